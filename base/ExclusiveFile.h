@@ -1,0 +1,41 @@
+// A file opened for this caller alone: while it is open, every other open of the same file
+// fails (in this process or another), as the hot-key file and BMP files need.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class ExclusiveFile {
+public:
+    enum class Mode {
+        Read,               // existing file, read only
+        ReadWriteCreate,    // read and write; created when missing, never truncated
+        ReadWriteExisting,  // read and write; must exist, never truncated
+        WriteTruncate,      // write; created or emptied
+    };
+
+    ExclusiveFile() = default;
+    ~ExclusiveFile() { Close(); }
+    ExclusiveFile(const ExclusiveFile&) = delete;
+    ExclusiveFile& operator=(const ExclusiveFile&) = delete;
+
+    bool Open(const std::string& path, Mode mode);
+    bool IsOpen() const;
+    void Close();
+
+    bool Seek(uint32_t offset);
+    // Bytes actually read; fewer than asked at the end of the file.
+    size_t Read(void* buffer, size_t count);
+    // False unless every byte was written.
+    bool Write(const void* buffer, size_t count);
+    // Length in bytes, or -1 when unknown.
+    int64_t Length() const;
+
+private:
+#ifdef _WIN32
+    void* m_handle = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+#else
+    int m_fd = -1;
+#endif
+};

@@ -1,0 +1,175 @@
+// Keytrap.dll: loaded into the program at its start, and by the window system into every
+// process that receives keyboard or mouse input while one of the hooks is installed. Its data
+// is private to each process; only registered messages, windows found by caption and the
+// hot-key file are common to all.
+
+#include "hooklib/Keytrap.h"
+
+#include "framework/WinApp.h"
+#include "hooklib/KeyMatch.h"
+#include "hotkeys/HotKeyFileWin.h"
+
+#include <cstring>
+
+namespace {
+
+const char kDialogClass[] = "#32770";
+const char kMainCaption[] = "Tessary";
+// Key-capture dialogs, in the order in which they are given each key.
+const char* const kKeyDialogCaptions[] = {"Window Keys", "Screen Keys", "Area Keys", "Edit Keys"};
+
+HotKeys s_hkSavedRecords[kHotKeyKinds];
+
+}  // namespace
+
+// Globals are defined in the order in which the library sets them up at load.
+HotKeys g_hkWork[kHotKeyKinds];
+HotKeys* g_phkSaved[kHotKeyKinds] = {&s_hkSavedRecords[0], &s_hkSavedRecords[1],
+                                     &s_hkSavedRecords[2], &s_hkSavedRecords[3]};
+BYTE g_bKeyDialogOpen = 0;
+UINT g_uMsgKeyboard = RegisterWindowMessageA("WM_MYKEYBOARD");
+UINT g_uMsgLButtonDown = RegisterWindowMessageA("WM_MYLBUTTONDOWN");
+UINT g_uMsgLButtonUp = RegisterWindowMessageA("WM_MYLBUTTONUP");
+HHOOK g_hKeyboardHook = nullptr;
+int g_bKeyboardHooked = 0;
+HHOOK g_hMouseHook = nullptr;
+int g_bMouseHooked = 0;
+HINSTANCE g_hInstLib = nullptr;
+HWND g_hwndKeyboardOwner = nullptr;
+HWND g_hwndMouseOwner = nullptr;
+
+class CKeytrapApp : public CWinApp {
+public:
+    BOOL InitInstance() override {
+        g_bMouseHooked = 0;
+        g_bKeyboardHooked = 0;
+        g_hInstLib = AfxGetInstanceHandle();
+        return TRUE;
+    }
+};
+
+CKeytrapApp theApp;
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD reason, LPVOID) {
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        AfxSetInstanceHandle(hInstance);
+        return theApp.InitInstance();
+    case DLL_PROCESS_DETACH:
+        theApp.ExitInstance();
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+namespace {
+
+class CurrentKeyStates : public KeyStates {
+public:
+    bool IsDown(uint16_t virtualKey) const override { return GetKeyState(virtualKey) < 0; }
+};
+
+void RefreshWorkRecords() {
+    for (int i = 0; i < kHotKeyKinds; ++i) g_hkWork[i] = *g_phkSaved[i];
+}
+
+}  // namespace
+
+extern "C" {
+
+LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+    const WPARAM key = LOWORD(wParam);
+    HWND hwndMain = FindWindowA(kDialogClass, kMainCaption);
+    HWND keyDialogs[4];
+    for (int i = 0; i < 4; ++i) keyDialogs[i] = FindWindowA(kDialogClass, kKeyDialogCaptions[i]);
+    if (code < 0) return CallNextHookEx(g_hKeyboardHook, code, key, lParam);
+
+    bool anyDialog = false;
+    for (HWND dialog : keyDialogs) {
+        if (dialog && IsWindow(dialog)) {
+            anyDialog = true;
+            g_bKeyDialogOpen = 1;
+            SendMessageA(dialog, WM_KEYDOWN, key, lParam);
+        }
+    }
+    if (!anyDialog) g_bKeyDialogOpen = 0;
+
+    RefreshWorkRecords();
+    // Outside the program's process nobody hands the keys over: the file is the channel.
+    if (g_hkWork[HK_SCREEN - 1].m_nCount == 0) {
+        if (HotKeysCluster* cluster = ReadDataHK()) {
+            for (int i = 0; i < kHotKeyKinds; ++i) g_hkWork[i] = cluster->m_hkKind[i];
+            GlobalFree(cluster);
+        }
+    }
+
+    if (!g_bKeyDialogOpen && hwndMain) {
+        // Without the main window there is nobody to tell; SetFocus(NULL) would only take the
+        // keyboard away from the program the user is typing in.
+        int ids[kHotKeyKinds];
+        int n = MatchHotKeys(g_hkWork, CurrentKeyStates(), ids);
+        for (int i = 0; i < n; ++i) {
+            SetFocus(hwndMain);
+            SendMessageA(hwndMain, g_uMsgKeyboard, static_cast<WPARAM>(ids[i]), 0);
+        }
+    }
+    return CallNextHookEx(g_hKeyboardHook, code, key, lParam);
+}
+
+LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam) {
+    const WPARAM message = LOWORD(wParam);
+    HWND hwndMain = FindWindowA(kDialogClass, kMainCaption);
+    if (code < 0) return CallNextHookEx(g_hMouseHook, code, message, lParam);
+    // A post to a null window would land in the hooked thread's own queue.
+    if (UINT post = MouseHookPost(static_cast<unsigned>(message))) {
+        if (hwndMain) PostMessageA(hwndMain, post, 0, 0);
+    }
+    return 1;  // swallowed: the click is the capture's, not the window's under the cursor
+}
+
+int WINAPI InstallHook(HWND hwnd, int bInstall) {
+    g_hwndKeyboardOwner = hwnd;
+    if (bInstall == g_bKeyboardHooked) return 0;
+    if (bInstall) {
+        HHOOK hook = SetWindowsHookExA(WH_KEYBOARD, KeyboardHook, g_hInstLib, 0);
+        if (!hook) return 0;
+        g_hKeyboardHook = hook;
+        g_bKeyboardHooked = 1;
+        return 1;
+    }
+    int result = UnhookWindowsHookEx(g_hKeyboardHook);
+    g_hKeyboardHook = nullptr;
+    g_bKeyboardHooked = 0;
+    return result;
+}
+
+int WINAPI InstallMouseHook(HWND hwnd, int bInstall) {
+    g_hwndMouseOwner = hwnd;
+    if (bInstall == g_bMouseHooked) return 0;
+    if (bInstall) {
+        HHOOK hook = SetWindowsHookExA(WH_MOUSE, MouseHook, g_hInstLib, 0);
+        if (!hook) return 0;
+        g_hMouseHook = hook;
+        g_bMouseHooked = 1;
+        return 1;
+    }
+    int result = UnhookWindowsHookEx(g_hMouseHook);
+    g_hMouseHook = nullptr;
+    g_bMouseHooked = 0;
+    return result;
+}
+
+int WINAPI ReadData(HotKeys* pKeys, int nType) {
+    RefreshWorkRecords();
+    if (pKeys && nType >= HK_SCREEN && nType <= HK_EDIT) {
+        g_hkWork[nType - 1] = *pKeys;
+        *g_phkSaved[nType - 1] = *pKeys;
+    }
+    return 1;
+}
+
+HotKeysCluster* WINAPI ReadDataHK() { return ReadHotKeyCluster(); }
+
+}  // extern "C"

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Installs what Tessary needs from the distribution and builds the target's JPEG library.
+# Safe to run again: it installs only what is missing and reuses the cached library.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+deps=$build/deps
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+
+packages=(
+  cmake make ninja-build pkg-config
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  libjpeg62-turbo-dev googletest libgtest-dev libbenchmark-dev libstb-dev libgif-dev
+  wine wine32:i386 xvfb fonts-wine x11-utils
+  clang-14 libclang-rt-14-dev
+  nasm dpkg-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing+=("$p")
+done
+
+# deb-src entries for `apt-get source`, made from the enabled binary entries of this machine.
+ensure_deb_src() {
+  local out=/etc/apt/sources.list.d/tessary-deb-src.sources
+  [ -f "$out" ] && return 1
+  if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then return 1; fi
+  local tmp; tmp=$(mktemp)
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    sed -e 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' "$f" | awk 'BEGIN{RS="";ORS="\n\n"} /Types: deb-src/' >>"$tmp"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"$tmp.list" || true
+  fi
+  [ -s "$tmp" ] && "${sudo[@]}" install -m 644 "$tmp" "$out"
+  [ -s "$tmp.list" ] 2>/dev/null && "${sudo[@]}" install -m 644 "$tmp.list" /etc/apt/sources.list.d/tessary-deb-src.list
+  rm -f "$tmp" "$tmp.list"
+  return 0
+}
+
+need_update=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
+  need_update=1
+fi
+if ensure_deb_src; then need_update=1; fi
+jpeg_lib=$deps/jpeg-i686/lib/libjpeg.a
+if [ ${#missing[@]} -gt 0 ] || { [ ! -f "$jpeg_lib" ] && [ $need_update -eq 1 ]; }; then need_update=1; fi
+
+if [ $need_update -eq 1 ] || [ ${#missing[@]} -gt 0 ]; then
+  "${sudo[@]}" apt-get update -q
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# libjpeg-turbo for the target, from the distribution's source package: static, SIMD on.
+if [ ! -f "$jpeg_lib" ]; then
+  mkdir -p "$deps/src"
+  if ! ls -d "$deps"/src/libjpeg-turbo-*/ >/dev/null 2>&1; then
+    (cd "$deps/src" && apt-get source -q libjpeg-turbo)
+  fi
+  src=$(ls -d "$deps"/src/libjpeg-turbo-*/ | head -n 1)
+  cmake -S "$src" -B "$deps/jpeg-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps/jpeg-i686" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+    -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DCMAKE_SYSTEM_PROCESSOR=x86 >"$deps/jpeg-configure.log"
+  cmake --build "$deps/jpeg-build" >"$deps/jpeg-build.log"
+  cmake --install "$deps/jpeg-build" >/dev/null
+  echo "setup: built $jpeg_lib"
+fi

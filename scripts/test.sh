@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Runs every test: host unit tests (sanitizers on), target tests under Wine, end-to-end tests
+# under Wine. Ends with one line "N passed, N failed"; exits non-zero on any failure.
+#   scripts/test.sh [host] [win] [e2e]   (default: all three layers)
+# TESSARY_BUILD chooses the build folder (default: build/).
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TESSARY_BUILD:-$root/build}
+layers=("$@")
+[ ${#layers[@]} -gt 0 ] || layers=(host win e2e)
+want() { local l; for l in "${layers[@]}"; do [ "$l" = "$1" ] && return 0; done; return 1; }
+
+passed=0
+failed=0
+logs=$build/test-logs
+
+bash "$root/scripts/setup.sh" || { echo "0 passed, 1 failed"; exit 1; }
+mkdir -p "$logs"
+
+# count_gtest LOG RC: adds a GoogleTest run's results; a run that died counts as a failure.
+count_gtest() {
+  local log=$1 rc=$2 ok bad
+  ok=$(grep -cE '^\[       OK \] ' "$log")
+  bad=$(grep -cE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$log")
+  passed=$((passed + ok))
+  failed=$((failed + bad))
+  if [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then
+    echo "test program ended with code $rc before reporting a failure: see $log"
+    failed=$((failed + 1))
+  fi
+}
+
+# check NAME CMD...: one pass or one failure for a command that is not a GoogleTest program.
+check() {
+  local name=$1; shift
+  if "$@" >"$logs/$name.log" 2>&1; then
+    passed=$((passed + 1)); echo "[ check ] $name: ok"
+  else
+    failed=$((failed + 1)); echo "[ check ] $name: FAILED (see $logs/$name.log)"; tail -n 20 "$logs/$name.log"
+  fi
+}
+
+build_failed() {
+  echo "$1 build failed: see $2"
+  tail -n 40 "$2"
+  failed=$((failed + 1))
+}
+
+jobs=$(nproc)
+
+if want host; then
+  if cmake -S "$root" -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON \
+       >"$logs/host-configure.log" 2>&1 &&
+     cmake --build "$build/host" -j "$jobs" >"$logs/host-build.log" 2>&1; then
+    echo "== host unit tests"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+      "$build/host/tests/unit_tests" --gtest_color=no 2>&1 | tee "$logs/unit.log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]' 
+    count_gtest "$logs/unit.log" "${PIPESTATUS[0]}"
+    if [ -x "$root/scripts/host-checks.sh" ]; then
+      # Further host checks (corpus replays and the like) report through `check`.
+      source "$root/scripts/host-checks.sh"
+    fi
+  else
+    build_failed host "$logs/host-build.log"
+  fi
+fi
+
+if want win || want e2e; then
+  if cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$logs/win-configure.log" 2>&1 &&
+     cmake --build "$build/win" -j "$jobs" >"$logs/win-build.log" 2>&1; then
+    source "$root/scripts/winenv.sh"
+    trap tessary_wine_stop EXIT
+    if tessary_xvfb_start && tessary_prefix_fresh; then
+      for layer in win e2e; do
+        want $layer || continue
+        exe=$build/win/bin/${layer}_tests.exe
+        [ -f "$exe" ] || continue
+        echo "== $layer tests under Wine"
+        (cd "$build/win/bin" && timeout -k 10 1200 wine "$exe" --gtest_color=no) 2>&1 \
+          | tr -d '\r' | tee "$logs/$layer.log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]'
+        count_gtest "$logs/$layer.log" "${PIPESTATUS[0]}"
+        wineserver -k >/dev/null 2>&1 || true
+      done
+    else
+      echo "Wine or Xvfb could not start"
+      failed=$((failed + 1))
+    fi
+    tessary_wine_stop
+    trap - EXIT
+  else
+    build_failed target "$logs/win-build.log"
+  fi
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -1,0 +1,47 @@
+# Sourced by the scripts that run our Windows binaries: a private Wine prefix inside the build
+# folder and an Xvfb display of our own on a free number, both stopped by tessary_wine_stop.
+# Needs: $build (the build folder).
+
+export WINEPREFIX=${WINEPREFIX_OVERRIDE:-$build/wine-prefix}
+export WINEDEBUG=${WINEDEBUG_OVERRIDE:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32
+tessary_xvfb_pid=
+
+# tessary_xvfb_start [WxHxD]: starts Xvfb on a free display and exports DISPLAY.
+tessary_xvfb_start() {
+  local screen=${1:-1280x1024x24} fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  tessary_xvfb_pid=$!
+  local number
+  if ! read -r -t 30 number <"$fifo"; then
+    rm -f "$fifo"
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+}
+
+# tessary_prefix_fresh: a new prefix, made once per run, inside Wine's virtual desktop so that
+# focus, activation and the tray behave as on Windows.
+tessary_prefix_fresh() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  wineboot -i >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${TESSARY_DESKTOP:-1024x768}" /f >/dev/null 2>&1
+  wineserver -w
+}
+
+tessary_wine_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$tessary_xvfb_pid" ]; then
+    kill "$tessary_xvfb_pid" 2>/dev/null || true
+    wait "$tessary_xvfb_pid" 2>/dev/null || true
+    tessary_xvfb_pid=
+  fi
+}

@@ -1,0 +1,239 @@
+#include "hotkeys/HotKeys.h"
+
+#include "base/ExclusiveFile.h"
+#include "base/Messages.h"
+#include "base/wintypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_messages;
+
+int RecordMessage(const MessageRequest& request) {
+    g_messages.push_back(request.text + "|" + request.caption);
+    return IDOK;
+}
+
+class HotKeyFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessary-hk-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fs::create_directory(dir_ / "system");
+        path_ = HotKeyFilePath(dir_.string());
+        g_messages.clear();
+        previous_ = SetMessageSink(RecordMessage);
+    }
+    void TearDown() override {
+        SetMessageSink(previous_);
+        fs::remove_all(dir_);
+    }
+
+    std::vector<unsigned char> Bytes() const {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void WriteBytes(const std::vector<unsigned char>& bytes) const {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    fs::path dir_;
+    std::string path_;
+    MessageSink previous_ = nullptr;
+};
+
+void ExpectDefaults(const HotKeys kinds[kHotKeyKinds]) {
+    for (int kind = 1; kind <= kHotKeyKinds; ++kind) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(0, std::memcmp(&kinds[kind - 1], &DefaultHotKeys(kind), sizeof(HotKeys)));
+        EXPECT_EQ(3, kinds[kind - 1].m_nCount);
+    }
+}
+
+void ExpectEmpty(const HotKeys kinds[kHotKeyKinds]) {
+    for (int i = 0; i < kHotKeyKinds; ++i) EXPECT_EQ(0, kinds[i].m_nCount) << "kind " << i + 1;
+}
+
+}  // namespace
+
+TEST(HotKeyRecords, LayoutAndDefaults) {
+    HotKeys empty;
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(0, empty.m_wKey[1]);
+    EXPECT_EQ(0, empty.m_wKey[2]);
+    EXPECT_EQ(0, empty.m_wFiller);
+
+    const HotKeys& screen = DefaultHotKeys(HK_SCREEN);
+    const unsigned char expected[12] = {0x11, 0, 0x10, 0, 0x7B, 0, 0, 0, 3, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(&screen, expected, sizeof expected));
+    EXPECT_EQ(0x7A, DefaultHotKeys(HK_WINDOW).m_wKey[2]);
+    EXPECT_EQ(0x78, DefaultHotKeys(HK_AREA).m_wKey[2]);
+    EXPECT_EQ(0x79, DefaultHotKeys(HK_EDIT).m_wKey[2]);
+    EXPECT_STREQ("CTRL+SHIFT+F9", DefaultHotKeyText(HK_AREA));
+    EXPECT_EQ(36u, HotKeyRecordOffset(HK_EDIT));
+    EXPECT_EQ(198u, HotKeyTextOffset(HK_EDIT));
+    EXPECT_EQ(248u, kHotKeyFileSize);
+}
+
+TEST_F(HotKeyFileTest, PathEndsInSystemFolder) {
+    EXPECT_EQ(dir_.string() + "/system/keydat.dat", path_);
+}
+
+TEST_F(HotKeyFileTest, NoFileReaderCreatesDefaults) {
+    HotKeys kinds[kHotKeyKinds];
+    ReadHotKeyRecords(path_, kinds);
+    ExpectDefaults(kinds);
+
+    std::vector<unsigned char> bytes = Bytes();
+    ASSERT_EQ(248u, bytes.size());
+    EXPECT_EQ(0, std::memcmp(bytes.data() + 12, &DefaultHotKeys(HK_WINDOW), 12));
+    EXPECT_STREQ("CTRL+SHIFT+F12", reinterpret_cast<const char*>(bytes.data() + 48));
+    EXPECT_STREQ("CTRL+SHIFT+F10", reinterpret_cast<const char*>(bytes.data() + 198));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(HotKeyFileTest, NoFileStartUpLoadCreatesDefaults) {
+    HotKeys kinds[kHotKeyKinds];
+    LoadHotKeyRecords(path_, kinds, nullptr);
+    ExpectDefaults(kinds);
+    EXPECT_EQ(248u, Bytes().size());
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(HotKeyFileTest, EmptyFileIsFilledOnlyByStartUpLoad) {
+    WriteBytes({});
+    HotKeys kinds[kHotKeyKinds];
+    ReadHotKeyRecords(path_, kinds);
+    ExpectEmpty(kinds);
+    EXPECT_EQ(0u, Bytes().size()) << "the hook's reader must not write into an existing file";
+
+    LoadHotKeyRecords(path_, kinds, nullptr);
+    ExpectDefaults(kinds);
+    EXPECT_EQ(248u, Bytes().size());
+    ReadHotKeyRecords(path_, kinds);
+    ExpectDefaults(kinds);
+}
+
+TEST_F(HotKeyFileTest, ShortFileGivesOnlyWholeRecords) {
+    std::vector<unsigned char> bytes(30, 0);
+    HotKeys screen(0x41, 0, 0, 1), window(0x42, 0x43, 0, 2);
+    std::memcpy(bytes.data(), &screen, 12);
+    std::memcpy(bytes.data() + 12, &window, 12);
+    std::memcpy(bytes.data() + 24, &window, 6);  // half a record
+    WriteBytes(bytes);
+
+    HotKeys kinds[kHotKeyKinds];
+    ReadHotKeyRecords(path_, kinds);
+    EXPECT_EQ(0, std::memcmp(&kinds[0], &screen, 12));
+    EXPECT_EQ(0, std::memcmp(&kinds[1], &window, 12));
+    EXPECT_EQ(0, kinds[2].m_nCount);
+    EXPECT_EQ(0, kinds[3].m_nCount);
+
+    LoadHotKeyRecords(path_, kinds, nullptr);  // not empty: read as it is, never rewritten
+    EXPECT_EQ(0, std::memcmp(&kinds[1], &window, 12));
+    EXPECT_EQ(0, kinds[2].m_nCount);
+    EXPECT_EQ(30u, Bytes().size());
+}
+
+TEST_F(HotKeyFileTest, CountsAndStaleKeysAreKeptAsStored) {
+    HotKeys kinds[kHotKeyKinds];
+    ReadHotKeyRecords(path_, kinds);  // creates the defaults
+    ASSERT_TRUE(WriteHotKeyKind(path_, HK_WINDOW, HotKeys(0x11, 0x10, 0x7A, 0), "none"));
+    ASSERT_TRUE(WriteHotKeyKind(path_, HK_AREA, HotKeys(0x11, 0x10, 0x78, 4), "four"));
+    ASSERT_TRUE(WriteHotKeyKind(path_, HK_EDIT, HotKeys(0x70, 0x10, 0x79, 1), "F1"));
+
+    ReadHotKeyRecords(path_, kinds);
+    EXPECT_TRUE(kinds[1].IsEmpty());
+    EXPECT_TRUE(kinds[2].IsEmpty());
+    EXPECT_EQ(1, kinds[3].m_nCount);
+    EXPECT_EQ(0x10, kinds[3].m_wKey[1]) << "stale keys beyond the count stay in the record";
+}
+
+TEST_F(HotKeyFileTest, WriteKindChangesOnlyItsRecordAndText) {
+    HotKeys kinds[kHotKeyKinds];
+    ReadHotKeyRecords(path_, kinds);
+    std::vector<unsigned char> before = Bytes();
+
+    std::string longText(60, 'K');
+    ASSERT_TRUE(WriteHotKeyKind(path_, HK_AREA, HotKeys(0x11, 0x76, 0, 2), longText));
+    std::vector<unsigned char> after = Bytes();
+    ASSERT_EQ(248u, after.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        bool inRecord = i >= 24 && i < 36;
+        bool inText = i >= 148 && i < 198;
+        if (!inRecord && !inText) EXPECT_EQ(before[i], after[i]) << "byte " << i;
+    }
+    std::string texts[kHotKeyKinds];
+    ASSERT_TRUE(ReadHotKeyTexts(path_, texts));
+    EXPECT_EQ("CTRL+SHIFT+F12", texts[0]);
+    EXPECT_EQ(std::string(49, 'K'), texts[2]);
+    EXPECT_EQ("CTRL+SHIFT+F10", texts[3]);
+
+    EXPECT_FALSE(WriteHotKeyKind(path_, 5, HotKeys(), "x"));
+    fs::remove(path_);
+    EXPECT_FALSE(WriteHotKeyKind(path_, HK_AREA, HotKeys(), "x")) << "writing one kind never creates the file";
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(HotKeyFileTest, TextWithoutTerminatorStopsAtItsField) {
+    std::vector<unsigned char> bytes(248, 0);
+    std::memset(bytes.data() + 48, 'A', 50);
+    std::memcpy(bytes.data() + 98, "NEXT", 5);
+    std::memset(bytes.data() + 198, 'Z', 50);  // last field, up to the end of the file
+    WriteBytes(bytes);
+    std::string texts[kHotKeyKinds];
+    ASSERT_TRUE(ReadHotKeyTexts(path_, texts));
+    EXPECT_EQ(std::string(50, 'A'), texts[0]);
+    EXPECT_EQ("NEXT", texts[1]);
+    EXPECT_EQ("", texts[2]);
+    EXPECT_EQ(std::string(50, 'Z'), texts[3]);
+}
+
+TEST_F(HotKeyFileTest, CollidingOpenFailsEveryAccess) {
+    HotKeys kinds[kHotKeyKinds];
+    ReadHotKeyRecords(path_, kinds);
+    std::vector<unsigned char> before = Bytes();
+
+    ExclusiveFile holder;
+    ASSERT_TRUE(holder.Open(path_, ExclusiveFile::Mode::Read));
+
+    ReadHotKeyRecords(path_, kinds);
+    ExpectEmpty(kinds);
+
+    LoadHotKeyRecords(path_, kinds, nullptr);
+    ExpectEmpty(kinds);
+    ASSERT_EQ(2u, g_messages.size());
+    EXPECT_EQ("Open File For Write Failed|", g_messages[0]);
+    EXPECT_EQ("Open File For Read Failed|", g_messages[1]);
+
+    std::string texts[kHotKeyKinds];
+    EXPECT_FALSE(ReadHotKeyTexts(path_, texts));
+    EXPECT_FALSE(WriteHotKeyKind(path_, HK_SCREEN, HotKeys(0x41, 0, 0, 1), "A"));
+
+    holder.Close();
+    EXPECT_EQ(before, Bytes());
+    ReadHotKeyRecords(path_, kinds);
+    ExpectDefaults(kinds);
+}
+
+TEST_F(HotKeyFileTest, MissingFolderGivesEmptyRecordsAndMessages) {
+    fs::remove_all(dir_ / "system");
+    HotKeys kinds[kHotKeyKinds];
+    ReadHotKeyRecords(path_, kinds);
+    ExpectEmpty(kinds);
+    LoadHotKeyRecords(path_, kinds, nullptr);
+    ExpectEmpty(kinds);
+    EXPECT_EQ(2u, g_messages.size());
+}
