@@ -1,0 +1,82 @@
+// Resource identifiers of Tessary.exe, shared by the resource script and the program.
+// The numbers are fixed: the hook library and the tests refer to several of them.
+// Plain #defines only, so that windres and both compilers read this file.
+#ifndef TESSARY_APP_RES_RESOURCE_H
+#define TESSARY_APP_RES_RESOURCE_H
+
+// Controls that the program never addresses
+#ifndef IDC_STATIC
+#define IDC_STATIC                  (-1)
+#endif
+
+// Dialog templates
+#define IDD_ABOUTBOX                100
+#define IDD_TESSARY_DIALOG          102
+#define IDD_LEGAL                   214
+
+// Strings
+#define IDS_ABOUTBOX                101   // "&About Tessary..." for the system menu
+
+// Icon
+#define IDI_TESSARY                 128
+
+// Bitmaps: splash picture of the preview pane
+#define IDB_SPLASH                  146
+
+// Bitmaps: owner-drawn buttons of the main dialog, normal and pressed (100 x 35)
+#define IDB_CAPTURE_SCREEN          157
+#define IDB_CAPTURE_WINDOW          158
+#define IDB_BUTTON_BLANK            160   // any other owner-drawn control
+#define IDB_QUIT                    161
+#define IDB_SAVE_FILE               163
+#define IDB_CAPTURE_SCREEN_DOWN     164
+#define IDB_CAPTURE_WINDOW_DOWN     165
+#define IDB_QUIT_DOWN               166
+#define IDB_SAVE_FILE_DOWN          171
+#define IDB_PRINT                   179
+#define IDB_PRINT_DOWN              189
+#define IDB_SELECT_AREA             197
+#define IDB_SELECT_AREA_DOWN        198
+#define IDB_EDIT                    202
+#define IDB_EDIT_DOWN               203
+#define IDB_OPEN                    226
+#define IDB_OPEN_DOWN               227
+
+// Menus
+#define IDM_TRAY                    204   // tray icon menu (one popup)
+#define IDM_MAIN                    210   // menu bar of the main dialog
+
+// Controls of the main dialog (IDOK is the hidden default button, IDCANCEL is "Quit")
+#define IDC_PREVIEW                 1020
+#define IDC_CAPTURE_WINDOW          1021
+#define IDC_CAPTURE_SCREEN          1022
+#define IDC_SAVE_FILE               1023
+#define IDC_OPEN                    1029
+#define IDC_ABOUT                   1030  // command only; no control bears it
+#define IDC_VSCROLL                 1037
+#define IDC_HSCROLL                 1038
+#define IDC_PRINT                   1040
+#define IDC_SELECT_AREA             1046
+#define IDC_EDIT                    1051
+
+// System menu command (low four bits are the system's)
+#define IDM_ABOUTBOX                0x0010
+
+// Menu bar commands
+#define IDM_CUSTOMIZE_HOTKEYS       48
+#define IDM_DEPTH_24                32798
+#define IDM_DEPTH_8                 32800
+#define IDM_DEPTH_16                32804
+#define IDM_LEGAL                   32805
+#define IDM_DEPTH_4                 32806
+#define IDM_HELP                    32810
+
+// Tray menu commands
+#define IDM_TRAY_RESTORE            32783
+#define IDM_TRAY_SCREEN             32784
+#define IDM_TRAY_WINDOW             32785
+#define IDM_TRAY_AREA               32786
+#define IDM_TRAY_QUIT               32787
+#define IDM_TRAY_ABOUT              32788
+
+#endif // TESSARY_APP_RES_RESOURCE_H
