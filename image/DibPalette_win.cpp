@@ -1,0 +1,69 @@
+// Palette builders: a copy of the system palette, and a palette from an image's colour table.
+#include "image/DibPalette.h"
+
+#include "image/ConvertGdi.h"
+#include "image/Globals.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A zeroed LOGPALETTE of n entries (n x 4 + 8 bytes: version, count, entries).
+std::vector<BYTE> MakeLogPalette(int n) {
+    std::vector<BYTE> bytes(8 + static_cast<size_t>(n) * 4, 0);
+    auto* palette = reinterpret_cast<LOGPALETTE*>(bytes.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = static_cast<WORD>(n);
+    return bytes;
+}
+
+}  // namespace
+
+HPALETTE CreateSystemPaletteCopy() {
+    CDCOwner display(TrackedDisplayDC());
+    if (!display) return nullptr;
+    const int n = g_bPaletteDevice ? 256 : g_nSysPalSize;
+    if (n <= 0 || n > 256) return nullptr;
+    std::vector<BYTE> bytes = MakeLogPalette(n);
+    auto* palette = reinterpret_cast<LOGPALETTE*>(bytes.data());
+    GetSystemPaletteEntries(display.Get(), 0, n, palette->palPalEntry);
+    return TrackedPalette(palette);
+}
+
+void ReplaceImagePalette(HPALETTE palette) {
+    HPALETTE old = g_hPalette;
+    g_hPalette = palette;
+    if (!old || old == palette) return;
+    HPALETTE standard = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+    for (HDC dc : {g_hdcScreen, g_hdcImage, g_hdcImage2, g_hdcCapture}) {
+        if (dc && GetCurrentObject(dc, OBJ_PAL) == old) SelectPalette(dc, standard, TRUE);
+    }
+    DeleteTrackedObject(old);
+}
+
+HPALETTE CreateDibPalette256(DibHandle hDib) {
+    if (DibBlockSize(hDib) < sizeof(BITMAPINFOHEADER)) return nullptr;
+    const BYTE* block = static_cast<const BYTE*>(DibLock(hDib));
+    if (!block) return nullptr;
+    std::vector<BYTE> bytes = MakeLogPalette(256);
+    auto* palette = reinterpret_cast<LOGPALETTE*>(bytes.data());
+    // The table starts after the 40-byte header; read only the entries the image has, and
+    // none past the end of its block.
+    const DWORD blockSize = DibBlockSize(hDib);
+    const DWORD inBlock = blockSize > 40 ? (blockSize - 40) / 4 : 0;
+    const DWORD count = std::min<DWORD>(
+        {DibColorCount(reinterpret_cast<const BITMAPINFOHEADER*>(block)), 256u, inBlock});
+    for (DWORD i = 0; i < count; ++i) {
+        const BYTE* entry = block + 40 + 4 * i;
+        palette->palPalEntry[i].peRed = entry[2];
+        palette->palPalEntry[i].peGreen = entry[1];
+        palette->palPalEntry[i].peBlue = entry[0];
+        palette->palPalEntry[i].peFlags = 0;
+    }
+    DibUnlock(hDib);
+    HPALETTE made = TrackedPalette(palette);
+    if (made) ReplaceImagePalette(made);
+    return made;
+}

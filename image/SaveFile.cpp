@@ -1,0 +1,83 @@
+#include "image/SaveFile.h"
+
+#include "image/Gif.h"
+#include "image/PackedDib.h"
+
+#include <cstring>
+
+const char kSaveFilter[] = "Bitmap Files *.bmp|*.bmp|JPEG Files *.jpg|*.jpg|GIF File *.gif|*.gif||";
+const char kOpenFilter[] = "Bitmap Files (*.bmp)|*.bmp||";
+
+std::string FilterList(const char* filter) {
+    std::string list(filter ? filter : "");
+    for (char& c : list)
+        if (c == '|') c = '\0';
+    // Whatever the string's own ending, the list ends with two NULs.
+    while (list.size() < 2 || list[list.size() - 1] != '\0' || list[list.size() - 2] != '\0')
+        list.push_back('\0');
+    return list;
+}
+
+const char* SaveExtension(int type) {
+    switch (type) {
+    case SAVE_JPEG: return ".jpg";
+    case SAVE_GIF: return ".gif";
+    default: return ".bmp";
+    }
+}
+
+std::string SavePath(const std::string& fullPath, const std::string& fileTitle, int type) {
+    size_t slash = fullPath.find_last_of("\\/");
+    std::string folder = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
+    return folder + fileTitle + SaveExtension(type);
+}
+
+bool TakeGifJobData(const BITMAPINFOHEADER* header, const std::string& name, GifJobData* data) {
+    if (!header || !data || header->biBitCount != 8 || header->biWidth <= 0 || header->biHeight <= 0)
+        return false;
+    DWORD stride = 0;
+    if (!DibRowBytesChecked(header->biWidth, 8, &stride)) return false;
+    const size_t width = static_cast<size_t>(header->biWidth);
+    const size_t height = static_cast<size_t>(header->biHeight);
+    if (width > 0xFFFF || height > 0xFFFF) return false;  // a GIF's sizes are 16-bit
+
+    data->name = name;
+    data->width = static_cast<int>(width);
+    data->height = static_cast<int>(height);
+    data->pixels.resize(width * height);
+    const BYTE* bits = DibBits(header);
+    for (size_t y = 0; y < height; ++y)
+        std::memcpy(&data->pixels[y * width], bits + (height - 1 - y) * stride, width);
+
+    const RGBQUAD* colors = reinterpret_cast<const RGBQUAD*>(
+        reinterpret_cast<const BYTE*>(header) + (header->biSize & 0xFFFF));
+    const int count = DibColorCount(header) < 256 ? DibColorCount(header) : 256;
+    for (int i = 0; i < 256; ++i) {
+        data->red[i] = i < count ? colors[i].rgbRed : 0;
+        data->green[i] = i < count ? colors[i].rgbGreen : 0;
+        data->blue[i] = i < count ? colors[i].rgbBlue : 0;
+    }
+    return true;
+}
+
+namespace {
+
+// The encoder asks for pixels through a plain function; it serves one file at a time.
+const GifJobData* s_pCurrentJob = nullptr;
+
+int JobPixel(int x, int y) {
+    return s_pCurrentJob->pixels[static_cast<size_t>(y) * s_pCurrentJob->width + x];
+}
+
+}  // namespace
+
+int WriteGifJob(const GifJobData& data) {
+    int result = GifBeginFile(data.name.c_str(), data.width, data.height, 256, 8);
+    if (result != GIF_RESULT_OK) return result;
+    for (int i = 0; i < 256; ++i) GifSetPaletteEntry(i, data.red[i], data.green[i], data.blue[i]);
+    s_pCurrentJob = &data;
+    result = GifWriteImage(0, 0, data.width, data.height, JobPixel);
+    s_pCurrentJob = nullptr;
+    int end = GifEndFile();
+    return result != GIF_RESULT_OK ? result : end;
+}

@@ -1,0 +1,52 @@
+// The Save command's format logic that needs no window system: the file dialog's type list,
+// the name a save is written under, and the background GIF job's own copy of the picture.
+#pragma once
+
+#include "base/wintypes.h"
+
+#include <string>
+#include <vector>
+
+// File types of the save dialog, in the order of the dialog's type index (1, 2, 3).
+enum SaveFileType {
+    SAVE_BMP = 1,
+    SAVE_JPEG = 2,
+    SAVE_GIF = 3,
+};
+
+// Filter of the save dialog: description and pattern pairs separated by '|'. Each type has a
+// pattern of its own: an empty pattern would end the platform's list at the first type.
+extern const char kSaveFilter[];
+// Filter of the open dialogs.
+extern const char kOpenFilter[];
+
+// The platform's form of a '|'-separated filter: fields ended by NUL, the list by a second NUL.
+std::string FilterList(const char* filter);
+
+// Extension a type appends: ".jpg", ".gif", and ".bmp" for every other value.
+const char* SaveExtension(int type);
+
+// Where a save goes: the folder of the dialog's full path, the file title the dialog returns
+// and the type's extension, always appended (a typed "a.bmp" is saved as "a.bmp.bmp"). The
+// folder comes from the full path because the dialog does not move the current directory to
+// a folder that the user types.
+std::string SavePath(const std::string& fullPath, const std::string& fileTitle, int type);
+
+// What the GIF job compresses: taken from the 8-bit current image on the user-interface
+// thread before the job starts, so that a capture during compression cannot change it.
+struct GifJobData {
+    std::string name;                    // the whole file name
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;   // palette indices, top row first, rows without padding
+    int red[256] = {};
+    int green[256] = {};
+    int blue[256] = {};
+};
+
+// Copies an 8-bit packed image (header, colour table, bottom-up rows) into data. Colours beyond
+// the image's colour count are 0. False when the image is not a sound 8-bit image.
+bool TakeGifJobData(const BITMAPINFOHEADER* header, const std::string& name, GifJobData* data);
+
+// Writes data as a 256-colour GIF; the encoder's result code (0 on success).
+int WriteGifJob(const GifJobData& data);

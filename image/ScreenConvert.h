@@ -1,0 +1,39 @@
+// Moving a picture between device contexts and packed images at a chosen colour depth. The
+// colour reduction is the platform's (GetDIBits with DIB_RGB_COLORS). Windows only.
+#pragma once
+
+#include "base/wintypes.h"
+#include "image/PackedDib.h"
+
+// Converts the bitmap selected into hdc to a new packed image at depth (limited to 4..24);
+// g_lpDib2 names its header; returns its pixel bits. The conversion before it is freed unless
+// the current image (g_lpDib) still uses it.
+BYTE* ConvertDcToDib(HDC hdc, int depth);
+
+// ConvertDcToDib(hdcSrc, depth), then draws the result 1:1 into hdcDst (if any) at
+// g_cxDraw x g_cyDraw. Returns the bits.
+BYTE* RenderAtDepth(HDC hdcSrc, HDC hdcDst, int depth);
+
+// Gives hdc a new cx x cy bitmap (deleting the one it held), fills hDib again from the capture
+// bitmap at the block's own depth and paints it into hdc at (x, y). Returns TRUE.
+BOOL PaintCaptureInto(HDC hdc, DibHandle hDib, int x, int y, int cx, int cy);
+
+// Gives hdc a 10 x 10 bitmap and deletes the one it held. Returns TRUE.
+BOOL ReleaseDcBitmap(HDC hdc);
+
+// Applies the chosen depth (g_iColorDepth, 16 taken as 24, 8 while a GIF save runs) to the
+// current image: sets g_bmfHeader and g_dwDibSize for a cx x cy image at that depth and redraws
+// hdcSrc from the current image. Returns hdcSrc, or NULL after a fatal failure (the main
+// window has then been destroyed).
+HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy);
+
+// Conversion blocks that ConvertDcToDib made and has not freed (for leak tests).
+long LiveConversionBlocks();
+// Frees every conversion block; g_lpDib2, and g_lpDib if it named one, become NULL. For the
+// end of the program.
+void FreeConversionBlocks();
+
+// How the whole screen is invalidated (InvalidateRect with no window); tests replace it to
+// observe the calls. Null restores the default. Returns the previous one.
+using ScreenInvalidator = void (*)();
+ScreenInvalidator SetScreenInvalidator(ScreenInvalidator invalidator);

@@ -1,0 +1,264 @@
+// Conversions between pictures in device contexts and packed images at a chosen depth.
+#include "image/ScreenConvert.h"
+
+#include "image/ConvertGdi.h"
+#include "image/DibPalette.h"
+#include "image/Globals.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+void InvalidateEverything() { InvalidateRect(nullptr, nullptr, TRUE); }
+
+ScreenInvalidator s_invalidateScreen = InvalidateEverything;
+
+void InvalidateScreen() { s_invalidateScreen(); }
+
+// Blocks made by ConvertDcToDib. Each conversion replaces g_lpDib2; the block it replaces may
+// still be the current image (a save sets g_lpDib to the latest conversion), so a block is
+// freed only once neither g_lpDib2 nor g_lpDib names it and it is not the block of g_hDib.
+struct ConversionBlock {
+    DibHandle handle;
+    const void* address;
+};
+std::mutex s_conversionLock;
+std::vector<ConversionBlock> s_conversions;
+
+void FreeUnusedConversions() {
+    std::lock_guard<std::mutex> lock(s_conversionLock);
+    auto unused = [](const ConversionBlock& block) {
+        return block.address != g_lpDib2 && block.address != g_lpDib && block.handle != g_hDib;
+    };
+    for (const ConversionBlock& block : s_conversions)
+        if (unused(block)) DibFree(block.handle);
+    s_conversions.erase(std::remove_if(s_conversions.begin(), s_conversions.end(), unused),
+                        s_conversions.end());
+}
+
+// A packed image of w x h at depth with room for its colour table, grown to its full size;
+// *grown tells whether the growth succeeded (if not, the block holds only header and table).
+// The header is filled as the program's blocks are: biSizeImage = row bytes x h.
+DibHandle MakeBlock(LONG w, LONG h, WORD depth, bool* grown) {
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biPlanes = 1;
+    header.biBitCount = depth;
+    *grown = false;
+    const DWORD headAndTable = sizeof(BITMAPINFOHEADER) + DibColorTableSize(&header);
+    DibHandle block = DibAlloc(headAndTable);
+    if (!block) return nullptr;
+    auto* locked = static_cast<BITMAPINFOHEADER*>(DibLock(block));
+    *locked = header;
+    DWORD image = 0;
+    const bool fits = DibImageSizeChecked(&header, &image);
+    locked->biSizeImage = image;
+    DibUnlock(block);
+    DWORD total = 0;
+    if (fits && DibTotalSizeChecked(&header, &total) && total > headAndTable) {
+        if (DibHandle bigger = DibReAlloc(block, total)) {
+            block = bigger;
+            *grown = true;
+        }
+    } else if (fits) {
+        *grown = true;  // nothing to grow: an empty picture
+    }
+    return block;
+}
+
+// GetDIBits into a locked block, but only into a block that holds every row it asks for.
+bool FillBlock(HDC dc, HBITMAP bitmap, UINT lines, DibHandle handle, BITMAPINFO* block) {
+    DWORD need = 0;
+    if (!DibTotalSizeChecked(&block->bmiHeader, &need) || DibBlockSize(handle) < need) return false;
+    return GetDIBits(dc, bitmap, 0, lines, DibBits(&block->bmiHeader), block, DIB_RGB_COLORS) != 0;
+}
+
+}  // namespace
+
+ScreenInvalidator SetScreenInvalidator(ScreenInvalidator invalidator) {
+    ScreenInvalidator previous = s_invalidateScreen;
+    s_invalidateScreen = invalidator ? invalidator : InvalidateEverything;
+    return previous;
+}
+
+long LiveConversionBlocks() {
+    std::lock_guard<std::mutex> lock(s_conversionLock);
+    return static_cast<long>(s_conversions.size());
+}
+
+void FreeConversionBlocks() {
+    std::lock_guard<std::mutex> lock(s_conversionLock);
+    for (const ConversionBlock& block : s_conversions) {
+        if (block.address == g_lpDib) g_lpDib = nullptr;
+        if (block.address == g_lpDib2) g_lpDib2 = nullptr;
+        DibFree(block.handle);
+    }
+    s_conversions.clear();
+}
+
+BYTE* ConvertDcToDib(HDC hdc, int depth) {
+    // The picture must be out of the DC while GetDIBits reads it: a scratch bitmap takes its
+    // place meanwhile.
+    const int cx = g_lpDib ? g_lpDib->bmiHeader.biWidth : 1;
+    const int cy = g_lpDib ? g_lpDib->bmiHeader.biHeight : 1;
+    CBitmapOwner scratch(TrackedCompatibleBitmap(g_hdcScreen, cx, cy));
+    if (!scratch) scratch.Reset(TrackedCompatibleBitmap(g_hdcScreen, 1, 1));
+    CSelectObject swap(hdc, scratch.Get());
+    HBITMAP picture = static_cast<HBITMAP>(swap.Previous());
+
+    BITMAP bm = {};
+    if (!GetObjectA(picture, sizeof bm, &bm)) g_bSplash = true;
+    const WORD bits = static_cast<WORD>(std::min(24, std::max(4, depth)));
+
+    bool grown = false;
+    DibHandle block = MakeBlock(bm.bmWidth, bm.bmHeight, bits, &grown);
+    if (block) {
+        auto* header = static_cast<BITMAPINFO*>(DibLock(block));
+        {
+            std::lock_guard<std::mutex> lock(s_conversionLock);
+            s_conversions.push_back({block, header});
+        }
+        g_lpDib2 = header;
+        if (!FillBlock(hdc, picture, static_cast<UINT>(bm.bmHeight), block, header)) {
+            g_bSplash = true;
+            DibUnlock(block);
+        }
+    } else {
+        g_bSplash = true;
+    }
+    swap.Restore();
+    scratch.Reset();
+    FreeUnusedConversions();
+    return g_lpDib2 ? DibBits(&g_lpDib2->bmiHeader) : nullptr;
+}
+
+BYTE* RenderAtDepth(HDC hdcSrc, HDC hdcDst, int depth) {
+    BYTE* bits = ConvertDcToDib(hdcSrc, depth);
+    if (hdcDst && bits && g_lpDib2) {
+        StretchDIBits(hdcDst, 0, 0, g_cxDraw, g_cyDraw, 0, 0, g_cxDraw, g_cyDraw, bits, g_lpDib2,
+                      DIB_RGB_COLORS, SRCCOPY);
+    }
+    return bits;
+}
+
+BOOL PaintCaptureInto(HDC hdc, DibHandle hDib, int x, int y, int cx, int cy) {
+    HBITMAP bitmap = TrackedCompatibleBitmap(g_hdcScreen, cx, cy);
+    HGDIOBJ previous = SelectObject(hdc, bitmap);
+    if (g_bPaletteDevice) {
+        SelectPalette(hdc, g_hPalette, TRUE);
+        RealizePalette(hdc);
+        SelectPalette(g_hdcScreen, g_hPalette, TRUE);
+        RealizePalette(g_hdcScreen);
+    }
+    if (auto* block = static_cast<BITMAPINFO*>(DibLock(hDib))) {
+        if (!FillBlock(g_hdcScreen, g_hbmCapture, static_cast<UINT>(std::max(cy, 0)), hDib, block))
+            g_bSplash = true;
+        StretchDIBits(hdc, x, y, cx, cy, x, y, cx, cy, DibBits(&block->bmiHeader), block,
+                      DIB_RGB_COLORS, SRCCOPY);
+        DibUnlock(hDib);  // the current image keeps its own lock
+    } else {
+        g_bSplash = true;
+    }
+    // The new bitmap now holds the picture; the one it replaced goes.
+    if (previous && previous != bitmap) DeleteTrackedObject(previous);
+    return TRUE;
+}
+
+BOOL ReleaseDcBitmap(HDC hdc) {
+    HBITMAP small = TrackedCompatibleBitmap(g_hdcScreen, 10, 10);
+    HGDIOBJ previous = SelectObject(hdc, small);
+    if (previous && previous != small) DeleteTrackedObject(previous);
+    return TRUE;
+}
+
+HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
+    CDCOwner work(TrackedCompatibleDC(g_hdcScreen));
+
+    // On a palette display the conversion maps to the system palette as it is now.
+    CPaletteOwner systemCopy;
+    HPALETTE screenPalette = nullptr;
+    if (g_bPaletteDevice) {
+        systemCopy.Reset(CreateSystemPaletteCopy());
+        screenPalette = SelectPalette(g_hdcScreen, systemCopy.Get(), FALSE);
+        RealizePalette(g_hdcScreen);
+    }
+    auto restoreScreenPalette = [&]() {
+        if (!g_bPaletteDevice) return;
+        if (screenPalette) SelectPalette(g_hdcScreen, screenPalette, TRUE);
+        screenPalette = nullptr;
+    };
+
+    CBitmapOwner workBitmap(TrackedCompatibleBitmap(g_hdcScreen, cx, cy));
+    BITMAP bm;
+    if (!workBitmap || !GetObjectA(workBitmap.Get(), sizeof bm, &bm)) {
+        g_bSplash = true;
+        restoreScreenPalette();
+        DestroyWindow(g_hwndMain);
+        return nullptr;
+    }
+
+    if (g_iColorDepth == 16) g_iColorDepth = 24;
+    int depth = g_iColorDepth;
+    if (g_bGifBusy) depth = 8;
+
+    CSelectObject selectWork(work.Get(), workBitmap.Get());
+    BitBlt(work.Get(), 0, 0, cx, cy, hdcSrc, 0, 0, SRCCOPY);
+
+    // A packed image of the picture at the chosen depth: it serves the file header and, once,
+    // the image palette; it is not kept.
+    const WORD bits = static_cast<WORD>(std::min(32, std::max(1, depth)));
+    bool grown = false;
+    CDibBlock packed(MakeBlock(cx, cy, bits, &grown));
+    if (!grown) DestroyWindow(g_hwndMain);
+    if (packed && grown) {
+        auto* block = static_cast<BITMAPINFO*>(DibLock(packed.Get()));
+        FillBlock(g_hdcScreen, workBitmap.Get(), static_cast<UINT>(cy), packed.Get(), block);
+        DibUnlock(packed.Get());
+    }
+
+    // The file header describes the header as made, not as GetDIBits may have changed its
+    // biClrUsed: the block that the save writes keeps its full table, so bfOffBits must too.
+    BITMAPINFOHEADER header;
+    DibInitHeader(&header, cx, cy, bits);
+    SetCurrentFileHeader(&header, static_cast<DWORD>(sizeof(BITMAPINFOHEADER)) +
+                                      DibColorTableSize(&header) +
+                                      DibRowBytes(cx, bits) * static_cast<DWORD>(cy));
+    g_bHaveImage = !g_bSplash;
+
+    if (g_bPaletteDevice) {
+        restoreScreenPalette();
+        PostMessageA(HWND_BROADCAST, WM_PALETTECHANGED, 0, 0);
+        InvalidateScreen();
+        systemCopy.Reset();
+    }
+    if (!g_hPalette && packed) CreateDibPalette256(packed.Get());
+
+    if (g_lpDib) {
+        StretchDIBits(work.Get(), 0, 0, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight, 0,
+                      0, cx, cy, DibBits(&g_lpDib->bmiHeader), g_lpDib, DIB_RGB_COLORS, SRCCOPY);
+    }
+
+    {
+        CSelectPalette workPalette(work.Get(), g_hPalette, FALSE);
+        RealizePalette(work.Get());
+        SelectPalette(hdcSrc, g_hPalette, FALSE);
+        RealizePalette(hdcSrc);
+        BitBlt(hdcSrc, 0, 0, cx, cy, work.Get(), 0, 0, SRCCOPY);
+        SelectPalette(work.Get(), g_hPalette, FALSE);
+        RealizePalette(work.Get());
+        SelectPalette(hdcSrc, g_hPalette, FALSE);
+        RealizePalette(hdcSrc);
+    }
+
+    g_bFromCaptureCommand = false;
+    if (g_iColorDepth != g_iLastDepth) InvalidateScreen();
+    g_iLastDepth = g_iColorDepth;
+
+    selectWork.Restore();
+    return hdcSrc;
+}

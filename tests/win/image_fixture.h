@@ -1,0 +1,125 @@
+// A small world for the conversion tests: the display DC, the image DCs holding a known
+// picture, the capture bitmap and a 24-bit current image, set up as the main window has them.
+#pragma once
+
+#include "image/ConvertGdi.h"
+#include "image/DibPalette.h"
+#include "image/Globals.h"
+#include "image/PackedDib.h"
+#include "image/ScreenConvert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace imagetest {
+
+// Colour of pixel (x, y), y from the top, of the test picture: asymmetric, no two rows or
+// columns alike.
+inline COLORREF PictureColor(int x, int y) {
+    return RGB((x * 40 + 10) & 0xFF, (y * 50 + 20) & 0xFF, ((x + 2 * y) * 23 + 5) & 0xFF);
+}
+
+// Draws colours into a DDB through a 24-bit DIB (pixel (x, y) from colorOf).
+inline void PaintBitmap(HDC dc, HBITMAP bitmap, int w, int h, COLORREF (*colorOf)(int, int)) {
+    BITMAPINFO bi = {};
+    DibInitHeader(&bi.bmiHeader, w, h, 24);
+    std::vector<BYTE> bits(DibRowBytes(w, 24) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            BYTE* p = &bits[(h - 1 - y) * DibRowBytes(w, 24) + 3 * x];
+            const COLORREF c = colorOf(x, y);
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    SetDIBits(dc, bitmap, 0, h, bits.data(), &bi, DIB_RGB_COLORS);
+}
+
+class ImageWorld : public testing::Test {
+protected:
+    static constexpr int kW = 121;
+    static constexpr int kH = 77;
+
+    void SetUp() override {
+        g_hdcScreen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+        ASSERT_NE(g_hdcScreen, nullptr);
+        g_bPaletteDevice = GetDeviceCaps(g_hdcScreen, BITSPIXEL) < 16;
+        g_nSysPalSize = GetDeviceCaps(g_hdcScreen, SIZEPALETTE);
+        g_hdcImage = CreateCompatibleDC(g_hdcScreen);
+        g_hdcImage2 = CreateCompatibleDC(g_hdcScreen);
+        g_hdcCapture = CreateCompatibleDC(g_hdcScreen);
+        g_hbmCapture = CreateCompatibleBitmap(g_hdcScreen, kW, kH);
+        PaintBitmap(g_hdcScreen, g_hbmCapture, kW, kH, PictureColor);
+        m_captureOld = SelectObject(g_hdcCapture, g_hbmCapture);
+        for (HDC dc : {g_hdcImage, g_hdcImage2}) {
+            HBITMAP picture = CreateCompatibleBitmap(g_hdcScreen, kW, kH);
+            PaintBitmap(g_hdcScreen, picture, kW, kH, PictureColor);
+            m_oldBitmaps.push_back({dc, SelectObject(dc, picture)});
+        }
+        // The current image: the picture at 24 bits, as a capture makes it.
+        BITMAPINFOHEADER header;
+        DibInitHeader(&header, kW, kH, 24);
+        g_hDib = DibAlloc(DibTotalSize(&header));
+        g_lpDib = static_cast<BITMAPINFO*>(DibLock(g_hDib));
+        g_lpDib->bmiHeader = header;
+        GetDIBits(g_hdcScreen, g_hbmCapture, 0, kH, DibBits(&g_lpDib->bmiHeader), g_lpDib,
+                  DIB_RGB_COLORS);
+        g_cxDraw = kW;
+        g_cyDraw = kH;
+        g_iColorDepth = 24;
+        g_iLastDepth = 24;
+        g_bGifBusy = false;
+        g_bSplash = false;
+        g_bHaveImage = false;
+        g_bFromCaptureCommand = false;
+        g_hPalette = nullptr;
+        s_invalidations = 0;
+        m_previousInvalidator = SetScreenInvalidator(&CountInvalidation);
+    }
+
+    void TearDown() override {
+        SetScreenInvalidator(m_previousInvalidator);
+        FreeConversionBlocks();
+        DibFree(g_hDib);
+        g_hDib = nullptr;
+        g_lpDib = nullptr;
+        g_lpDib2 = nullptr;
+        for (HDC dc : {g_hdcScreen, g_hdcImage, g_hdcImage2, g_hdcCapture})
+            SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+        if (g_hPalette) DeleteTrackedObject(g_hPalette);
+        g_hPalette = nullptr;
+        for (const auto& old : m_oldBitmaps) DeleteTrackedObject(SelectObject(old.first, old.second));
+        SelectObject(g_hdcCapture, m_captureOld);
+        DeleteObject(g_hbmCapture);
+        for (HDC dc : {g_hdcImage, g_hdcImage2, g_hdcCapture}) DeleteDC(dc);
+        DeleteDC(g_hdcScreen);
+        g_hdcScreen = g_hdcImage = g_hdcImage2 = g_hdcCapture = nullptr;
+        g_hbmCapture = nullptr;
+        g_iColorDepth = g_iLastDepth = 24;
+        g_bGifBusy = false;
+        g_dwDibSize = 0;
+        g_bmfHeader = {};
+    }
+
+    static void CountInvalidation() { ++s_invalidations; }
+
+    // Pixel (x, y) of a DC, compared with the picture.
+    static void ExpectPicture(HDC dc, int w, int h, const char* what) {
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (GetPixel(dc, x, y) != PictureColor(x, y) && wrong++ < 5)
+                    ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << std::hex
+                                  << GetPixel(dc, x, y) << ", not " << PictureColor(x, y);
+        EXPECT_EQ(wrong, 0) << what;
+    }
+
+    static inline int s_invalidations = 0;
+    ScreenInvalidator m_previousInvalidator = nullptr;
+    HGDIOBJ m_captureOld = nullptr;
+    std::vector<std::pair<HDC, HGDIOBJ>> m_oldBitmaps;
+};
+
+}  // namespace imagetest
