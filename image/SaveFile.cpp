@@ -60,24 +60,12 @@ bool TakeGifJobData(const BITMAPINFOHEADER* header, const std::string& name, Gif
     return true;
 }
 
-namespace {
-
-// The encoder asks for pixels through a plain function; it serves one file at a time.
-const GifJobData* s_pCurrentJob = nullptr;
-
-int JobPixel(int x, int y) {
-    return s_pCurrentJob->pixels[static_cast<size_t>(y) * s_pCurrentJob->width + x];
-}
-
-}  // namespace
-
 int WriteGifJob(const GifJobData& data) {
     int result = GifBeginFile(data.name.c_str(), data.width, data.height, 256, 8);
     if (result != GIF_RESULT_OK) return result;
     for (int i = 0; i < 256; ++i) GifSetPaletteEntry(i, data.red[i], data.green[i], data.blue[i]);
-    s_pCurrentJob = &data;
-    result = GifWriteImage(0, 0, data.width, data.height, JobPixel);
-    s_pCurrentJob = nullptr;
+    result = GifWriteImagePixels(0, 0, data.width, data.height, data.pixels.data(),
+                                 static_cast<size_t>(data.width));
     int end = GifEndFile();
     return result != GIF_RESULT_OK ? result : end;
 }

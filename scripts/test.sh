@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests (sanitizers on), target tests under Wine, end-to-end tests
 # under Wine. Ends with one line "N passed, N failed"; exits non-zero on any failure.
-#   scripts/test.sh [host] [win] [e2e]   (default: all three layers)
+#   scripts/test.sh [host] [win] [e2e] [palette]   (default: all)
+# palette runs the target tests, and the end-to-end tests named *Palette*, again on an 8-bit
+# display, which Wine reports as a palette display.
 # TESSARY_BUILD chooses the build folder (default: build/).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TESSARY_BUILD:-$root/build}
 layers=("$@")
-[ ${#layers[@]} -gt 0 ] || layers=(host win e2e)
+[ ${#layers[@]} -gt 0 ] || layers=(host win e2e palette)
 want() { local l; for l in "${layers[@]}"; do [ "$l" = "$1" ] && return 0; done; return 1; }
 
 passed=0
@@ -66,7 +68,7 @@ if want host; then
   fi
 fi
 
-if want win || want e2e; then
+if want win || want e2e || want palette; then
   if cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$logs/win-configure.log" 2>&1 &&
      cmake --build "$build/win" -j "$jobs" >"$logs/win-build.log" 2>&1; then
@@ -88,6 +90,25 @@ if want win || want e2e; then
       failed=$((failed + 1))
     fi
     tessary_wine_stop
+    if want palette; then
+      if tessary_xvfb_start 1024x768x8; then
+        for layer in win e2e; do
+          exe=$build/win/bin/${layer}_tests.exe
+          [ -f "$exe" ] || continue
+          filter='*'
+          [ $layer = e2e ] && filter='*Palette*'
+          echo "== $layer tests under Wine on an 8-bit display"
+          (cd "$build/win/bin" && timeout -k 10 1200 wine "$exe" --gtest_color=no --gtest_filter="$filter") 2>&1 \
+            | tr -d '\r' | tee "$logs/$layer-palette.log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]'
+          count_gtest "$logs/$layer-palette.log" "${PIPESTATUS[0]}"
+          wineserver -k >/dev/null 2>&1 || true
+        done
+      else
+        echo "Xvfb could not start at 8 bits"
+        failed=$((failed + 1))
+      fi
+      tessary_wine_stop
+    fi
     trap - EXIT
   else
     build_failed target "$logs/win-build.log"
