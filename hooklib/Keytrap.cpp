@@ -129,36 +129,39 @@ LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam) {
     return 1;  // swallowed: the click is the capture's, not the window's under the cursor
 }
 
-int WINAPI InstallHook(HWND hwnd, int bInstall) {
-    g_hwndKeyboardOwner = hwnd;
-    if (bInstall == g_bKeyboardHooked) return 0;
+}  // extern "C"
+
+namespace {
+
+// Both install calls: 1 when installed, the removal's result when removed, 0 when already in
+// the requested state or refused.
+int SetHook(int idHook, HOOKPROC proc, HHOOK& hook, int& hooked, int bInstall) {
+    if (bInstall == hooked) return 0;
     if (bInstall) {
-        HHOOK hook = SetWindowsHookExA(WH_KEYBOARD, KeyboardHook, g_hInstLib, 0);
-        if (!hook) return 0;
-        g_hKeyboardHook = hook;
-        g_bKeyboardHooked = 1;
+        HHOOK installed = SetWindowsHookExA(idHook, proc, g_hInstLib, 0);
+        if (!installed) return 0;
+        hook = installed;
+        hooked = 1;
         return 1;
     }
-    int result = UnhookWindowsHookEx(g_hKeyboardHook);
-    g_hKeyboardHook = nullptr;
-    g_bKeyboardHooked = 0;
+    int result = UnhookWindowsHookEx(hook);
+    hook = nullptr;
+    hooked = 0;
     return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+int WINAPI InstallHook(HWND hwnd, int bInstall) {
+    g_hwndKeyboardOwner = hwnd;
+    return SetHook(WH_KEYBOARD, KeyboardHook, g_hKeyboardHook, g_bKeyboardHooked, bInstall);
 }
 
 int WINAPI InstallMouseHook(HWND hwnd, int bInstall) {
     g_hwndMouseOwner = hwnd;
-    if (bInstall == g_bMouseHooked) return 0;
-    if (bInstall) {
-        HHOOK hook = SetWindowsHookExA(WH_MOUSE, MouseHook, g_hInstLib, 0);
-        if (!hook) return 0;
-        g_hMouseHook = hook;
-        g_bMouseHooked = 1;
-        return 1;
-    }
-    int result = UnhookWindowsHookEx(g_hMouseHook);
-    g_hMouseHook = nullptr;
-    g_bMouseHooked = 0;
-    return result;
+    return SetHook(WH_MOUSE, MouseHook, g_hMouseHook, g_bMouseHooked, bInstall);
 }
 
 int WINAPI ReadData(HotKeys* pKeys, int nType) {

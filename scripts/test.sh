@@ -20,6 +20,16 @@ logs=$build/test-logs
 bash "$root/scripts/setup.sh" || { echo "0 passed, 1 failed"; exit 1; }
 mkdir -p "$logs"
 
+# run_wine_layer LAYER LOGNAME FILTER: runs a target test program under Wine and counts it.
+run_wine_layer() {
+  local layer=$1 logname=$2 filter=$3 exe=$build/win/bin/${1}_tests.exe
+  [ -f "$exe" ] || return 0
+  (cd "$build/win/bin" && timeout -k 10 1200 wine "$exe" --gtest_color=no --gtest_filter="$filter") 2>&1 \
+    | tr -d '\r' | tee "$logs/$logname.log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]'
+  count_gtest "$logs/$logname.log" "${PIPESTATUS[0]}"
+  wineserver -k >/dev/null 2>&1 || true
+}
+
 # count_gtest LOG RC: adds a GoogleTest run's results; a run that died counts as a failure.
 count_gtest() {
   local log=$1 rc=$2 ok bad
@@ -43,9 +53,12 @@ check() {
   fi
 }
 
+# build_failed NAME: the configure or build step of a build failed.
 build_failed() {
-  echo "$1 build failed: see $2"
-  tail -n 40 "$2"
+  local log=$logs/$1-build.log
+  [ -s "$log" ] || log=$logs/$1-configure.log
+  echo "$1 build failed: see $log"
+  tail -n 40 "$log"
   failed=$((failed + 1))
 }
 
@@ -53,7 +66,7 @@ jobs=$(nproc)
 
 if want host; then
   if cmake -S "$root" -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON \
-       >"$logs/host-configure.log" 2>&1 &&
+       >"$logs/host-configure.log" 2>&1 && rm -f "$logs/host-build.log" &&
      cmake --build "$build/host" -j "$jobs" >"$logs/host-build.log" 2>&1; then
     echo "== host unit tests"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -64,26 +77,21 @@ if want host; then
       source "$root/scripts/host-checks.sh"
     fi
   else
-    build_failed host "$logs/host-build.log"
+    build_failed host
   fi
 fi
 
 if want win || want e2e || want palette; then
   if cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$logs/win-configure.log" 2>&1 &&
+       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$logs/win-configure.log" 2>&1 && rm -f "$logs/win-build.log" &&
      cmake --build "$build/win" -j "$jobs" >"$logs/win-build.log" 2>&1; then
     source "$root/scripts/winenv.sh"
     trap tessary_wine_stop EXIT
     if tessary_xvfb_start && tessary_prefix_fresh; then
       for layer in win e2e; do
         want $layer || continue
-        exe=$build/win/bin/${layer}_tests.exe
-        [ -f "$exe" ] || continue
         echo "== $layer tests under Wine"
-        (cd "$build/win/bin" && timeout -k 10 1200 wine "$exe" --gtest_color=no) 2>&1 \
-          | tr -d '\r' | tee "$logs/$layer.log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]'
-        count_gtest "$logs/$layer.log" "${PIPESTATUS[0]}"
-        wineserver -k >/dev/null 2>&1 || true
+        run_wine_layer $layer $layer '*'
       done
     else
       echo "Wine or Xvfb could not start"
@@ -92,17 +100,10 @@ if want win || want e2e || want palette; then
     tessary_wine_stop
     if want palette; then
       if tessary_xvfb_start 1024x768x8; then
-        for layer in win e2e; do
-          exe=$build/win/bin/${layer}_tests.exe
-          [ -f "$exe" ] || continue
-          filter='*'
-          [ $layer = e2e ] && filter='*Palette*'
-          echo "== $layer tests under Wine on an 8-bit display"
-          (cd "$build/win/bin" && timeout -k 10 1200 wine "$exe" --gtest_color=no --gtest_filter="$filter") 2>&1 \
-            | tr -d '\r' | tee "$logs/$layer-palette.log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]'
-          count_gtest "$logs/$layer-palette.log" "${PIPESTATUS[0]}"
-          wineserver -k >/dev/null 2>&1 || true
-        done
+        echo "== win tests under Wine on an 8-bit display"
+        run_wine_layer win win-palette '*'
+        echo "== e2e tests under Wine on an 8-bit display"
+        run_wine_layer e2e e2e-palette '*Palette*'
       else
         echo "Xvfb could not start at 8 bits"
         failed=$((failed + 1))
@@ -111,7 +112,7 @@ if want win || want e2e || want palette; then
     fi
     trap - EXIT
   else
-    build_failed target "$logs/win-build.log"
+    build_failed win
   fi
 fi
 
