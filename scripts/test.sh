@@ -65,8 +65,9 @@ build_failed() {
 jobs=$(nproc)
 
 if want host; then
+  rm -f "$logs/host-build.log"
   if cmake -S "$root" -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON \
-       >"$logs/host-configure.log" 2>&1 && rm -f "$logs/host-build.log" &&
+       >"$logs/host-configure.log" 2>&1 &&
      cmake --build "$build/host" -j "$jobs" >"$logs/host-build.log" 2>&1; then
     echo "== host unit tests"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -82,8 +83,9 @@ if want host; then
 fi
 
 if want win || want e2e || want palette; then
+  rm -f "$logs/win-build.log"
   if cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$logs/win-configure.log" 2>&1 && rm -f "$logs/win-build.log" &&
+       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$logs/win-configure.log" 2>&1 &&
      cmake --build "$build/win" -j "$jobs" >"$logs/win-build.log" 2>&1; then
     source "$root/scripts/winenv.sh"
     trap tessary_wine_stop EXIT
