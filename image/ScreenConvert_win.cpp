@@ -1,6 +1,7 @@
 // Conversions between pictures in device contexts and packed images at a chosen depth.
 #include "image/ScreenConvert.h"
 
+#include "base/Screen.h"
 #include "image/ConvertGdi.h"
 #include "image/DibPalette.h"
 #include "image/Globals.h"
@@ -12,11 +13,9 @@
 
 namespace {
 
-void InvalidateEverything() { InvalidateRect(nullptr, nullptr, TRUE); }
+ScreenInvalidator s_invalidateScreen = ::InvalidateScreen;
 
-ScreenInvalidator s_invalidateScreen = InvalidateEverything;
-
-void InvalidateScreen() { s_invalidateScreen(); }
+void RepaintScreen() { s_invalidateScreen(); }
 
 // Blocks made by ConvertDcToDib. Each conversion replaces g_lpDib2; the block it replaces may
 // still be the current image (a save sets g_lpDib to the latest conversion), so a block is
@@ -82,7 +81,7 @@ bool FillBlock(HDC dc, HBITMAP bitmap, UINT lines, DibHandle handle, BITMAPINFO*
 
 ScreenInvalidator SetScreenInvalidator(ScreenInvalidator invalidator) {
     ScreenInvalidator previous = s_invalidateScreen;
-    s_invalidateScreen = invalidator ? invalidator : InvalidateEverything;
+    s_invalidateScreen = invalidator ? invalidator : ::InvalidateScreen;
     return previous;
 }
 
@@ -233,7 +232,7 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     if (g_bPaletteDevice) {
         restoreScreenPalette();
         PostMessageA(HWND_BROADCAST, WM_PALETTECHANGED, 0, 0);
-        InvalidateScreen();
+        RepaintScreen();
         systemCopy.Reset();
     }
     if (!g_hPalette && packed) CreateDibPalette256(packed.Get());
@@ -256,7 +255,7 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     }
 
     g_bFromCaptureCommand = false;
-    if (g_iColorDepth != g_iLastDepth) InvalidateScreen();
+    if (g_iColorDepth != g_iLastDepth) RepaintScreen();
     g_iLastDepth = g_iColorDepth;
 
     selectWork.Restore();

@@ -32,9 +32,23 @@ tessary_prefix_fresh() {
   rm -rf "$WINEPREFIX"
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot -i >/dev/null 2>&1
+  tessary_prefix_fonts
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${TESSARY_DESKTOP:-1024x768}" /f >/dev/null 2>&1
+  # A program that crashes must end, not wait for a debugger that nobody will use.
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
   wineserver -w
+}
+
+# tessary_prefix_fonts: Wine's own TrueType fonts (Marlett for the caption buttons, Tahoma, MS
+# Sans Serif) where this Wine's font loader finds them: the prefix's Fonts folder.
+tessary_prefix_fonts() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts f
+  mkdir -p "$fonts"
+  for f in /usr/share/wine/fonts/*.ttf; do
+    [ -f "$f" ] && [ ! -f "$fonts/$(basename "$f")" ] && cp "$f" "$fonts/"
+  done
+  return 0
 }
 
 tessary_wine_stop() {

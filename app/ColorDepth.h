@@ -1,0 +1,14 @@
+// The colour-depth commands of the main window's "Color Depth" menu, as free functions on the
+// main window's handle so that the Save command and the tests reach them without the dialog.
+#pragma once
+
+#include "base/wintypes.h"
+
+// Puts the check mark on item checkedId of the main window's depth menu and takes it off the
+// other three (in the order 24, 8, 16, 4).
+void SetDepthCheckMarks(HWND hwndMain, UINT checkedId);
+
+// Runs the depth command of menu item id (IDM_DEPTH_4, _8, _16 or _24): check marks,
+// g_b8BitMode, g_iColorDepth, g_iLastDepth, and the current image re-rendered at the new depth.
+// "16 Bit" renders at 24: the main window never makes 16-bit images.
+void ApplyColorDepthCommand(HWND hwndMain, UINT id);

@@ -1,0 +1,80 @@
+// The background GIF job. The order of the flags is what keeps the user-interface thread and
+// the job apart: g_bGifBusy is set by the Save command before the job starts, g_bGifIdle is
+// cleared before its thread exists (so no second save can slip in before the job runs), and at
+// its end the job sets g_bGifIdle, then clears g_bGifBusy.
+#include "base/Screen.h"
+#include "app/GifJob.h"
+
+#include "app/ColorDepth.h"
+#include "app/SaveState.h"
+#include "app/res/resource.h"
+#include "image/Globals.h"
+
+#include <process.h>
+
+#include <atomic>
+
+namespace {
+
+struct JobStart {
+    GifJobData data;
+    HWND hwndNotify = nullptr;
+};
+
+std::atomic<GifJobGate> s_gate{nullptr};
+HANDLE s_hThread = nullptr;  // the last job's thread; touched on the user-interface thread only
+
+void RunJob(JobStart* job) {
+    if (GifJobGate gate = s_gate.load()) gate();
+    WriteGifJob(job->data);
+    g_bGifIdle = true;
+    HWND hwndNotify = job->hwndNotify;
+    delete job;  // the job's pixel buffer and colours
+    g_bGifBusy = false;
+    if (hwndNotify) PostMessageA(hwndNotify, WM_COMMAND, MAKEWPARAM(kGifJobDoneCommand, 0), 0);
+}
+
+unsigned __stdcall GifJobThread(void* argument) {
+    RunJob(static_cast<JobStart*>(argument));
+    return 0;
+}
+
+}  // namespace
+
+bool StartGifJob(HWND hwndMain) {
+    // What the job did to the main window's state on its own thread is done here, before it.
+    g_iLastDepth = g_iColorDepth;
+    SetDepthCheckMarks(hwndMain, IDM_DEPTH_8);
+
+    auto* job = new JobStart;
+    job->hwndNotify = hwndMain;
+    if (!g_lpDib || !TakeGifJobData(&g_lpDib->bmiHeader, g_strSaveName, &job->data)) {
+        delete job;
+        g_bGifIdle = true;
+        g_bGifBusy = false;
+        return false;
+    }
+    g_bGifBusy = true;
+    g_bGifIdle = false;
+
+    FinishGifJob();  // the previous job has ended (g_bGifIdle was true): only its handle is left
+    uintptr_t thread = _beginthreadex(nullptr, 0, GifJobThread, job, 0, nullptr);
+    if (!thread) {
+        // No thread to be had: the file is still written, only not in the background.
+        RunJob(job);
+        return true;
+    }
+    s_hThread = reinterpret_cast<HANDLE>(thread);
+    return true;
+}
+
+void FinishGifJob() {
+    if (!s_hThread) return;
+    WaitForSingleObject(s_hThread, INFINITE);
+    CloseHandle(s_hThread);
+    s_hThread = nullptr;
+}
+
+void OnGifJobDone() { InvalidateScreen(); }
+
+GifJobGate SetGifJobGate(GifJobGate gate) { return s_gate.exchange(gate); }

@@ -1,0 +1,33 @@
+// The Save command of the main window, as a free function on the main window's handle so that
+// the exit prompt, the Save File button and the tests run the same code.
+#pragma once
+
+#include "base/wintypes.h"
+
+#include <string>
+
+// What the save dialog answered.
+struct SaveDialogAnswer {
+    INT_PTR result = IDCANCEL;  // IDOK when the user chose a file
+    std::string pathName;       // the dialog's full path
+    std::string fileName;       // the dialog's file title (the name without its folder)
+    int filterIndex = 1;        // the chosen type: 1 BMP, 2 JPEG, 3 GIF
+};
+
+// Runs the save dialog (initial name "MyFile", the three types).
+SaveDialogAnswer RunSaveDialog();
+
+// For tests: replaces the save dialog (null restores it). Returns the previous one.
+using SaveDialogRunner = SaveDialogAnswer (*)();
+SaveDialogRunner SetSaveDialogRunner(SaveDialogRunner runner);
+
+// The Save command: asks for a name and type and writes the current image as BMP or JPEG at
+// once, or as GIF through the background job. Message boxes are owned by hwndMain.
+void RunSaveCommand(HWND hwndMain);
+
+// The texts of its boxes.
+extern const char kNothingToSaveText[];
+extern const char kGifDepthText[];
+extern const char kTryAgainText[];
+extern const char kGifBusyText[];
+extern const char kJpegDepthText[];

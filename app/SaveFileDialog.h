@@ -1,0 +1,47 @@
+// CSaveFile: the common file dialog (open or save) of the Open and Save commands, brought to
+// the front with the keyboard focus in its name field when it opens.
+#pragma once
+
+#include "base/wintypes.h"
+
+#include <commdlg.h>
+
+#include <string>
+
+class CSaveFile {
+public:
+    // filter: description and pattern pairs separated by '|' (see FilterList). No default
+    // extension is added when defExt is null or empty.
+    CSaveFile(BOOL bOpenFileDialog, const char* defExt, const char* fileName, DWORD flags,
+              const char* filter, HWND hwndParent);
+    virtual ~CSaveFile();
+    CSaveFile(const CSaveFile&) = delete;
+    CSaveFile& operator=(const CSaveFile&) = delete;
+
+    // IDOK when the user chose a file, IDCANCEL otherwise (a failure of the dialog included).
+    INT_PTR DoModal();
+
+    // The chosen file's full path.
+    std::string GetPathName() const { return m_szFile; }
+    // The chosen file's name without its folder, as the dialog returns it (its file title).
+    std::string GetFileName() const { return m_szFileTitle; }
+    // The chosen type: 1 for the filter's first pair, 2 for the second, ...
+    int GetFilterIndex() const { return static_cast<int>(m_ofn.nFilterIndex); }
+
+    // The dialog's window while it runs; null before and after.
+    HWND m_hWnd = nullptr;
+
+protected:
+    // Runs once the dialog is built: brings it in front of every window with the focus.
+    virtual BOOL OnInitDialog();
+
+private:
+    static UINT_PTR CALLBACK HookProc(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam);
+
+    BOOL m_bOpenFileDialog;
+    std::string m_filter;
+    std::string m_defExt;
+    OPENFILENAMEA m_ofn{};
+    char m_szFile[4096] = "";
+    char m_szFileTitle[1024] = "";
+};

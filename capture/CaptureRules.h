@@ -1,0 +1,103 @@
+// The capture's geometry and timing rules: rectangle normalisation and clipping, the pieces of
+// the rubber band and its label, the capture's bit count and the two-tick rule. Pure rules,
+// shared by the capture driver and the host tests.
+#pragma once
+
+#include "base/wintypes.h"
+
+#include <string>
+
+// Corners in order, negative coordinates made positive, right and bottom limited to the screen.
+inline void NormalizeRectWithin(RECT& rc, LONG cxScreen, LONG cyScreen) {
+    if (rc.left > rc.right) {
+        LONG t = rc.left;
+        rc.left = rc.right;
+        rc.right = t;
+    }
+    if (rc.top > rc.bottom) {
+        LONG t = rc.top;
+        rc.top = rc.bottom;
+        rc.bottom = t;
+    }
+    auto absolute = [](LONG v) { return v < 0 ? -v : v; };
+    rc.left = absolute(rc.left);
+    rc.top = absolute(rc.top);
+    rc.right = absolute(rc.right);
+    rc.bottom = absolute(rc.bottom);
+    if (rc.right > cxScreen) rc.right = cxScreen;
+    if (rc.bottom > cyScreen) rc.bottom = cyScreen;
+}
+
+// Left and top at least 0, right and bottom at most the screen's size.
+inline void ClipRectToScreen(RECT& rc, LONG cxScreen, LONG cyScreen) {
+    if (rc.left < 0) rc.left = 0;
+    if (rc.top < 0) rc.top = 0;
+    if (rc.right > cxScreen) rc.right = cxScreen;
+    if (rc.bottom > cyScreen) rc.bottom = cyScreen;
+}
+
+inline bool RectIsEmpty(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
+
+// One PatBlt of the band: x, y, width, height.
+struct BandStrip {
+    LONG x, y, width, height;
+};
+
+// The four one-pixel lines of the rubber band: top, left, bottom, right. The corner (left, top)
+// is covered twice and (right, bottom) not at all, which inverting draws rely on to erase.
+inline void RubberBandStrips(const RECT& rc, BandStrip strips[4]) {
+    LONG w = rc.right - rc.left, h = rc.bottom - rc.top;
+    strips[0] = {rc.left, rc.top, w, 1};
+    strips[1] = {rc.left, rc.top, 1, h};
+    strips[2] = {rc.left, rc.bottom, w, 1};
+    strips[3] = {rc.right, rc.top, 1, h};
+}
+
+// "W X H".
+inline std::string SelectionLabelText(int width, int height) {
+    return std::to_string(width) + " X " + std::to_string(height);
+}
+
+// The label's top-left corner: centred on the band with the size of the previous label.
+inline POINT SelectionLabelOrigin(const RECT& rc, LONG previousWidth, LONG previousHeight) {
+    POINT pt;
+    pt.x = (rc.right + rc.left - previousWidth) / 2;
+    pt.y = (rc.bottom + rc.top - previousHeight) / 2;
+    return pt;
+}
+
+// The blue frame of window tracking, just inside the window's edges.
+inline RECT HighlightFrame(const RECT& rc) {
+    RECT frame = {rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2};
+    return frame;
+}
+
+// Source of the capture: the rectangle from its top-left (at least 0) to the capture limits.
+struct CaptureSource {
+    LONG x, y, width, height;
+};
+inline CaptureSource CaptureSourceRect(const RECT& rc, LONG cxLimit, LONG cyLimit) {
+    CaptureSource s;
+    s.x = rc.left > 0 ? rc.left : 0;
+    s.y = rc.top > 0 ? rc.top : 0;
+    s.width = (rc.right < cxLimit ? rc.right : cxLimit) - s.x;
+    s.height = (rc.bottom < cyLimit ? rc.bottom : cyLimit) - s.y;
+    return s;
+}
+
+// Bit count of a new capture: the display's depth, with 16 bits and more taken as 24; 8 bits
+// in 8-bit mode and while a GIF save runs.
+inline WORD CaptureBitCount(int planes, int bitsPerPixel, bool b8BitMode, bool bGifBusy) {
+    if (b8BitMode || bGifBusy) return 8;
+    int bits = planes * bitsPerPixel;
+    if (bits >= 16) bits = 24;
+    return static_cast<WORD>(bits);
+}
+
+// Timers 1, 2, 4 and 5 act on the second tick of their first use and the third of every later
+// one: the counter is not reset after acting.
+inline bool TwoTickRule(int& ticks) {
+    if (ticks > 2) ticks = 0;
+    ++ticks;
+    return ticks == 2;
+}

@@ -1,0 +1,15 @@
+// The selection overlay: the inverted rubber band with its "W X H" label, drawn straight onto
+// the screen, and the rectangle helpers shared with the edit windows.
+#pragma once
+
+#include "base/wintypes.h"
+
+// One step of the area selection (timer 6): draws the band and label from the anchor to the
+// cursor and erases those of the previous step.
+void SelectionStep();
+
+// Corners in order, negative coordinates made positive, right and bottom limited to the screen.
+RECT* NormalizeRect(RECT* rc);
+
+// Both corners through ScreenToClient of the window.
+RECT* RectScreenToClient(HWND hwnd, RECT* rc);

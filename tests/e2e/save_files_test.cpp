@@ -1,0 +1,728 @@
+// Saving, opening and colour depth from Tessary's main window, driven as a user drives them:
+// a window of ours with pure colour areas is captured with Capture Window, the depth is chosen
+// in the Settings menu, Save File and Open run the common file dialog, where the robot picks the
+// type in the type list, types a name and presses Enter. The files are checked with an
+// independent decoder.
+#include "tests/support/TessaryDriver.h"
+
+#include "stb_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tessary_e2e;
+
+const int kTypeList = 1136, kNameCombo = 1148, kNameEdit = 1152;
+
+// ---- A window of ours with pure black, white, red, green and blue areas ----
+
+const int kPatternW = 160, kPatternH = 120;
+
+struct Area {
+    RECT rc;
+    COLORREF colour;
+};
+// Painted in this order; later areas cover earlier ones.
+const Area kAreas[] = {
+    {{0, 0, 80, 100}, RGB(255, 0, 0)},
+    {{80, 0, 160, 100}, RGB(0, 255, 0)},
+    {{0, 100, 160, 120}, RGB(255, 255, 255)},
+    {{120, 100, 160, 120}, RGB(0, 0, 0)},
+    {{0, 0, 20, 20}, RGB(0, 0, 255)},
+};
+bool s_inverted = false;  // the second picture: every colour inverted
+
+COLORREF PatternAt(int x, int y) {
+    COLORREF c = RGB(0, 0, 0);
+    for (const Area& a : kAreas)
+        if (x >= a.rc.left && x < a.rc.right && y >= a.rc.top && y < a.rc.bottom) c = a.colour;
+    return s_inverted ? (~c & 0xFFFFFF) : c;
+}
+
+// One sample inside each area: what a reduced depth must keep.
+const POINT kSamples[] = {{40, 50}, {120, 50}, {40, 110}, {140, 110}, {10, 10}};
+
+LRESULT CALLBACK PatternProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        for (const Area& a : kAreas) {
+            HBRUSH brush = CreateSolidBrush(s_inverted ? (~a.colour & 0xFFFFFF) : a.colour);
+            FillRect(hdc, &a.rc, brush);
+            DeleteObject(brush);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    if (msg == WM_ERASEBKGND) return 1;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+class PatternWindow {
+public:
+    PatternWindow(int x, int y) {
+        s_inverted = false;
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = PatternProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "TessarySavePattern";
+        RegisterClassA(&wc);
+        m_hwnd = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "Save Pattern", WS_POPUP | WS_VISIBLE, x, y,
+                                 kPatternW, kPatternH, nullptr, nullptr, wc.hInstance, nullptr);
+        UpdateWindow(m_hwnd);
+    }
+    ~PatternWindow() { DestroyWindow(m_hwnd); }
+    HWND Hwnd() const { return m_hwnd; }
+    RECT Rect() const {
+        RECT rc;
+        GetWindowRect(m_hwnd, &rc);
+        return rc;
+    }
+    bool Shown() const {
+        RECT rc = Rect();
+        PumpMessages();
+        for (POINT p : kSamples)
+            if (ScreenPixel(rc.left + p.x, rc.top + p.y) != PatternAt(p.x, p.y)) return false;
+        return true;
+    }
+    void Invert() {
+        s_inverted = !s_inverted;
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+        UpdateWindow(m_hwnd);
+    }
+
+private:
+    HWND m_hwnd = nullptr;
+};
+
+// ---- Files ----
+
+std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+unsigned Le32(const std::vector<unsigned char>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<unsigned>(b[at + 3]) << 24;
+}
+unsigned Le16(const std::vector<unsigned char>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+
+// A decoded picture, top row first, 3 bytes per pixel.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    COLORREF At(int x, int y) const {
+        const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+        return RGB(p[0], p[1], p[2]);
+    }
+};
+
+bool Decode(const std::vector<unsigned char>& bytes, Picture* out) {
+    int n = 0;
+    unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out->w, &out->h, &n, 3);
+    if (!pixels) return false;
+    out->rgb.assign(pixels, pixels + 3 * out->w * out->h);
+    stbi_image_free(pixels);
+    return true;
+}
+
+// Waits until the file exists and holds as many bytes as it will (two equal sizes in a row).
+std::vector<unsigned char> WaitFile(const std::string& path) {
+    long last = -1;
+    std::vector<unsigned char> bytes;
+    WaitFor([&] {
+        if (!Exists(path)) return false;
+        bytes = ReadBytes(path);
+        bool stable = static_cast<long>(bytes.size()) == last && !bytes.empty();
+        last = static_cast<long>(bytes.size());
+        return stable;
+    }, 15000);
+    return bytes;
+}
+
+// A folder of its own for each test, apart from the one the file dialog shows.
+std::string TestFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string folder = ProgramFolder() + "\\save_e2e";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    folder += std::string("\\") + info->name();
+    DeleteTree(folder);  // nothing left from an earlier run can pass for this run's files
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\";
+}
+
+// ---- Driving Tessary ----
+
+class SaveE2e : public ::testing::Test {
+protected:
+    void TearDown() override { app_.Stop(); }
+
+    void StartWithPattern() {
+        ASSERT_TRUE(WaitFor([&] { return pattern_.Shown(); }));
+        ASSERT_TRUE(app_.Start());
+    }
+
+    // Capture Window on the pattern: the preview then shows it.
+    void CapturePattern() {
+        ASSERT_TRUE(app_.Foreground());
+        ClickCentre(GetDlgItem(app_.Hwnd(), kCaptureWindowButton));
+        ASSERT_TRUE(WaitFor([&] { return IsIconic(app_.Hwnd()) != FALSE; }));
+        RECT rc = pattern_.Rect();
+        SendMouse(0, rc.left + 60, rc.top + 50);
+        // Tracking frames the window under the cursor in blue, just inside its edges.
+        int step = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            SendMouse(0, rc.left + 60 + (++step % 2), rc.top + 50);  // the user's hand is never quite still
+            return ScreenPixel(rc.left + 2, rc.top + 50) == RGB(0, 0, 255);
+        }, 10000))
+            << "the window is framed; the screen shows " << std::hex << ScreenPixel(rc.left + 2, rc.top + 50)
+            << " under the window " << WindowFromPoint(POINT{rc.left + 60, rc.top + 50}) << ", ours "
+            << pattern_.Hwnd() << ", Tessary iconic " << IsIconic(app_.Hwnd());
+        Click(rc.left + 60, rc.top + 50);
+        ASSERT_TRUE(app_.Restored());
+        ASSERT_TRUE(WaitFor([&] { return PreviewShows(kPatternW, kPatternH, PatternAt); }, 15000))
+            << "the preview shows the capture";
+    }
+
+    // The preview shows a picture of w x h whose pixels colourOf gives, centred in the pane when
+    // it is smaller, else from the pane's corner.
+    bool PreviewShows(int w, int h, COLORREF (*colourOf)(int, int)) const {
+        RECT pane = app_.PaneRect();
+        int pw = pane.right - pane.left, ph = pane.bottom - pane.top;
+        int ox = 0, oy = 0;
+        if (w < pw && h < ph) {
+            ox = pw / 2 - w / 2;
+            oy = ph / 2 - h / 2;
+        }
+        const POINT corners[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 3}};
+        for (POINT p : corners) {
+            if (p.x >= pw - 2 || p.y >= ph - 2) continue;
+            if (ScreenPixel(pane.left + ox + p.x, pane.top + oy + p.y) != colourOf(p.x, p.y)) return false;
+        }
+        return true;
+    }
+
+    // Opens Settings > Color Depth and picks an item by its key ('4', 'B', 'I', 'T'). A menu takes
+    // keys only once its loop runs, so a key that went unheard is pressed again.
+    void ChooseDepth(char key) {
+        ASSERT_TRUE(app_.Foreground());
+        SendKey(VK_MENU, false);
+        Tap('S');
+        SendKey(VK_MENU, true);
+        ASSERT_TRUE(WaitFor([] { return VisibleMenus() == 1; }, 5000)) << "the Settings menu opens";
+        ASSERT_TRUE(PressUntil('E', [] { return VisibleMenus() == 2; })) << "the Color Depth menu opens";
+        ASSERT_TRUE(PressUntil(static_cast<WORD>(key), [] { return VisibleMenus() == 0; })) << "the menus close";
+    }
+
+    static bool PressUntil(WORD key, bool (*done)()) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Tap(key);
+            if (WaitFor(done, 1000)) return true;
+        }
+        return false;
+    }
+
+    static int VisibleMenus() {
+        int n = 0;
+        HWND hwnd = nullptr;
+        while ((hwnd = FindWindowExA(nullptr, hwnd, "#32768", nullptr)) != nullptr)
+            if (IsWindowVisible(hwnd)) ++n;
+        return n;
+    }
+
+    // The file dialog of the program, once it is up.
+    HWND WaitFileDialog() const {
+        HWND found = nullptr;
+        WaitFor([&] {
+            HWND hwnd = nullptr;
+            while ((hwnd = FindWindowExA(nullptr, hwnd, "#32770", nullptr)) != nullptr) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                if (pid == GetProcessId(app_.Process()) && IsWindowVisible(hwnd) &&
+                    (GetDlgItem(hwnd, kNameCombo) || GetDlgItem(hwnd, kNameEdit))) {
+                    found = hwnd;
+                    return true;
+                }
+            }
+            return false;
+        }, 15000);
+        return found;
+    }
+
+    // Answers the file dialog as a user: the type from the list (0: left as it is), the name typed
+    // into the name field (which has the focus), Enter.
+    void AnswerFileDialog(HWND dialog, int type, const std::string& name) {
+        ASSERT_NE(nullptr, dialog);
+        if (type) {
+            HWND list = GetDlgItem(dialog, kTypeList);
+            ASSERT_NE(nullptr, list);
+            ASSERT_EQ(3, SendMessageA(list, CB_GETCOUNT, 0, 0)) << "BMP, JPEG and GIF can all be chosen";
+            SendMessageA(list, CB_SETCURSEL, type - 1, 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kTypeList, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+        }
+        TypeName(dialog, name);
+        Tap(VK_RETURN);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000)) << "the dialog closes";
+    }
+
+    // Types text into the name field, which must have the focus in the dialog in front.
+    void TypeName(HWND dialog, const std::string& name) {
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }, 5000)) << "the dialog is in front";
+        HWND edit = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            edit = app_.FocusWindow();
+            HWND combo = GetDlgItem(dialog, kNameCombo);
+            return edit && (edit == GetDlgItem(dialog, kNameEdit) || (combo && IsChild(combo, edit)));
+        }, 5000)) << "the name field has the focus";
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+        TypeText(name);
+        char typed[1024] = "";
+        ASSERT_TRUE(WaitFor([&] {
+            SendMessageA(edit, WM_GETTEXT, sizeof typed, reinterpret_cast<LPARAM>(typed));
+            return name == typed;
+        }, 5000)) << "the name is typed: " << typed;
+    }
+
+    // Save File, then the dialog answered.
+    void Save(int type, const std::string& name) {
+        ASSERT_TRUE(app_.Foreground());
+        ClickCentre(GetDlgItem(app_.Hwnd(), kSaveFileButton));
+        AnswerFileDialog(WaitFileDialog(), type, name);
+    }
+
+    // A box of the program with this caption; its text, and then it is answered.
+    std::string AnswerBox(const char* caption, int button) {
+        HWND box = nullptr;
+        WaitFor([&] {
+            HWND hwnd = nullptr;
+            while ((hwnd = FindWindowExA(nullptr, hwnd, "#32770", caption)) != nullptr) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                if (hwnd != app_.Hwnd() && pid == GetProcessId(app_.Process()) && IsWindowVisible(hwnd)) {
+                    box = hwnd;
+                    return true;
+                }
+            }
+            return false;
+        }, 10000);
+        if (!box) return "(no box \"" + std::string(caption) + "\")";
+        std::string text = BoxText(box);
+        PostMessageA(box, WM_COMMAND, button, 0);
+        WaitFor([&] { return !IsWindow(box); }, 5000);
+        return text;
+    }
+
+    PatternWindow pattern_{600, 300};
+    TessaryProcess app_;
+};
+
+const char kJpegDepthText[] = "Color depth must be  at least 16 bit for JPG!\n\n     The image must be saved as a BMP";
+
+TEST_F(SaveE2e, BmpAtEachDepthHasItsBitsTableAndColours) {
+    StartWithPattern();
+    CapturePattern();
+    const std::string folder = TestFolder();
+    struct Case {
+        char menuKey;  // 0: the depth at start
+        const char* name;
+        unsigned bits;
+        unsigned offBits;
+    } cases[] = {
+        {0, "start24", 24, 54},
+        {'B', "eight", 8, 1078},
+        {'4', "four", 4, 118},
+        {'I', "sixteen", 24, 54},  // "16 Bit" saves at 24
+        {'T', "again24", 24, 54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.menuKey) ChooseDepth(c.menuKey);
+        Save(1, folder + c.name);
+        const std::vector<unsigned char> file = WaitFile(folder + c.name + ".bmp");
+        ASSERT_GT(file.size(), 54u);
+        EXPECT_EQ('B', file[0]);
+        EXPECT_EQ('M', file[1]);
+        EXPECT_EQ(file.size(), Le32(file, 2)) << "bfSize";
+        EXPECT_EQ(c.offBits, Le32(file, 10));
+        EXPECT_EQ(static_cast<unsigned>(kPatternW), Le32(file, 18));
+        EXPECT_EQ(static_cast<unsigned>(kPatternH), Le32(file, 22));
+        EXPECT_EQ(c.bits, Le16(file, 28));
+        const unsigned rowBytes = ((kPatternW * c.bits + 31) / 32) * 4;
+        EXPECT_EQ(c.offBits + rowBytes * kPatternH, file.size());
+        Picture picture;
+        ASSERT_TRUE(Decode(file, &picture)) << stbi_failure_reason();
+        ASSERT_EQ(kPatternW, picture.w);
+        ASSERT_EQ(kPatternH, picture.h);
+        if (c.bits == 24) {
+            int wrong = 0;
+            for (int y = 0; y < kPatternH; ++y)
+                for (int x = 0; x < kPatternW; ++x)
+                    if (picture.At(x, y) != PatternAt(x, y) && wrong++ < 3)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << picture.At(x, y);
+            EXPECT_EQ(0, wrong) << "every pixel as captured";
+        } else {
+            for (POINT p : kSamples)
+                EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << "pure colour at " << p.x << "," << p.y;
+        }
+    }
+}
+
+// Only the pixels away from the edges of the areas: JPEG's colour subsampling blurs edges.
+bool NearAnEdge(int x, int y) {
+    for (const Area& a : kAreas)
+        for (int d = -2; d <= 2; ++d)
+            if (x + d == a.rc.left || x + d == a.rc.right || y + d == a.rc.top || y + d == a.rc.bottom) return true;
+    return false;
+}
+
+bool PaletteDisplay() {
+    HDC screen = GetDC(nullptr);
+    const int bits = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    return bits < 16;
+}
+
+TEST_F(SaveE2e, JpegAtTwentyFourKeepsThePictureAndBelowSixteenIsRefused) {
+    if (PaletteDisplay()) GTEST_SKIP() << "a palette display refuses JPEG at every depth (tested on its own)";
+    StartWithPattern();
+    CapturePattern();
+    const std::string folder = TestFolder();
+    ChooseDepth('I');  // 16: the image is at 24, a JPEG may be saved
+    Save(2, folder + "photo");
+    const std::vector<unsigned char> file = WaitFile(folder + "photo.jpg");
+    Picture picture;
+    ASSERT_TRUE(Decode(file, &picture)) << stbi_failure_reason();
+    ASSERT_EQ(kPatternW, picture.w);
+    ASSERT_EQ(kPatternH, picture.h);
+    int wrong = 0;
+    long total = 0;
+    for (int y = 0; y < kPatternH; ++y)
+        for (int x = 0; x < kPatternW; ++x) {
+            const COLORREF got = picture.At(x, y), want = PatternAt(x, y);
+            const int diff = std::abs(GetRValue(got) - GetRValue(want)) + std::abs(GetGValue(got) - GetGValue(want)) +
+                             std::abs(GetBValue(got) - GetBValue(want));
+            total += diff;
+            if (!NearAnEdge(x, y) && diff > 12 && wrong++ < 3)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << got << ", not " << want;
+        }
+    EXPECT_EQ(0, wrong);
+    EXPECT_LT(total / (kPatternW * kPatternH), 12) << "on average close to the capture";
+
+    for (char key : {'B', '4'}) {
+        SCOPED_TRACE(key);
+        ChooseDepth(key);
+        const std::string name = std::string("refused") + key;
+        Save(2, folder + name);
+        EXPECT_EQ(kJpegDepthText, AnswerBox("Color Error", IDOK));
+        EXPECT_FALSE(Exists(folder + name + ".jpg"));
+        EXPECT_FALSE(Exists(folder + name));
+    }
+}
+
+TEST_F(SaveE2e, GifHasAFullTableItsTopLeftPixelFirstAndNeedsEightBits) {
+    StartWithPattern();
+    CapturePattern();
+    const std::string folder = TestFolder();
+    Save(3, folder + "picture");  // typed without an extension
+    const std::vector<unsigned char> file = WaitFile(folder + "picture.gif");
+    ASSERT_GT(file.size(), 13u + 768u);
+    EXPECT_EQ(0, std::memcmp(file.data(), "GIF87a", 6));
+    EXPECT_EQ(0xF7, file[10]) << "a global table of 256 colours";
+    Picture picture;
+    ASSERT_TRUE(Decode(file, &picture)) << stbi_failure_reason();
+    ASSERT_EQ(kPatternW, picture.w);
+    ASSERT_EQ(kPatternH, picture.h);
+    EXPECT_EQ(RGB(0, 0, 255), picture.At(0, 0)) << "the top-left pixel comes first";
+    for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << p.x << "," << p.y;
+
+    // From 4 bits the user is asked; OK saves at 8 bits.
+    ChooseDepth('4');
+    Save(3, folder + "fromfour");
+    EXPECT_EQ("Color depth must be 8 bits for GIF.", AnswerBox("", IDOK));
+    const std::vector<unsigned char> eight = WaitFile(folder + "fromfour.gif");
+    ASSERT_GT(eight.size(), 13u);
+    EXPECT_EQ(0xF7, eight[10]);
+    ASSERT_TRUE(Decode(eight, &picture));
+    for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << p.x << "," << p.y;
+
+    // Cancel: "Try Again", and nothing is written.
+    ChooseDepth('4');
+    Save(3, folder + "cancelled");
+    EXPECT_EQ("Color depth must be 8 bits for GIF.", AnswerBox("", IDCANCEL));
+    EXPECT_EQ("Please try your save again as a bitmap.", AnswerBox("Try Again", IDOK));
+    EXPECT_FALSE(Exists(folder + "cancelled.gif"));
+    EXPECT_FALSE(Exists(folder + "cancelled"));
+}
+
+TEST_F(SaveE2e, NameIsTheDialogsFolderAndTitleWithTheExtensionAlwaysAppended) {
+    StartWithPattern();
+    CapturePattern();
+    const std::string folder = TestFolder();
+    const std::string shown = folder + "shown\\";
+    const std::string other = folder + "other\\";
+    CreateDirectoryA(shown.c_str(), nullptr);
+    CreateDirectoryA(other.c_str(), nullptr);
+    struct Case {
+        const char* typed;
+        const char* folder;   // where the file must be
+        const char* written;  // under which name
+    } cases[] = {
+        {"title_only", "shown", "title_only.bmp"},
+        {"twice.bmp", "shown", "twice.bmp.bmp"},  // a typed extension gets a second one
+        {nullptr, "other", "typed_folder.bmp"},   // a full path to a folder the dialog does not show
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        ASSERT_TRUE(app_.Foreground());
+        ClickCentre(GetDlgItem(app_.Hwnd(), kSaveFileButton));
+        HWND dialog = WaitFileDialog();
+        // The user first goes to the folder "shown" (typing it and Enter shows it).
+        TypeName(dialog, shown);
+        Tap(VK_RETURN);
+        AnswerFileDialog(dialog, 1, c.typed ? c.typed : other + "typed_folder");
+        const std::string where = std::string(c.folder) == "shown" ? shown : other;
+        EXPECT_FALSE(WaitFile(where + c.written).empty()) << where + c.written;
+        EXPECT_FALSE(Exists((where == shown ? other : shown) + c.written)) << "and nowhere else";
+    }
+}
+
+TEST_F(SaveE2e, SecondCaptureAtAnotherDepthIsWhatIsSaved) {
+    StartWithPattern();
+    CapturePattern();
+    const std::string folder = TestFolder();
+    ChooseDepth('B');
+    pattern_.Invert();
+    ASSERT_TRUE(WaitFor([&] { return pattern_.Shown(); }));
+    CapturePattern();
+    Save(1, folder + "second");
+    const std::vector<unsigned char> file = WaitFile(folder + "second.bmp");
+    ASSERT_GT(file.size(), 54u);
+    EXPECT_EQ(8u, Le16(file, 28));
+    EXPECT_EQ(1078u, Le32(file, 10));
+    Picture picture;
+    ASSERT_TRUE(Decode(file, &picture));
+    for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << "inverted at " << p.x << "," << p.y;
+}
+
+TEST_F(SaveE2e, QuitPromptOkSavesThroughTheDialogCancelWritesNothing) {
+    const std::string folder = TestFolder();
+    struct Case {
+        const char* what;
+        bool saveFirst;
+        int answer;  // to "Save Capture Before Exiting?"; 0: not asked
+        const char* name;
+    } cases[] = {
+        {"OK saves", false, IDOK, "onquit"},
+        {"Cancel quits", false, IDCANCEL, "notsaved"},
+        {"after a save no question", true, 0, "savedbefore"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWithPattern();
+        CapturePattern();
+        if (c.saveFirst) {
+            Save(1, folder + c.name);
+            WaitFile(folder + c.name + std::string(".bmp"));
+        }
+        ASSERT_TRUE(app_.Foreground());
+        ClickCentre(GetDlgItem(app_.Hwnd(), IDCANCEL));
+        if (c.answer) {
+            EXPECT_EQ("Save Capture Before Exiting?", AnswerBox("Save?", c.answer));
+            if (c.answer == IDOK) AnswerFileDialog(WaitFileDialog(), 1, folder + c.name);
+        } else {
+            EXPECT_TRUE(app_.Exited(15000));
+        }
+        EXPECT_TRUE(app_.Exited(15000));
+        EXPECT_EQ(c.answer != IDCANCEL, Exists(folder + c.name + std::string(".bmp")));
+        app_.Stop();
+    }
+}
+
+// ---- Opening BMP files that the test makes ----
+
+const int kOpenW = 91, kOpenH = 67;  // odd sizes: every row has padding
+
+// The picture of the files to open: the same five colours in other places than the pattern's.
+COLORREF OpenedAt(int x, int y) {
+    if (x < 15 && y < 10) return RGB(0, 0, 255);
+    if (y >= 50) return x < 30 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    return x < 60 ? RGB(0, 255, 0) : RGB(255, 0, 0);
+}
+// Its two-colour form for 1-bit files.
+COLORREF OpenedMonoAt(int x, int y) {
+    COLORREF c = OpenedAt(x, y);
+    return c == RGB(255, 255, 255) || c == RGB(0, 255, 0) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
+// A BMP file of w x h at bits (1, 4, 8: palette, 24: direct), pixels from colourOf; with or
+// without the 14-byte file header.
+std::vector<unsigned char> MakeBmp(int w, int h, int bits, bool fileHeader, COLORREF (*colourOf)(int, int)) {
+    std::vector<COLORREF> palette;
+    if (bits == 1) palette = {RGB(0, 0, 0), RGB(255, 255, 255)};
+    else if (bits < 24)
+        palette = {RGB(255, 255, 255), RGB(0, 0, 255), RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0)};
+    const unsigned tableEntries = bits == 24 ? 0 : 1u << bits;
+    const unsigned rowBytes = ((w * bits + 31) / 32) * 4;
+    std::vector<unsigned char> out;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const unsigned offBits = 14 + 40 + tableEntries * 4;
+    if (fileHeader) {
+        out.push_back('B');
+        out.push_back('M');
+        put(offBits + rowBytes * h, 4);
+        put(0, 4);
+        put(offBits, 4);
+    }
+    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(bits, 2), put(0, 4), put(rowBytes * h, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    for (unsigned i = 0; i < tableEntries; ++i) {
+        COLORREF c = i < palette.size() ? palette[i] : RGB(0, 0, 0);
+        put(GetBValue(c), 1), put(GetGValue(c), 1), put(GetRValue(c), 1), put(0, 1);
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        std::vector<unsigned char> row(rowBytes, 0);
+        for (int x = 0; x < w; ++x) {
+            COLORREF c = colourOf(x, y);
+            if (bits == 24) {
+                row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+                continue;
+            }
+            unsigned index = 0;
+            while (index < palette.size() && palette[index] != c) ++index;
+            const int bit = x * bits;
+            row[bit / 8] |= static_cast<unsigned char>(index << (8 - bits - bit % 8));
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+class OpenE2e : public SaveE2e {
+protected:
+    void Open(const std::string& path) {
+        ASSERT_TRUE(app_.Foreground());
+        ClickCentre(GetDlgItem(app_.Hwnd(), kOpenButton));
+        AnswerFileDialog(WaitFileDialog(), 0, path);
+    }
+
+    // Saves the current image as a 24-bit BMP and compares it with colourOf.
+    void ExpectSavedPicture(const std::string& path, int w, int h, COLORREF (*colourOf)(int, int)) {
+        Save(1, path);
+        const std::vector<unsigned char> file = WaitFile(path + ".bmp");
+        ASSERT_GT(file.size(), 54u);
+        EXPECT_EQ(file.size(), Le32(file, 2)) << "the header's size matches the file";
+        Picture picture;
+        ASSERT_TRUE(Decode(file, &picture)) << stbi_failure_reason();
+        ASSERT_EQ(w, picture.w);
+        ASSERT_EQ(h, picture.h);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (picture.At(x, y) != colourOf(x, y) && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << picture.At(x, y);
+        EXPECT_EQ(0, wrong);
+    }
+};
+
+TEST_F(OpenE2e, BmpFilesOfEveryDepthOpenIntoThePreviewAndSaveBackTheSamePixels) {
+    StartWithPattern();
+    const std::string folder = TestFolder();
+    struct Case {
+        int bits;
+        bool fileHeader;
+        COLORREF (*colourOf)(int, int);
+    } cases[] = {
+        {24, true, OpenedAt}, {8, true, OpenedAt}, {4, true, OpenedAt}, {1, true, OpenedMonoAt},
+        {24, false, OpenedAt}, {8, false, OpenedAt}, {4, false, OpenedAt}, {1, false, OpenedMonoAt},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "open" + std::to_string(c.bits) + (c.fileHeader ? "" : "_bare");
+        SCOPED_TRACE(name);
+        WriteBytes(folder + name + ".bmp", MakeBmp(kOpenW, kOpenH, c.bits, c.fileHeader, c.colourOf));
+        Open(folder + name + ".bmp");
+        EXPECT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, c.colourOf); }, 10000)) << "the preview shows it";
+        ExpectSavedPicture(folder + name + "_saved", kOpenW, kOpenH, c.colourOf);
+    }
+}
+
+TEST_F(OpenE2e, ALargeFileScrollsABadFileIsRefusedAndCancelChangesNothing) {
+    StartWithPattern();
+    const std::string folder = TestFolder();
+    WriteBytes(folder + "small.bmp", MakeBmp(kOpenW, kOpenH, 24, true, OpenedAt));
+    Open(folder + "small.bmp");
+    ASSERT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, OpenedAt); }, 10000));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(app_.Hwnd(), kVScrollId))) << "it fits: no scroll bars";
+
+    // Not a bitmap: the reader says so and the current image stays.
+    const std::vector<unsigned char> text = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'};
+    WriteBytes(folder + "bad.bmp", text);
+    Open(folder + "bad.bmp");
+    EXPECT_EQ("Not A Valid DIB File!", AnswerBox("Tessary", IDOK));
+    EXPECT_EQ("This is not a valid BITMAP file", AnswerBox("Tessary", IDOK));
+    EXPECT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, OpenedAt); }, 5000));
+    ExpectSavedPicture(folder + "after_bad", kOpenW, kOpenH, OpenedAt);
+
+    // Cancelled: nothing changes.
+    ASSERT_TRUE(app_.Foreground());
+    ClickCentre(GetDlgItem(app_.Hwnd(), kOpenButton));
+    HWND dialog = WaitFileDialog();
+    ASSERT_NE(nullptr, dialog);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 5000));
+    ExpectSavedPicture(folder + "after_cancel", kOpenW, kOpenH, OpenedAt);
+
+    // Larger than the pane: the preview shows its top-left corner with scroll bars.
+    RECT pane = app_.PaneRect();
+    const int bigW = pane.right - pane.left + 50, bigH = pane.bottom - pane.top + 40;
+    WriteBytes(folder + "large.bmp", MakeBmp(bigW, bigH, 24, true, OpenedAt));
+    Open(folder + "large.bmp");
+    EXPECT_TRUE(WaitFor([&] {
+        return IsWindowVisible(GetDlgItem(app_.Hwnd(), kVScrollId)) && IsWindowVisible(GetDlgItem(app_.Hwnd(), kHScrollId));
+    }, 10000)) << "scroll bars for a picture larger than the pane";
+    EXPECT_TRUE(WaitFor([&] { return PreviewShows(bigW, bigH, OpenedAt); }, 10000));
+}
+
+// On a palette display (an 8-bit screen) BMP saves keep the colours the screen shows and JPEG is
+// refused at every depth. Meaningful only there: run the end-to-end tests on an 8-bit screen.
+TEST_F(SaveE2e, OnAPaletteDisplayBmpKeepsTheScreensColoursAndJpegIsRefused) {
+    if (!PaletteDisplay()) GTEST_SKIP() << "the screen has no palette";
+    StartWithPattern();
+    CapturePattern();
+    const std::string folder = TestFolder();
+    const RECT rc = pattern_.Rect();
+    std::vector<COLORREF> onScreen;
+    for (POINT p : kSamples) onScreen.push_back(ScreenPixel(rc.left + p.x, rc.top + p.y));
+
+    Save(1, folder + "palette");
+    Picture picture;
+    ASSERT_TRUE(Decode(WaitFile(folder + "palette.bmp"), &picture)) << stbi_failure_reason();
+    for (size_t i = 0; i < onScreen.size(); ++i)
+        EXPECT_EQ(onScreen[i], picture.At(kSamples[i].x, kSamples[i].y)) << kSamples[i].x << "," << kSamples[i].y;
+
+    for (char key : {'T', 'I', 'B', '4'}) {
+        SCOPED_TRACE(key);
+        ChooseDepth(key);
+        const std::string name = std::string("jpeg") + key;
+        Save(2, folder + name);
+        EXPECT_EQ(kJpegDepthText, AnswerBox("Color Error", IDOK));
+        EXPECT_FALSE(Exists(folder + name + ".jpg"));
+    }
+}
+
+}  // namespace

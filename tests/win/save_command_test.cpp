@@ -1,0 +1,428 @@
+// The Save command and the colour-depth commands on a small world of their own: the image DCs
+// with a known picture, a main window with the depth menu, the save dialog and the message
+// boxes replaced by the test. The background GIF job is held at its start by a gate, so that
+// what happens while it runs is tested without racing it.
+#include "app/AppGlobals.h"
+#include "app/ColorDepth.h"
+#include "app/GifJob.h"
+#include "app/SaveCommand.h"
+#include "app/SaveState.h"
+#include "app/res/resource.h"
+#include "base/Messages.h"
+#include "tests/support/TessaryDriver.h"
+#include "tests/win/image_fixture.h"
+
+#include "stb_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using imagetest::ImageWorld;
+using tessary_e2e::DeleteTree;
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// ---- What the user is told and answers ----
+std::vector<MessageRequest> s_boxes;
+std::vector<int> s_answers;  // answers to give, in order; IDOK when none is left
+
+int RecordBox(const MessageRequest& request) {
+    s_boxes.push_back(request);
+    if (s_answers.empty()) return IDOK;
+    int answer = s_answers.front();
+    s_answers.erase(s_answers.begin());
+    return answer;
+}
+
+// ---- The save dialog's answer ----
+SaveDialogAnswer s_dialog;
+int s_dialogRuns = 0;
+SaveDialogAnswer AnswerDialog() {
+    ++s_dialogRuns;
+    return s_dialog;
+}
+
+// ---- The job's gate: the job waits until the test opens it ----
+HANDLE s_gateOpen = nullptr;
+std::atomic<bool> s_jobAtGate{false};
+void HoldJob() {
+    s_jobAtGate = true;
+    WaitForSingleObject(s_gateOpen, 20000);
+}
+
+// ---- The main window: its depth menu, and the job's end as it arrives ----
+std::atomic<DWORD> s_doneThread{0};
+int s_doneCount = 0;
+LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == kGifJobDoneCommand) {
+        s_doneThread = GetCurrentThreadId();
+        ++s_doneCount;
+        OnGifJobDone();
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class SaveCommand : public ImageWorld {
+protected:
+    void SetUp() override {
+        ImageWorld::SetUp();
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = MainProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "TessarySaveTestMain";
+        RegisterClassA(&wc);
+        HMENU bar = CreateMenu();
+        HMENU depth = CreatePopupMenu();
+        AppendMenuA(depth, MF_STRING, IDM_DEPTH_4, "&4 Bit");
+        AppendMenuA(depth, MF_STRING, IDM_DEPTH_8, "8 &Bit");
+        AppendMenuA(depth, MF_STRING, IDM_DEPTH_16, "16 B&it");
+        AppendMenuA(depth, MF_STRING | MF_CHECKED, IDM_DEPTH_24, "24 Bi&t");
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(depth), "Color D&epth");
+        m_hwnd = CreateWindowA(wc.lpszClassName, "Save test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, bar,
+                               wc.hInstance, nullptr);
+        ASSERT_NE(nullptr, m_hwnd);
+        g_hwndMain = m_hwnd;
+        g_bHaveImage = true;
+        g_bUnsaved = true;
+        g_b8BitMode = false;
+        g_bGifIdle = true;
+        s_boxes.clear();
+        s_answers.clear();
+        s_dialogRuns = 0;
+        s_doneCount = 0;
+        s_doneThread = 0;
+        s_jobAtGate = false;
+        m_previousSink = SetMessageSink(RecordBox);
+        m_previousRunner = SetSaveDialogRunner(AnswerDialog);
+
+        char temp[MAX_PATH] = "";
+        GetTempPathA(MAX_PATH, temp);
+        m_folder = std::string(temp) + "tessary_save_test_" + std::to_string(GetCurrentProcessId()) + "\\";
+        DeleteTree(m_folder);
+        CreateDirectoryA(m_folder.c_str(), nullptr);
+    }
+
+    void TearDown() override {
+        if (s_gateOpen) SetEvent(s_gateOpen);
+        FinishGifJob();
+        SetGifJobGate(nullptr);
+        if (s_gateOpen) CloseHandle(s_gateOpen);
+        s_gateOpen = nullptr;
+        PumpMessages();
+        SetSaveDialogRunner(m_previousRunner);
+        SetMessageSink(m_previousSink);
+        DestroyWindow(m_hwnd);
+        g_hwndMain = nullptr;
+        g_bHaveImage = false;
+        g_bGifIdle = true;
+        g_b8BitMode = false;
+        DeleteTree(m_folder);
+        ImageWorld::TearDown();
+    }
+
+    void Choose(const std::string& name, int type) {
+        s_dialog = SaveDialogAnswer{};
+        s_dialog.result = IDOK;
+        s_dialog.pathName = m_folder + name;
+        s_dialog.fileName = name;
+        s_dialog.filterIndex = type;
+    }
+
+    UINT Checked() const {
+        UINT checked = 0;
+        for (UINT id : {IDM_DEPTH_4, IDM_DEPTH_8, IDM_DEPTH_16, IDM_DEPTH_24})
+            if (GetMenuState(GetMenu(m_hwnd), id, MF_BYCOMMAND) & MF_CHECKED) checked = checked ? 1 : id;
+        return checked;  // 1 when more than one item is checked
+    }
+
+    // Four plain quadrants, red at the top left: a picture JPEG can keep.
+    static COLORREF Quadrants(int x, int y) {
+        if (y < kH / 2) return x < kW / 2 ? RGB(255, 0, 0) : RGB(0, 200, 0);
+        return x < kW / 2 ? RGB(0, 0, 255) : RGB(250, 250, 250);
+    }
+
+    void HoldNextJob() {
+        s_gateOpen = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        SetGifJobGate(HoldJob);
+    }
+
+    HWND m_hwnd = nullptr;
+    std::string m_folder;
+    MessageSink m_previousSink = nullptr;
+    SaveDialogRunner m_previousRunner = nullptr;
+};
+
+// ---- Colour-depth commands ----
+
+TEST_F(SaveCommand, DepthCommandsSetChecksModeAndDepthsAsTheirTableSays) {
+    struct Step {
+        UINT command;
+        int depth;
+        bool eightBitMode;
+        int lastDepth;
+        WORD renderedBits;
+    } steps[] = {
+        {IDM_DEPTH_8, 8, true, 8, 8},     // 8 records its own depth, last
+        {IDM_DEPTH_4, 4, false, 8, 4},    // the others the depth they replace, first
+        {IDM_DEPTH_16, 24, false, 4, 24}, // the check shows 16, the image is at 24
+        {IDM_DEPTH_24, 24, false, 24, 24},
+        {IDM_DEPTH_4, 4, false, 24, 4},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.command);
+        ApplyColorDepthCommand(m_hwnd, s.command);
+        EXPECT_EQ(s.command, Checked());
+        EXPECT_EQ(s.depth, g_iColorDepth);
+        EXPECT_EQ(s.eightBitMode, g_b8BitMode);
+        EXPECT_EQ(s.lastDepth, g_iLastDepth);
+        ASSERT_NE(nullptr, g_lpDib2);
+        EXPECT_EQ(s.renderedBits, g_lpDib2->bmiHeader.biBitCount) << "the image is re-rendered";
+    }
+}
+
+TEST_F(SaveCommand, DepthCommandWithoutAnImageChangesOnlyTheState) {
+    DibFree(g_hDib);
+    g_hDib = nullptr;
+    g_lpDib = nullptr;
+    ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_8);
+    EXPECT_EQ(IDM_DEPTH_8, Checked());
+    EXPECT_EQ(8, g_iColorDepth);
+    EXPECT_TRUE(g_b8BitMode);
+    EXPECT_EQ(nullptr, g_lpDib2) << "nothing rendered";
+}
+
+// ---- The Save command's branches ----
+
+TEST_F(SaveCommand, EachRefusalShowsItsBoxAndWritesNothing) {
+    struct Case {
+        const char* what;
+        bool haveImage;
+        int depth;
+        int type;
+        std::vector<int> answers;
+        std::vector<std::pair<std::string, std::string>> boxes;  // text, caption
+        int dialogRuns;
+    } cases[] = {
+        {"no image", false, 24, SAVE_BMP, {}, {{kNothingToSaveText, "Error"}}, 0},
+        {"JPEG at 8 bits", true, 8, SAVE_JPEG, {}, {{kJpegDepthText, "Color Error"}}, 1},
+        {"JPEG at 4 bits", true, 4, SAVE_JPEG, {}, {{kJpegDepthText, "Color Error"}}, 1},
+        {"GIF at 4 bits, Cancel", true, 4, SAVE_GIF, {IDCANCEL},
+         {{kGifDepthText, ""}, {kTryAgainText, "Try Again"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_boxes.clear();
+        s_answers = c.answers;
+        s_dialogRuns = 0;
+        g_bHaveImage = c.haveImage;
+        g_iColorDepth = c.depth;
+        g_bUnsaved = true;
+        Choose("refused", c.type);
+        RunSaveCommand(m_hwnd);
+        ASSERT_EQ(c.boxes.size(), s_boxes.size());
+        for (size_t i = 0; i < c.boxes.size(); ++i) {
+            EXPECT_EQ(c.boxes[i].first, s_boxes[i].text);
+            EXPECT_EQ(c.boxes[i].second, s_boxes[i].caption);
+        }
+        EXPECT_EQ(c.dialogRuns, s_dialogRuns);
+        for (const char* ext : {"", ".bmp", ".jpg", ".gif"})
+            EXPECT_FALSE(FileExists(m_folder + "refused" + ext)) << ext;
+        EXPECT_EQ(c.depth, g_iColorDepth) << "a refused save keeps the depth";
+        EXPECT_TRUE(g_bGifIdle);
+        EXPECT_FALSE(g_bGifBusy);
+    }
+}
+
+TEST_F(SaveCommand, CancelledDialogStillCountsAsSaved) {
+    s_dialog = SaveDialogAnswer{};
+    s_dialog.result = IDCANCEL;
+    RunSaveCommand(m_hwnd);
+    EXPECT_EQ(1, s_dialogRuns);
+    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_FALSE(g_bUnsaved) << "the exit prompt does not ask again";
+}
+
+TEST_F(SaveCommand, BmpAtSixteenBitsIsWrittenAtTwentyFourUnderTheDialogsFolder) {
+    ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_16);
+    g_iColorDepth = 16;  // as an edit window may leave it
+    Choose("sixteen.bmp", SAVE_BMP);
+    RunSaveCommand(m_hwnd);
+    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_EQ(24, g_iColorDepth);
+    const std::vector<unsigned char> file = ReadFileBytes(m_folder + "sixteen.bmp.bmp");
+    ASSERT_EQ(14u + 40u + DibRowBytes(kW, 24) * kH, file.size()) << "the extension is appended";
+    EXPECT_EQ(24, file[28] | file[29] << 8);
+    EXPECT_FALSE(g_bUnsaved);
+}
+
+TEST_F(SaveCommand, GifFromFourBitsWithOkIsSavedAtEight) {
+    ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_4);
+    s_answers = {IDOK};
+    Choose("four", SAVE_GIF);
+    RunSaveCommand(m_hwnd);
+    ASSERT_EQ(1u, s_boxes.size());
+    EXPECT_EQ(kGifDepthText, s_boxes[0].text);
+    FinishGifJob();
+    EXPECT_EQ(8, g_iColorDepth);
+    EXPECT_TRUE(g_b8BitMode);
+    EXPECT_EQ(IDM_DEPTH_8, Checked());
+    const std::vector<unsigned char> file = ReadFileBytes(m_folder + "four.gif");
+    ASSERT_GT(file.size(), 13u + 768u);
+    EXPECT_EQ(0, std::memcmp(file.data(), "GIF87a", 6));
+    EXPECT_EQ(0xF7, file[10]) << "a 256-entry colour table";
+}
+
+TEST_F(SaveCommand, JpegMovesTheCheckToTwentyFourAndKeepsThePicture) {
+    if (g_bPaletteDevice) GTEST_SKIP() << "a palette display refuses JPEG";
+    // A picture JPEG can keep: four plain quadrants, red at the top left.
+    imagetest::PaintBitmap(g_hdcScreen, static_cast<HBITMAP>(GetCurrentObject(g_hdcImage2, OBJ_BITMAP)), kW, kH,
+                           Quadrants);
+    ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_16);
+    Choose("photo", SAVE_JPEG);
+    RunSaveCommand(m_hwnd);
+    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_EQ(IDM_DEPTH_24, Checked());
+    EXPECT_EQ(24, g_iColorDepth);
+    EXPECT_FALSE(g_b8BitMode);
+    const std::vector<unsigned char> file = ReadFileBytes(m_folder + "photo.jpg");
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 3);
+    ASSERT_NE(nullptr, pixels) << stbi_failure_reason();
+    ASSERT_EQ(kW, w);
+    ASSERT_EQ(kH, h);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (std::abs(x - kW / 2) < 3 || std::abs(y - kH / 2) < 3) continue;  // edges blur
+            const unsigned char* p = pixels + 3 * (y * kW + x);
+            const COLORREF want = Quadrants(x, y);
+            if (std::abs(p[0] - GetRValue(want)) + std::abs(p[1] - GetGValue(want)) + std::abs(p[2] - GetBValue(want)) > 12 &&
+                wrong++ < 3)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+        }
+    stbi_image_free(pixels);
+    EXPECT_EQ(0, wrong) << "the picture, top row first";
+}
+
+// ---- The background GIF job ----
+
+TEST_F(SaveCommand, SaveDuringAGifJobIsBusyAndTheJobWritesThePictureItTook) {
+    HoldNextJob();
+    Choose("held", SAVE_GIF);
+    RunSaveCommand(m_hwnd);
+    ASSERT_TRUE(WaitFor([] { return s_jobAtGate.load(); }, 10000)) << "the job started";
+    EXPECT_FALSE(g_bGifIdle);
+    EXPECT_TRUE(g_bGifBusy);
+    EXPECT_EQ(IDM_DEPTH_8, Checked());
+    EXPECT_FALSE(g_bUnsaved);
+
+    // The picture the job must write: the 8-bit image as it was when the save was made.
+    ASSERT_NE(nullptr, g_lpDib);
+    ASSERT_EQ(8, g_lpDib->bmiHeader.biBitCount);
+    std::vector<COLORREF> taken(kW * kH);
+    const DWORD stride = DibRowBytes(kW, 8);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const RGBQUAD& q = g_lpDib->bmiColors[DibBits(&g_lpDib->bmiHeader)[(kH - 1 - y) * stride + x]];
+            taken[y * kW + x] = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+        }
+    // Meanwhile the user goes on: the image the job took from is changed (as a new capture
+    // would replace it), and every save, of any type, is refused.
+    std::memset(g_lpDib->bmiColors, 0, 256 * sizeof(RGBQUAD));
+    std::memset(DibBits(&g_lpDib->bmiHeader), 7, stride * kH);
+    for (int type : {SAVE_BMP, SAVE_JPEG, SAVE_GIF}) {
+        SCOPED_TRACE(type);
+        s_boxes.clear();
+        Choose("second", type);
+        RunSaveCommand(m_hwnd);
+        ASSERT_EQ(1u, s_boxes.size());
+        EXPECT_EQ(kGifBusyText, s_boxes[0].text);
+        EXPECT_EQ("Busy", s_boxes[0].caption);
+        EXPECT_FALSE(FileExists(m_folder + "second" + SaveExtension(type)));
+    }
+    EXPECT_FALSE(FileExists(m_folder + "held.gif")) << "nothing written before the job runs";
+
+    SetEvent(s_gateOpen);
+    ASSERT_TRUE(WaitFor([] { return s_doneCount == 1; }, 20000)) << "the end is posted to the main window";
+    EXPECT_EQ(GetCurrentThreadId(), s_doneThread.load()) << "and handled on its thread";
+    EXPECT_TRUE(g_bGifIdle);
+    EXPECT_FALSE(g_bGifBusy);
+
+    int w = 0, h = 0, n = 0;
+    const std::vector<unsigned char> file = ReadFileBytes(m_folder + "held.gif");
+    ASSERT_GT(file.size(), 13u);
+    EXPECT_EQ(0xF7, file[10]);
+    unsigned char* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 3);
+    ASSERT_NE(nullptr, pixels) << stbi_failure_reason();
+    ASSERT_EQ(kW, w);
+    ASSERT_EQ(kH, h);
+    int wrong = 0;
+    for (int i = 0; i < kW * kH; ++i)
+        if (RGB(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]) != taken[i] && wrong++ < 3)
+            ADD_FAILURE() << "pixel " << i % kW << "," << i / kW;
+    EXPECT_EQ(0, wrong);
+    stbi_image_free(pixels);
+
+    // Once the job has ended the next save goes through.
+    s_boxes.clear();
+    Choose("after", SAVE_BMP);
+    RunSaveCommand(m_hwnd);
+    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_TRUE(FileExists(m_folder + "after.bmp"));
+}
+
+TEST_F(SaveCommand, GifJobKeepsAWholeLongName) {
+    std::string folder = m_folder;
+    while (folder.size() < 150) folder += "a_rather_long_folder_name\\";
+    for (size_t at = m_folder.size(); at < folder.size(); ++at)
+        if (folder[at] == '\\') CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
+    s_dialog = SaveDialogAnswer{};
+    s_dialog.result = IDOK;
+    s_dialog.pathName = folder + "picture_with_a_long_name";
+    s_dialog.fileName = "picture_with_a_long_name";
+    s_dialog.filterIndex = SAVE_GIF;
+    RunSaveCommand(m_hwnd);
+    FinishGifJob();
+    const std::string whole = folder + "picture_with_a_long_name.gif";
+    ASSERT_GT(whole.size(), 100u);
+    EXPECT_TRUE(FileExists(whole)) << whole;
+    EXPECT_EQ(whole, g_strSaveName);
+}
+
+TEST_F(SaveCommand, RepeatedSavesOfEveryTypeLeaveNoBlockOrObjectBehind) {
+    auto round = [&](int i) {
+        static const UINT depths[] = {IDM_DEPTH_24, IDM_DEPTH_8, IDM_DEPTH_4, IDM_DEPTH_16};
+        ApplyColorDepthCommand(m_hwnd, depths[i % 4]);
+        Choose("round" + std::to_string(i % 3), i % 3 + 1);  // BMP, JPEG, GIF in turn
+        RunSaveCommand(m_hwnd);
+        FinishGifJob();
+        PumpMessages();
+    };
+    for (int i = 0; i < 12; ++i) round(i);  // heaps and caches reach their size
+    const long objects = LiveTrackedGdiObjects();
+    const long blocks = DibLiveBlocks();
+    const long conversions = LiveConversionBlocks();
+    for (int i = 0; i < 120; ++i) round(i);
+    EXPECT_EQ(objects, LiveTrackedGdiObjects());
+    EXPECT_EQ(blocks, DibLiveBlocks());
+    EXPECT_EQ(conversions, LiveConversionBlocks());
+    EXPECT_TRUE(g_bGifIdle);
+    EXPECT_FALSE(g_bGifBusy);
+}
+
+}  // namespace
