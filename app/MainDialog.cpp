@@ -115,6 +115,9 @@ BOOL CMainDialog::OnInitDialog() {
 }
 
 void CMainDialog::OnOK() {
+    // Enter takes the last capture's rectangle again; before the first capture there is none,
+    // and a capture of nothing would count as an image to save.
+    if (g_rcCapture.right <= g_rcCapture.left || g_rcCapture.bottom <= g_rcCapture.top) return;
     g_bSplash = false;
     SetTimer(m_hWnd, kTimerCaptureAfterClick, kTimerCaptureAfterClickMs, nullptr);
 }
