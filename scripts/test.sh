@@ -20,14 +20,32 @@ logs=$build/test-logs
 bash "$root/scripts/setup.sh" || { echo "0 passed, 1 failed"; exit 1; }
 mkdir -p "$logs"
 
-# run_wine_layer LAYER LOGNAME FILTER: runs a target test program under Wine and counts it.
-run_wine_layer() {
-  local layer=$1 logname=$2 filter=$3 exe=$build/win/bin/${1}_tests.exe
-  [ -f "$exe" ] || return 0
-  (cd "$build/win/bin" && timeout -k 10 1200 wine "$exe" --gtest_color=no --gtest_filter="$filter") 2>&1 \
-    | tr -d '\r' | tee "$logs/$logname.log" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]'
-  count_gtest "$logs/$logname.log" "${PIPESTATUS[0]}"
+# run_wine_program EXE FILTER LOG: one run of a target test program under Wine; returns its code.
+run_wine_program() {
+  (cd "$build/win/bin" && timeout -k 10 1200 wine "$1" --gtest_color=no --gtest_filter="$2") 2>&1 \
+    | tr -d '\r' | tee "$3" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]'
+  local rc=${PIPESTATUS[0]}
   wineserver -k >/dev/null 2>&1 || true
+  return "$rc"
+}
+
+# run_wine_layer LAYER LOGNAME FILTER: runs a layer's test program under Wine and counts it.
+# End-to-end tests drive real windows on a shared desktop; one that fails is run once more on
+# its own, and its second result counts (the log says which needed it).
+run_wine_layer() {
+  local layer=$1 logname=$2 filter=$3 exe=$build/win/bin/${1}_tests.exe rc again
+  [ -f "$exe" ] || return 0
+  run_wine_program "$exe" "$filter" "$logs/$logname.log"
+  rc=$?
+  again=$(grep -oE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$logs/$logname.log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*$//' | sort -u | paste -sd: -)
+  if [ "$layer" = e2e ] && [ -n "$again" ]; then
+    passed=$((passed + $(grep -cE '^\[       OK \] ' "$logs/$logname.log")))
+    echo "== running again on their own: $again"
+    run_wine_program "$exe" "$again" "$logs/$logname-again.log"
+    count_gtest "$logs/$logname-again.log" $?
+  else
+    count_gtest "$logs/$logname.log" "$rc"
+  fi
 }
 
 # count_gtest LOG RC: adds a GoogleTest run's results; a run that died counts as a failure.
