@@ -7,7 +7,7 @@
 #include "app/SaveFileDialog.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
-#include "image/ConvertGdi.h"
+#include "framework/GdiOwners.h"
 #include "image/Dib.h"
 #include "image/Globals.h"
 #include "image/SaveFile.h"
@@ -61,14 +61,14 @@ void RunOpenCommand(HWND hwndMain) {
     CBitmapOwner forImage(TrackedCompatibleBitmap(g_hdcScreen, width, height));
     CBitmapOwner forImage2(TrackedCompatibleBitmap(g_hdcScreen, width, height));
     HBITMAP capture = CreateCompatibleBitmap(g_hdcScreen, width, height);
-    CDCOwner scratchDc(TrackedCompatibleDC(g_hdcScreen));
+    CDcOwner scratchDc(TrackedCompatibleDC(g_hdcScreen));
     if (!scratch || !forImage || !forImage2 || !capture || !scratchDc) {
         if (capture) DeleteObject(capture);
         AfxMessageBox(kNoImageText);  // too large for the display's memory: nothing changes
         return;
     }
     {
-        CSelectObject inScratch(scratchDc.Get(), scratch.Get());
+        CSelectGuard inScratch(scratchDc.Get(), scratch.Get());
         SetStretchBltMode(scratchDc.Get(), COLORONCOLOR);
         StretchDIBits(scratchDc.Get(), 0, 0, width, height, 0, 0, width, height, DibBits(&info->bmiHeader), info,
                       DIB_RGB_COLORS, SRCCOPY);

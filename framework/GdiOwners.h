@@ -4,6 +4,26 @@
 
 #include "base/wintypes.h"
 
+// A count of the live GDI objects and DCs that the program makes: GetGuiResources answers
+// nothing under Wine, so objects are registered when made and taken off when deleted; the
+// leak tests read the count.
+// Registers a newly made object (NULL is ignored) and returns it.
+HGDIOBJ TrackGdiObject(HGDIOBJ object);
+HDC TrackDC(HDC dc);
+// Objects and DCs registered and not yet deleted.
+long LiveTrackedGdiObjects();
+
+// Counted forms of the creating calls.
+HBITMAP TrackedCompatibleBitmap(HDC dc, int cx, int cy);
+HDC TrackedCompatibleDC(HDC dc);
+HDC TrackedDisplayDC();
+HPALETTE TrackedPalette(const LOGPALETTE* palette);
+
+// DeleteObject / DeleteDC that also take the handle off the count; a handle not on it is
+// deleted all the same. Every owner below deletes through these, so one owner fits both.
+BOOL DeleteTrackedObject(HGDIOBJ object);
+BOOL DeleteTrackedDC(HDC dc);
+
 // A DC from CreateDC or CreateCompatibleDC: DeleteDC.
 class CDcOwner {
 public:
@@ -23,13 +43,14 @@ public:
 
     HDC Get() const { return m_hdc; }
     operator HDC() const { return m_hdc; }
+    explicit operator bool() const { return m_hdc != nullptr; }
     HDC Release() {
         HDC hdc = m_hdc;
         m_hdc = nullptr;
         return hdc;
     }
     void Reset(HDC hdc = nullptr) {
-        if (m_hdc) DeleteDC(m_hdc);
+        if (m_hdc && m_hdc != hdc) DeleteTrackedDC(m_hdc);
         m_hdc = hdc;
     }
 
@@ -82,6 +103,10 @@ public:
     CGdiOwner(const CGdiOwner&) = delete;
     CGdiOwner& operator=(const CGdiOwner&) = delete;
     CGdiOwner(CGdiOwner&& other) noexcept : m_handle(other.Release()) {}
+    CGdiOwner& operator=(CGdiOwner&& other) noexcept {
+        if (this != &other) Reset(other.Release());
+        return *this;
+    }
 
     T Get() const { return m_handle; }
     operator T() const { return m_handle; }
@@ -92,7 +117,7 @@ public:
         return handle;
     }
     void Reset(T handle = nullptr) {
-        if (m_handle) DeleteObject(m_handle);
+        if (m_handle && m_handle != handle) DeleteTrackedObject(m_handle);
         m_handle = handle;
     }
 
@@ -104,16 +129,20 @@ typedef CGdiOwner<HBITMAP> CBitmapOwner;
 typedef CGdiOwner<HPEN> CPenOwner;
 typedef CGdiOwner<HPALETTE> CPaletteOwner;
 
-// Selects an object into a DC and puts the previous one back.
+// Selects an object into a DC and puts the previous one back when it goes away (or at Restore),
+// so that no DC is deleted with one of our objects still in it.
 class CSelectGuard {
 public:
     CSelectGuard(HDC hdc, HGDIOBJ object) : m_hdc(hdc), m_old(hdc && object ? SelectObject(hdc, object) : nullptr) {}
-    ~CSelectGuard() {
-        if (m_old) SelectObject(m_hdc, m_old);
-    }
+    ~CSelectGuard() { Restore(); }
     CSelectGuard(const CSelectGuard&) = delete;
     CSelectGuard& operator=(const CSelectGuard&) = delete;
     bool Selected() const { return m_old != nullptr; }
+    HGDIOBJ Previous() const { return m_old; }
+    void Restore() {
+        if (m_old) SelectObject(m_hdc, m_old);
+        m_old = nullptr;
+    }
 
 private:
     HDC m_hdc;
@@ -121,18 +150,20 @@ private:
 };
 
 // Selects a palette (and optionally realises it) and puts the previous one back as a
-// background palette.
+// background palette when it goes away (or at Restore).
 class CPaletteGuard {
 public:
     CPaletteGuard(HDC hdc, HPALETTE palette, BOOL bBackground)
         : m_hdc(hdc), m_old(hdc && palette ? SelectPalette(hdc, palette, bBackground) : nullptr) {}
-    ~CPaletteGuard() {
-        if (m_old) SelectPalette(m_hdc, m_old, TRUE);
-    }
+    ~CPaletteGuard() { Restore(); }
     CPaletteGuard(const CPaletteGuard&) = delete;
     CPaletteGuard& operator=(const CPaletteGuard&) = delete;
     // RealizePalette's answer, or GDI_ERROR when nothing was selected.
     UINT Realize() const { return m_old ? RealizePalette(m_hdc) : GDI_ERROR; }
+    void Restore() {
+        if (m_old) SelectPalette(m_hdc, m_old, TRUE);
+        m_old = nullptr;
+    }
 
 private:
     HDC m_hdc;

@@ -1,7 +1,7 @@
 // Palette builders: a copy of the system palette, and a palette from an image's colour table.
 #include "image/DibPalette.h"
 
-#include "image/ConvertGdi.h"
+#include "framework/GdiOwners.h"
 #include "image/Globals.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ std::vector<BYTE> MakeLogPalette(int n) {
 }  // namespace
 
 HPALETTE CreateSystemPaletteCopy() {
-    CDCOwner display(TrackedDisplayDC());
+    CDcOwner display(TrackedDisplayDC());
     if (!display) return nullptr;
     const int n = g_bPaletteDevice ? 256 : g_nSysPalSize;
     if (n <= 0 || n > 256) return nullptr;

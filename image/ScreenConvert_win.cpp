@@ -2,7 +2,7 @@
 #include "image/ScreenConvert.h"
 
 #include "base/Screen.h"
-#include "image/ConvertGdi.h"
+#include "framework/GdiOwners.h"
 #include "image/DibPalette.h"
 #include "image/Globals.h"
 
@@ -107,7 +107,7 @@ BYTE* ConvertDcToDib(HDC hdc, int depth) {
     const int cy = g_lpDib ? g_lpDib->bmiHeader.biHeight : 1;
     CBitmapOwner scratch(TrackedCompatibleBitmap(g_hdcScreen, cx, cy));
     if (!scratch) scratch.Reset(TrackedCompatibleBitmap(g_hdcScreen, 1, 1));
-    CSelectObject swap(hdc, scratch.Get());
+    CSelectGuard swap(hdc, scratch.Get());
     HBITMAP picture = static_cast<HBITMAP>(swap.Previous());
 
     BITMAP bm = {};
@@ -176,7 +176,7 @@ BOOL ReleaseDcBitmap(HDC hdc) {
 }
 
 HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
-    CDCOwner work(TrackedCompatibleDC(g_hdcScreen));
+    CDcOwner work(TrackedCompatibleDC(g_hdcScreen));
 
     // On a palette display the conversion maps to the system palette as it is now.
     CPaletteOwner systemCopy;
@@ -205,7 +205,7 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     int depth = g_iColorDepth;
     if (g_bGifBusy) depth = 8;
 
-    CSelectObject selectWork(work.Get(), workBitmap.Get());
+    CSelectGuard selectWork(work.Get(), workBitmap.Get());
     BitBlt(work.Get(), 0, 0, cx, cy, hdcSrc, 0, 0, SRCCOPY);
 
     // A packed image of the picture at the chosen depth: it serves the file header and, once,
@@ -243,7 +243,7 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     }
 
     {
-        CSelectPalette workPalette(work.Get(), g_hPalette, FALSE);
+        CPaletteGuard workPalette(work.Get(), g_hPalette, FALSE);
         RealizePalette(work.Get());
         SelectPalette(hdcSrc, g_hPalette, FALSE);
         RealizePalette(hdcSrc);

@@ -4,11 +4,10 @@
 #include "hotkeys/HotKeyFileWin.h"
 #include "hotkeys/HotKeys.h"
 
-#include "tests/support/WinWait.h"
+#include "tests/support/PatternWindow.h"
+#include "tests/support/TessaryDriver.h"
 
 #include <gtest/gtest.h>
-
-#include <shellapi.h>
 
 #include <functional>
 #include <string>
@@ -16,54 +15,10 @@
 
 namespace {
 
-const int kPreviewId = 1020, kVScrollId = 1037, kHScrollId = 1038;
+using namespace tessary_e2e;
+
 const int kButtonIds[] = {1021, 1046, 1051, 1029, 1022, 1040, 1023, 2};
-const UINT kTrayIconId = 204;
 const UINT kAboutBoxCommand = 0x10;
-
-// ---- Input ----
-
-void SendKey(WORD vk, bool up) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
-void Tap(WORD vk) {
-    SendKey(vk, false);
-    SendKey(vk, true);
-}
-
-void SendMouse(DWORD flags, int x, int y) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>((x * 65535LL) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = static_cast<LONG>((y * 65535LL) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof input);
-}
-
-void Click(int x, int y) {
-    SendMouse(0, x, y);
-    SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
-    SendMouse(MOUSEEVENTF_LEFTUP, x, y);
-}
-
-void ClickCentre(HWND hwnd) {
-    RECT rc;
-    GetWindowRect(hwnd, &rc);
-    Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-}
-
-COLORREF ScreenPixel(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, x, y);
-    ReleaseDC(nullptr, screen);
-    return c;
-}
 
 // ---- A window of ours painted with a known, asymmetric pattern ----
 
@@ -75,47 +30,18 @@ COLORREF PatternAt(int x, int y) {
     return x < 100 ? RGB(255, 0, 0) : RGB(0, 160, 0);
 }
 
-LRESULT CALLBACK PatternProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        struct Part { RECT rc; COLORREF colour; } parts[] = {
-            {{0, 0, 100, 140}, RGB(255, 0, 0)},
-            {{100, 0, 200, 140}, RGB(0, 160, 0)},
-            {{0, 140, 200, 150}, RGB(255, 255, 255)},
-            {{0, 0, 20, 20}, RGB(0, 0, 255)},
-        };
-        for (const Part& p : parts) {
-            HBRUSH brush = CreateSolidBrush(p.colour);
-            FillRect(hdc, &p.rc, brush);
-            DeleteObject(brush);
-        }
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND) return 1;
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
+const PatternArea kParts[] = {
+    {{0, 0, 100, 140}, RGB(255, 0, 0)},
+    {{100, 0, 200, 140}, RGB(0, 160, 0)},
+    {{0, 140, 200, 150}, RGB(255, 255, 255)},
+    {{0, 0, 20, 20}, RGB(0, 0, 255)},
+};
 
-class PatternWindow {
+class TestPattern {
 public:
-    PatternWindow(int x, int y) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = PatternProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "TessaryTestPattern";
-        RegisterClassA(&wc);
-        m_hwnd = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "Pattern", WS_POPUP | WS_VISIBLE, x, y,
-                                 kPatternWidth, kPatternHeight, nullptr, nullptr, wc.hInstance, nullptr);
-        UpdateWindow(m_hwnd);
-    }
-    ~PatternWindow() { DestroyWindow(m_hwnd); }
-    HWND Get() const { return m_hwnd; }
-    RECT Rect() const {
-        RECT rc;
-        GetWindowRect(m_hwnd, &rc);
-        return rc;
-    }
+    TestPattern(int x, int y) : m_window("TessaryTestPattern", "Pattern", x, y, kPatternWidth, kPatternHeight, kParts) {}
+    HWND Hwnd() const { return m_window.Hwnd(); }
+    RECT Rect() const { return m_window.Rect(); }
     // The pattern is on the screen where it should be.
     bool Shown() const {
         RECT rc = Rect();
@@ -125,7 +51,7 @@ public:
     }
 
 private:
-    HWND m_hwnd = nullptr;
+    PatternWindow m_window;
 };
 
 // ---- Tessary itself ----
@@ -154,107 +80,6 @@ std::string StaticTexts(HWND dialog) {
     return out;
 }
 
-class TessaryProcess {
-public:
-    ~TessaryProcess() { Stop(); }
-
-    bool Start() {
-        std::string exe = ProgramFolder() + "\\Tessary.exe";
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si,
-                            &m_pi))
-            return false;
-        return WaitFor([&] { return (m_hwnd = FindOwn("#32770", "Tessary")) != nullptr && IsWindowVisible(m_hwnd); },
-                       30000);
-    }
-
-    // A top-level window of this process.
-    HWND FindOwn(const char* cls, const char* caption) const {
-        HWND hwnd = nullptr;
-        while ((hwnd = FindWindowExA(nullptr, hwnd, cls, caption)) != nullptr) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(hwnd, &pid);
-            if (pid == m_pi.dwProcessId) return hwnd;
-        }
-        return nullptr;
-    }
-
-    HWND WaitOwn(const char* cls, const char* caption, DWORD timeoutMs = 10000) const {
-        HWND found = nullptr;
-        WaitFor([&] { return (found = FindOwn(cls, caption)) != nullptr && IsWindowVisible(found); }, timeoutMs);
-        return found;
-    }
-
-    bool Exited(DWORD timeoutMs) const {
-        return WaitFor([&] { return WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0; }, timeoutMs);
-    }
-
-    // Quits as a user would, answering the save prompt with Cancel; the process must end.
-    void Stop() {
-        if (!m_pi.hProcess) return;
-        if (WaitForSingleObject(m_pi.hProcess, 0) != WAIT_OBJECT_0) {
-            for (const char* caption : {"About Tessary", "Legal"}) {
-                HWND box = FindOwn("#32770", caption);
-                if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
-            }
-            PostMessageA(m_hwnd, WM_COMMAND, IDCANCEL, 0);
-            bool ended = WaitFor([&] {
-                HWND prompt = FindOwn("#32770", "Save?");
-                if (prompt) PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
-                return WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0;
-            }, 15000);
-            if (!ended) {
-                ADD_FAILURE() << "Tessary did not quit";
-                TerminateProcess(m_pi.hProcess, 1);
-                WaitForSingleObject(m_pi.hProcess, 5000);
-            }
-        }
-        CloseHandle(m_pi.hProcess);
-        CloseHandle(m_pi.hThread);
-        m_pi = PROCESS_INFORMATION{};
-    }
-
-    bool Foreground() const {
-        return WaitFor([&] {
-            if (IsIconic(m_hwnd)) ShowWindowAsync(m_hwnd, SW_RESTORE);
-            SetForegroundWindow(m_hwnd);
-            return GetForegroundWindow() == m_hwnd;
-        }, 5000);
-    }
-
-    bool Restored() const {
-        return WaitFor([&] { return IsWindowVisible(m_hwnd) && !IsIconic(m_hwnd); }, 15000);
-    }
-
-    bool TrayIconShown() const {
-        NOTIFYICONDATAA nid = {};
-        nid.cbSize = NOTIFYICONDATAA_V1_SIZE;
-        nid.hWnd = m_hwnd;
-        nid.uID = kTrayIconId;
-        nid.uFlags = NIF_TIP;
-        lstrcpyA(nid.szTip, "Tessary");
-        return Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
-    }
-
-    void TrayMessage(UINT mouseMessage) const {
-        PostMessageA(m_hwnd, RegisterWindowMessageA("WM_MYTRAY"), kTrayIconId, mouseMessage);
-    }
-
-    RECT PaneRect() const {
-        RECT rc;
-        GetWindowRect(GetDlgItem(m_hwnd, kPreviewId), &rc);
-        return rc;
-    }
-
-    HWND Hwnd() const { return m_hwnd; }
-    HANDLE Process() const { return m_pi.hProcess; }
-
-private:
-    PROCESS_INFORMATION m_pi{};
-    HWND m_hwnd = nullptr;
-};
-
 // The colour that the pattern's pixel (x, y) should have in the preview.
 using PatternColour = std::function<COLORREF(int x, int y)>;
 
@@ -264,11 +89,8 @@ using PatternColour = std::function<COLORREF(int x, int y)>;
                                                const PatternColour& colourAt = PatternAt) {
     RECT pane = app.PaneRect();
     int pw = pane.right - pane.left, ph = pane.bottom - pane.top;
-    int ox = 0, oy = 0;
-    if (imageW < pw && imageH < ph) {
-        ox = pw / 2 - imageW / 2;
-        oy = ph / 2 - imageH / 2;
-    }
+    const POINT offset = app.PreviewOffset(imageW, imageH);
+    const int ox = offset.x, oy = offset.y;
     // Image corners and the pattern's landmarks (its blue corner, red and green halves, white foot).
     std::vector<POINT> samples = {{0, 0}, {imageW - 1, 0}, {0, imageH - 1}, {imageW - 1, imageH - 1}};
     for (POINT p : std::vector<POINT>{{2, 2}, {19, 19}, {20, 5}, {50, 60}, {99, 60}, {100, 60}, {190, 100}, {10, 145}, {199, 149}})
@@ -329,6 +151,23 @@ bool ChooseFromMenu(WORD key) {
 void SettleAfterClick(const TessaryProcess& app) {
     WaitForInputIdle(app.Process(), 2000);
     WaitFor([] { return false; }, 150);
+}
+
+// Capture Window once it runs: the window under the cursor is framed, and a click on it takes it.
+void PickWindow(const TessaryProcess& app, const RECT& rc) {
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(app.Hwnd()) != FALSE; }));
+    SendMouse(0, rc.left + 150, rc.top + 70);
+    // Tracking frames the window under the cursor in blue, just inside its edges.
+    ASSERT_TRUE(WaitFor([&] { return ScreenPixel(rc.left + 2, rc.top + 70) == RGB(0, 0, 255); }, 10000));
+    Click(rc.left + 150, rc.top + 70);
+    ASSERT_TRUE(app.Restored());
+}
+
+// Capture Window from its button, on the window at rc.
+void CaptureWindowByButton(const TessaryProcess& app, const RECT& rc) {
+    ASSERT_TRUE(app.Foreground());
+    ClickCentre(GetDlgItem(app.Hwnd(), kCaptureWindowButton));
+    ASSERT_NO_FATAL_FAILURE(PickWindow(app, rc));
 }
 
 class TessaryApp : public ::testing::Test {
@@ -452,25 +291,17 @@ TEST_F(TessaryApp, InformationBoxesOpenAndCloseWithOkEnterAndEscape) {
 }
 
 TEST_F(TessaryApp, CaptureWindowByButtonAndClickShowsThatWindow) {
-    PatternWindow pattern(600, 250);
+    TestPattern pattern(600, 250);
     ASSERT_TRUE(WaitFor([&] { return pattern.Shown(); }));
     ASSERT_TRUE(app_.Start());
-    ASSERT_TRUE(app_.Foreground());
-    ClickCentre(GetDlgItem(app_.Hwnd(), 1021));
-    ASSERT_TRUE(WaitFor([&] { return IsIconic(app_.Hwnd()) != FALSE; }));
-    RECT rc = pattern.Rect();
-    SendMouse(0, rc.left + 150, rc.top + 70);
-    // Tracking frames the window under the cursor in blue, just inside its edges.
-    ASSERT_TRUE(WaitFor([&] { return ScreenPixel(rc.left + 2, rc.top + 70) == RGB(0, 0, 255); }, 10000));
-    Click(rc.left + 150, rc.top + 70);
-    ASSERT_TRUE(app_.Restored());
+    ASSERT_NO_FATAL_FAILURE(CaptureWindowByButton(app_, pattern.Rect()));
     EXPECT_TRUE(WaitPreview(app_, kPatternWidth, kPatternHeight, 0, 0)) << PreviewShowsPattern(app_, kPatternWidth, kPatternHeight, 0, 0).message();
     EXPECT_TRUE(pattern.Shown()) << "the highlight is gone from the window";
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(app_.Hwnd(), kVScrollId)));
 }
 
 TEST_F(TessaryApp, SelectAreaByTwoClicksInEitherDirection) {
-    PatternWindow pattern(600, 250);
+    TestPattern pattern(600, 250);
     ASSERT_TRUE(WaitFor([&] { return pattern.Shown(); }));
     ASSERT_TRUE(app_.Start());
     RECT rc = pattern.Rect();
@@ -503,7 +334,7 @@ TEST_F(TessaryApp, SelectAreaByTwoClicksInEitherDirection) {
 }
 
 TEST_F(TessaryApp, ScreenHotKeyFromAnotherProgramCapturesTheWholeScreen) {
-    PatternWindow pattern(0, 0);
+    TestPattern pattern(0, 0);
     ASSERT_TRUE(WaitFor([&] { return pattern.Shown(); }));
     ASSERT_TRUE(app_.Start());
     SetWindowPos(app_.Hwnd(), nullptr, 500, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -545,7 +376,7 @@ TEST_F(TessaryApp, ScreenHotKeyFromAnotherProgramCapturesTheWholeScreen) {
 }
 
 TEST_F(TessaryApp, TrayMenuOpensRightAlignedAtTheCursorAndStartsEachCapture) {
-    PatternWindow pattern(600, 250);
+    TestPattern pattern(600, 250);
     ASSERT_TRUE(WaitFor([&] { return pattern.Shown(); }));
     ASSERT_TRUE(app_.Start());
     RECT rc = pattern.Rect();
@@ -570,11 +401,7 @@ TEST_F(TessaryApp, TrayMenuOpensRightAlignedAtTheCursorAndStartsEachCapture) {
         EXPECT_GT(mr.bottom - mr.top, 6 * GetSystemMetrics(SM_CYMENU) / 2) << "six items";
         ASSERT_TRUE(ChooseFromMenu(item.key));
         if (item.key == 'W') {
-            ASSERT_TRUE(WaitFor([&] { return IsIconic(app_.Hwnd()) != FALSE; }));
-            SendMouse(0, rc.left + 150, rc.top + 70);
-            ASSERT_TRUE(WaitFor([&] { return ScreenPixel(rc.left + 2, rc.top + 70) == RGB(0, 0, 255); }, 10000));
-            Click(rc.left + 150, rc.top + 70);
-            ASSERT_TRUE(app_.Restored());
+            ASSERT_NO_FATAL_FAILURE(PickWindow(app_, rc));
             EXPECT_TRUE(WaitPreview(app_, kPatternWidth, kPatternHeight, 0, 0));
         } else if (item.key == 'A') {
             ASSERT_TRUE(WaitFor([&] { return IsIconic(app_.Hwnd()) != FALSE; }));
@@ -628,7 +455,7 @@ TEST_F(TessaryApp, QuitAsksToSaveACaptureAndEveryWayOutEndsTheProgram) {
             EXPECT_EQ("Save Capture Before Exiting?", StaticTexts(prompt));
             ClickCentre(GetDlgItem(prompt, IDCANCEL));  // quit without saving (OK runs the Save command)
         } else {
-            EXPECT_EQ(nullptr, app.FindOwn("#32770", "Save?")) << "nothing to save, no question";
+            EXPECT_EQ(nullptr, app.FindOwnShownOrNot("#32770", "Save?")) << "nothing to save, no question";
         }
         EXPECT_TRUE(app.Exited(15000));
         EXPECT_FALSE(app.TrayIconShown()) << "the tray icon is gone";
@@ -644,8 +471,8 @@ TEST_F(TessaryApp, PaletteDisplayCapturesScreenAndWindowInTheDisplaysColours) {
     if (bits != 8) GTEST_SKIP() << "needs an 8-bit display, as the test command's palette layer has";
     EXPECT_TRUE(paletteDevice);
 
-    PatternWindow pattern(600, 250);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(pattern.Get()) != FALSE; }));
+    TestPattern pattern(600, 250);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(pattern.Hwnd()) != FALSE; }));
     ASSERT_TRUE(app_.Start());
     // On a palette display the preview shows the picture in the display's colours: each pixel
     // as the screen shows the same pixel of the pattern itself.
@@ -654,18 +481,11 @@ TEST_F(TessaryApp, PaletteDisplayCapturesScreenAndWindowInTheDisplaysColours) {
         return ScreenPixel(rc.left + x, rc.top + y);
     };
 
-    ASSERT_TRUE(app_.Foreground());
-    ClickCentre(GetDlgItem(app_.Hwnd(), 1021));
-    ASSERT_TRUE(WaitFor([&] { return IsIconic(app_.Hwnd()) != FALSE; }));
-    RECT rc = pattern.Rect();
-    SendMouse(0, rc.left + 150, rc.top + 70);
-    ASSERT_TRUE(WaitFor([&] { return ScreenPixel(rc.left + 2, rc.top + 70) == RGB(0, 0, 255); }, 10000));
-    Click(rc.left + 150, rc.top + 70);
-    ASSERT_TRUE(app_.Restored());
+    ASSERT_NO_FATAL_FAILURE(CaptureWindowByButton(app_, pattern.Rect()));
     EXPECT_TRUE(WaitPreview(app_, kPatternWidth, kPatternHeight, 0, 0, asShown))
         << PreviewShowsPattern(app_, kPatternWidth, kPatternHeight, 0, 0, asShown).message();
 
-    SetWindowPos(pattern.Get(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(pattern.Hwnd(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetWindowPos(app_.Hwnd(), nullptr, 500, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ASSERT_TRUE(app_.Foreground());
     ClickCentre(GetDlgItem(app_.Hwnd(), 1022));

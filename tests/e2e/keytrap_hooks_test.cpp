@@ -4,6 +4,7 @@
 #include "hooklib/Keytrap.h"
 #include "hotkeys/HotKeyFileWin.h"
 
+#include "tests/support/WinInput.h"
 #include "tests/support/WinWait.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+using tessary_e2e::SendKey;
+using tessary_e2e::SendMouse;
 
 const UINT kAskKeyDowns = WM_APP + 1;
 const UINT kAskKeyUps = WM_APP + 2;
@@ -80,24 +84,6 @@ bool CreateRecordingDialog(RecordingDialog& dialog, const char* caption) {
     dialog.hwnd = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), tmpl, nullptr, RecordingProc,
                                              reinterpret_cast<LPARAM>(&dialog));
     return dialog.hwnd != nullptr;
-}
-
-void SendKey(WORD vk, bool up) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
-void SendMouse(DWORD flags, int x, int y) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>((x * 65535LL) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = static_cast<LONG>((y * 65535LL) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;  // every event at its own place
-    SendInput(1, &input, sizeof input);
 }
 
 class HooksInAnotherProcess : public ::testing::Test {

@@ -3,6 +3,7 @@
 // in the Settings menu, Save File and Open run the common file dialog, where the robot picks the
 // type in the type list, types a name and presses Enter. The files are checked with an
 // independent decoder.
+#include "tests/support/PatternWindow.h"
 #include "tests/support/TessaryDriver.h"
 
 #include "stb_image.h"
@@ -26,10 +27,7 @@ const int kTypeList = 1136, kNameCombo = 1148, kNameEdit = 1152;
 
 const int kPatternW = 160, kPatternH = 120;
 
-struct Area {
-    RECT rc;
-    COLORREF colour;
-};
+using Area = PatternArea;
 // Painted in this order; later areas cover earlier ones.
 const Area kAreas[] = {
     {{0, 0, 80, 100}, RGB(255, 0, 0)},
@@ -40,52 +38,25 @@ const Area kAreas[] = {
 };
 bool s_inverted = false;  // the second picture: every colour inverted
 
+COLORREF Shade(COLORREF c) { return s_inverted ? (~c & 0xFFFFFF) : c; }
+
 COLORREF PatternAt(int x, int y) {
     COLORREF c = RGB(0, 0, 0);
     for (const Area& a : kAreas)
         if (x >= a.rc.left && x < a.rc.right && y >= a.rc.top && y < a.rc.bottom) c = a.colour;
-    return s_inverted ? (~c & 0xFFFFFF) : c;
+    return Shade(c);
 }
 
 // One sample inside each area: what a reduced depth must keep.
 const POINT kSamples[] = {{40, 50}, {120, 50}, {40, 110}, {140, 110}, {10, 10}};
 
-LRESULT CALLBACK PatternProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        for (const Area& a : kAreas) {
-            HBRUSH brush = CreateSolidBrush(s_inverted ? (~a.colour & 0xFFFFFF) : a.colour);
-            FillRect(hdc, &a.rc, brush);
-            DeleteObject(brush);
-        }
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND) return 1;
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-class PatternWindow {
+class SavePattern {
 public:
-    PatternWindow(int x, int y) {
-        s_inverted = false;
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = PatternProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "TessarySavePattern";
-        RegisterClassA(&wc);
-        m_hwnd = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "Save Pattern", WS_POPUP | WS_VISIBLE, x, y,
-                                 kPatternW, kPatternH, nullptr, nullptr, wc.hInstance, nullptr);
-        UpdateWindow(m_hwnd);
-    }
-    ~PatternWindow() { DestroyWindow(m_hwnd); }
-    HWND Hwnd() const { return m_hwnd; }
-    RECT Rect() const {
-        RECT rc;
-        GetWindowRect(m_hwnd, &rc);
-        return rc;
-    }
+    SavePattern(int x, int y)
+        : m_window("TessarySavePattern", "Save Pattern", x, y, kPatternW, kPatternH, kAreas, Shade) {}
+    ~SavePattern() { s_inverted = false; }  // the next test's window starts upright
+    HWND Hwnd() const { return m_window.Hwnd(); }
+    RECT Rect() const { return m_window.Rect(); }
     bool Shown() const {
         RECT rc = Rect();
         PumpMessages();
@@ -95,12 +66,11 @@ public:
     }
     void Invert() {
         s_inverted = !s_inverted;
-        InvalidateRect(m_hwnd, nullptr, FALSE);
-        UpdateWindow(m_hwnd);
+        m_window.Repaint();
     }
 
 private:
-    HWND m_hwnd = nullptr;
+    PatternWindow m_window;
 };
 
 // ---- Files ----
@@ -199,11 +169,8 @@ protected:
     bool PreviewShows(int w, int h, COLORREF (*colourOf)(int, int)) const {
         RECT pane = app_.PaneRect();
         int pw = pane.right - pane.left, ph = pane.bottom - pane.top;
-        int ox = 0, oy = 0;
-        if (w < pw && h < ph) {
-            ox = pw / 2 - w / 2;
-            oy = ph / 2 - h / 2;
-        }
+        const POINT offset = app_.PreviewOffset(w, h);
+        const int ox = offset.x, oy = offset.y;
         const POINT corners[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 3}};
         for (POINT p : corners) {
             if (p.x >= pw - 2 || p.y >= ph - 2) continue;
@@ -244,17 +211,10 @@ protected:
     HWND WaitFileDialog() const {
         HWND found = nullptr;
         WaitFor([&] {
-            HWND hwnd = nullptr;
-            while ((hwnd = FindWindowExA(nullptr, hwnd, "#32770", nullptr)) != nullptr) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(hwnd, &pid);
-                if (pid == GetProcessId(app_.Process()) && IsWindowVisible(hwnd) &&
-                    (GetDlgItem(hwnd, kNameCombo) || GetDlgItem(hwnd, kNameEdit))) {
-                    found = hwnd;
-                    return true;
-                }
-            }
-            return false;
+            found = app_.FindOwnWhere("#32770", nullptr, [](HWND hwnd) {
+                return GetDlgItem(hwnd, kNameCombo) || GetDlgItem(hwnd, kNameEdit);
+            });
+            return found != nullptr;
         }, 15000);
         return found;
     }
@@ -304,16 +264,8 @@ protected:
     std::string AnswerBox(const char* caption, int button) {
         HWND box = nullptr;
         WaitFor([&] {
-            HWND hwnd = nullptr;
-            while ((hwnd = FindWindowExA(nullptr, hwnd, "#32770", caption)) != nullptr) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(hwnd, &pid);
-                if (hwnd != app_.Hwnd() && pid == GetProcessId(app_.Process()) && IsWindowVisible(hwnd)) {
-                    box = hwnd;
-                    return true;
-                }
-            }
-            return false;
+            box = app_.FindOwnWhere("#32770", caption, [&](HWND hwnd) { return hwnd != app_.Hwnd(); });
+            return box != nullptr;
         }, 10000);
         if (!box) return "(no box \"" + std::string(caption) + "\")";
         std::string text = BoxText(box);
@@ -322,7 +274,7 @@ protected:
         return text;
     }
 
-    PatternWindow pattern_{600, 300};
+    SavePattern pattern_{600, 300};
     TessaryProcess app_;
 };
 

@@ -3,75 +3,24 @@
 // message boxes), and reads what a user sees (screen pixels, box texts).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/WinInput.h"
 #include "tests/support/WinWait.h"
 
 #include <gtest/gtest.h>
+
+#include <shellapi.h>
 
 namespace tessary_e2e {
 
 const int kPreviewId = 1020, kVScrollId = 1037, kHScrollId = 1038;
 const int kSaveFileButton = 1023, kOpenButton = 1029, kCaptureWindowButton = 1021;
+const UINT kTrayIconId = 204;
 
-// ---- Input ----
-
-inline void SendKey(WORD vk, bool up) {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
-}
-
-inline void Tap(WORD vk) {
-    SendKey(vk, false);
-    SendKey(vk, true);
-}
-
-// Types text into the focused window, one character at a time, as the keyboard's characters.
-inline void TypeText(const std::string& text) {
-    for (char c : text) {
-        INPUT input[2] = {};
-        for (INPUT& i : input) {
-            i.type = INPUT_KEYBOARD;
-            i.ki.wScan = static_cast<WORD>(static_cast<unsigned char>(c));
-            i.ki.dwFlags = KEYEVENTF_UNICODE;
-        }
-        input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
-        SendInput(2, input, sizeof(INPUT));
-    }
-}
-
-inline void SendMouse(DWORD flags, int x, int y) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>((x * 65535LL) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = static_cast<LONG>((y * 65535LL) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof input);
-}
-
-inline void Click(int x, int y) {
-    SendMouse(0, x, y);
-    SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
-    SendMouse(MOUSEEVENTF_LEFTUP, x, y);
-}
-
-inline void ClickCentre(HWND hwnd) {
-    RECT rc;
-    GetWindowRect(hwnd, &rc);
-    Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-}
-
-inline COLORREF ScreenPixel(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    COLORREF c = GetPixel(screen, x, y);
-    ReleaseDC(nullptr, screen);
-    return c;
-}
+// ---- What a user reads ----
 
 // The text of a message box (its static text control).
 inline std::string BoxText(HWND box) {
@@ -117,15 +66,15 @@ public:
                        30000);
     }
 
-    // A top-level window of this process (caption null: any).
-    HWND FindOwn(const char* cls, const char* caption) const {
-        HWND hwnd = nullptr;
-        while ((hwnd = FindWindowExA(nullptr, hwnd, cls, caption)) != nullptr) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(hwnd, &pid);
-            if (pid == m_pi.dwProcessId && IsWindowVisible(hwnd)) return hwnd;
-        }
-        return nullptr;
+    // A visible top-level window of this process (caption null: any).
+    HWND FindOwn(const char* cls, const char* caption) const { return Find(cls, caption, true); }
+
+    // A top-level window of this process, shown or not: to be sure that there is none at all.
+    HWND FindOwnShownOrNot(const char* cls, const char* caption) const { return Find(cls, caption, false); }
+
+    // A visible top-level window of this process that also passes test (caption null: any).
+    HWND FindOwnWhere(const char* cls, const char* caption, const std::function<bool(HWND)>& test) const {
+        return Find(cls, caption, true, test);
     }
 
     HWND WaitOwn(const char* cls, const char* caption, DWORD timeoutMs = 10000) const {
@@ -138,10 +87,15 @@ public:
         return WaitFor([&] { return WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0; }, timeoutMs);
     }
 
-    // Quits as a user would, answering the save prompt with Cancel; the process must end.
+    // Quits as a user would, answering the save prompt with Cancel; the process must end. An
+    // information box left open (by a test that failed halfway) is closed first.
     void Stop() {
         if (!m_pi.hProcess) return;
         if (WaitForSingleObject(m_pi.hProcess, 0) != WAIT_OBJECT_0) {
+            for (const char* caption : {"About Tessary", "Legal"}) {
+                HWND box = FindOwnShownOrNot("#32770", caption);
+                if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+            }
             PostMessageA(m_hwnd, WM_COMMAND, IDCANCEL, 0);
             bool ended = WaitFor([&] {
                 HWND prompt = FindOwn("#32770", "Save?");
@@ -172,10 +126,35 @@ public:
         return WaitFor([&] { return IsWindowVisible(m_hwnd) && !IsIconic(m_hwnd); }, 15000);
     }
 
+    // The tray icon is there: only an icon that exists can be modified.
+    bool TrayIconShown() const {
+        NOTIFYICONDATAA nid = {};
+        nid.cbSize = NOTIFYICONDATAA_V1_SIZE;
+        nid.hWnd = m_hwnd;
+        nid.uID = kTrayIconId;
+        nid.uFlags = NIF_TIP;
+        lstrcpyA(nid.szTip, "Tessary");
+        return Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
+    }
+
+    // What the tray icon tells the window when the mouse acts on it.
+    void TrayMessage(UINT mouseMessage) const {
+        PostMessageA(m_hwnd, RegisterWindowMessageA("WM_MYTRAY"), kTrayIconId, mouseMessage);
+    }
+
     RECT PaneRect() const {
         RECT rc;
         GetWindowRect(GetDlgItem(m_hwnd, kPreviewId), &rc);
         return rc;
+    }
+
+    // Where an image of w x h starts in the pane: centred when it is smaller both ways, else at
+    // the pane's corner.
+    POINT PreviewOffset(int w, int h) const {
+        RECT pane = PaneRect();
+        int pw = pane.right - pane.left, ph = pane.bottom - pane.top;
+        if (w < pw && h < ph) return POINT{pw / 2 - w / 2, ph / 2 - h / 2};
+        return POINT{0, 0};
     }
 
     // The window that has the keyboard focus in the program's user-interface thread.
@@ -190,6 +169,18 @@ public:
     HANDLE Process() const { return m_pi.hProcess; }
 
 private:
+    HWND Find(const char* cls, const char* caption, bool visibleOnly,
+              const std::function<bool(HWND)>& test = nullptr) const {
+        HWND hwnd = nullptr;
+        while ((hwnd = FindWindowExA(nullptr, hwnd, cls, caption)) != nullptr) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            if (pid == m_pi.dwProcessId && (!visibleOnly || IsWindowVisible(hwnd)) && (!test || test(hwnd)))
+                return hwnd;
+        }
+        return nullptr;
+    }
+
     PROCESS_INFORMATION m_pi{};
     HWND m_hwnd = nullptr;
 };

@@ -1,6 +1,7 @@
 // GIF encoder against independent decoders (stb_image and giflib), the shape of its code stream
 // when the string table fills, and the absence of per-pixel allocations.
 #include "image/Gif.h"
+#include "tests/unit/gif_test_files.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -10,12 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TESSARY_HAVE_MALLOC_HOOKS 1
@@ -32,25 +29,8 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace gif_test;
 
-// Per process, so that test programs of several build folders can run at once.
-std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "tessary_" + std::to_string(getpid()) + "_" + name;
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    Bytes pixels;  // palette indices, top row first
-};
-const Picture* g_picture = nullptr;
-int ReadPixel(int x, int y) { return g_picture->pixels[static_cast<size_t>(y) * g_picture->width + x]; }
 
 Picture Noise(int width, int height, int nColors, uint32_t seed) {
     Picture p{width, height, {}};

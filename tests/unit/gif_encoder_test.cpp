@@ -1,40 +1,19 @@
 // GIF encoder: the bytes of the file, the header rules, reading order and failures.
 #include "image/Gif.h"
+#include "tests/unit/gif_test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace gif_test;
 
-// Per process, so that test programs of several build folders can run at once.
-std::string TempPath(const std::string& name) {
-    return testing::TempDir() + "tessary_" + std::to_string(getpid()) + "_" + name;
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The picture that the plain-function pixel reader serves, top row first.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<int> pixels;
-};
-const Picture* g_picture = nullptr;
-int ReadPixel(int x, int y) { return g_picture->pixels[static_cast<size_t>(y) * g_picture->width + x]; }
 
 // Every call the reader receives, to see the order and the coordinates.
 std::vector<std::pair<int, int>> g_reads;
@@ -219,7 +198,7 @@ TEST(GifEncoder, FullDiskIsReportedNotTakenForSuccess) {
     uint32_t state = 12345;
     for (int i = 0; i < noise.width * noise.height; ++i) {
         state = state * 1664525u + 1013904223u;
-        noise.pixels.push_back(static_cast<int>(state >> 24));
+        noise.pixels.push_back(static_cast<uint8_t>(state >> 24));
     }
     g_picture = &noise;
     ASSERT_EQ(GifBeginFile("/dev/full", noise.width, noise.height, 256, 8), GIF_RESULT_OK);

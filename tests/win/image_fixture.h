@@ -2,7 +2,7 @@
 // picture, the capture bitmap and a 24-bit current image, set up as the main window has them.
 #pragma once
 
-#include "image/ConvertGdi.h"
+#include "framework/GdiOwners.h"
 #include "image/DibPalette.h"
 #include "image/Globals.h"
 #include "image/PackedDib.h"

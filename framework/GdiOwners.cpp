@@ -1,5 +1,5 @@
-// The register of live GDI objects and DCs made by the image code.
-#include "image/ConvertGdi.h"
+// The register of live GDI objects and DCs.
+#include "framework/GdiOwners.h"
 
 #include <mutex>
 #include <unordered_set>

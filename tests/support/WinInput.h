@@ -1,0 +1,68 @@
+// Input as a user gives it, through SendInput: keys, typed text and the mouse, and the screen's
+// pixels as the user sees them.
+#pragma once
+
+#include "base/wintypes.h"
+
+#include <string>
+
+namespace tessary_e2e {
+
+inline void SendKey(WORD vk, bool up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+inline void Tap(WORD vk) {
+    SendKey(vk, false);
+    SendKey(vk, true);
+}
+
+// Types text into the focused window, one character at a time, as the keyboard's characters.
+inline void TypeText(const std::string& text) {
+    for (char c : text) {
+        INPUT input[2] = {};
+        for (INPUT& i : input) {
+            i.type = INPUT_KEYBOARD;
+            i.ki.wScan = static_cast<WORD>(static_cast<unsigned char>(c));
+            i.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, input, sizeof(INPUT));
+    }
+}
+
+// Every event carries its own place, so a press or release lands where it is meant to.
+inline void SendMouse(DWORD flags, int x, int y) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((x * 65535LL) / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    input.mi.dy = static_cast<LONG>((y * 65535LL) / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+}
+
+inline void Click(int x, int y) {
+    SendMouse(0, x, y);
+    SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
+    SendMouse(MOUSEEVENTF_LEFTUP, x, y);
+}
+
+inline void ClickCentre(HWND hwnd) {
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    Click((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
+inline COLORREF ScreenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+}  // namespace tessary_e2e
