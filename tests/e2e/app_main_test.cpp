@@ -124,28 +124,6 @@ bool WaitPreview(const TessaryProcess& app, int imageW, int imageH, int dx, int 
     return WaitFor([&] { return PreviewShowsPattern(app, imageW, imageH, dx, dy, colourAt); }, 15000);
 }
 
-// Chooses an item of the popup menu that is open by its underlined letter. The menu takes keys
-// only once its loop runs, so the letter is pressed again while the menu stays open.
-bool ChooseFromMenu(WORD key) {
-    HWND menu = nullptr;
-    if (!WaitFor([&] { return (menu = FindWindowA("#32768", nullptr)) != nullptr && IsWindowVisible(menu); }, 5000))
-        return false;
-    // The menu's owner must be the foreground window, or the menu ends without a command.
-    DWORD menuPid = 0;
-    GetWindowThreadProcessId(menu, &menuPid);
-    WaitFor([&] {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(GetForegroundWindow(), &pid);
-        return pid == menuPid;
-    }, 3000);
-    WaitFor([] { return false; }, 200);  // the menu's loop starts reading keys after it shows
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Tap(key);
-        if (WaitFor([&] { return !IsWindowVisible(menu); }, 1000)) return true;
-    }
-    return false;
-}
-
 // The first click's anchor is the cursor when Tessary handles the hook's post: the mouse
 // must stay until Tessary has taken it.
 void SettleAfterClick(const TessaryProcess& app) {

@@ -49,6 +49,28 @@ inline void DeleteTree(const std::string& folder) {
     RemoveDirectoryA(base.c_str());
 }
 
+// Chooses an item of the popup menu that is open by its underlined letter. The menu takes keys
+// only once its loop runs, so the letter is pressed again while the menu stays open.
+inline bool ChooseFromMenu(WORD key) {
+    HWND menu = nullptr;
+    if (!WaitFor([&] { return (menu = FindWindowA("#32768", nullptr)) != nullptr && IsWindowVisible(menu); }, 5000))
+        return false;
+    // The menu's owner must be the foreground window, or the menu ends without a command.
+    DWORD menuPid = 0;
+    GetWindowThreadProcessId(menu, &menuPid);
+    WaitFor([&] {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(GetForegroundWindow(), &pid);
+        return pid == menuPid;
+    }, 3000);
+    WaitFor([] { return false; }, 200);  // the menu's loop starts reading keys after it shows
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Tap(key);
+        if (WaitFor([&] { return !IsWindowVisible(menu); }, 1000)) return true;
+    }
+    return false;
+}
+
 // ---- Tessary itself ----
 
 class TessaryProcess {
