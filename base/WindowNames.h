@@ -1,0 +1,20 @@
+// Names by which the program, Keytrap and other processes find each other: the main window's
+// class and caption, the key-capture dialogs' captions and the registered window messages.
+// Keytrap runs inside other programs and knows the program only through these.
+#pragma once
+
+// The main window is a dialog of the system's dialog class, found by class and caption.
+constexpr char kDialogClassName[] = "#32770";
+constexpr char kMainWindowCaption[] = "Tessary";
+
+// Key-capture dialogs, in the order in which Keytrap gives them each key.
+constexpr const char* kKeyDialogCaptions[] = {"Window Keys", "Screen Keys", "Area Keys", "Edit Keys"};
+constexpr int kKeyDialogCount = 4;
+
+// Registered window messages (RegisterWindowMessage names).
+constexpr char kMsgNameKeyboard[] = "WM_MYKEYBOARD";      // Keytrap -> main window: a hot key
+constexpr char kMsgNameLButtonDown[] = "WM_MYLBUTTONDOWN";  // registered by Keytrap at load
+constexpr char kMsgNameLButtonUp[] = "WM_MYLBUTTONUP";
+constexpr char kMsgNameTray[] = "WM_MYTRAY";    // the tray icon's notifications
+constexpr char kMsgNameSave[] = "WM_MYSAVE";    // an edit window asks for its image to be saved
+constexpr char kMsgNamePrint[] = "WM_MYPRINT";  // an edit window asks for the image to be printed
