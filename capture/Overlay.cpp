@@ -1,6 +1,7 @@
 #include "capture/Overlay.h"
 
-#include "app/AppGlobals.h"
+#include "capture/CaptureState.h"
+#include "image/GlobalsWin.h"
 #include "capture/CaptureRules.h"
 #include "framework/GdiOwners.h"
 

@@ -70,6 +70,8 @@
 #define IDM_LEGAL                   32805
 #define IDM_DEPTH_4                 32806
 #define IDM_HELP                    32810
+// The standard Help command (F1 in the main window)
+#define ID_HELP                     57670
 
 // Tray menu commands
 #define IDM_TRAY_RESTORE            32783
