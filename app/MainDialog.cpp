@@ -127,6 +127,7 @@ void CMainDialog::OnCancel() {
         ShowMessage(MessageOwner::MainWindow, "Save Capture Before Exiting?", "Save?", MB_OKCANCEL, m_hWnd) == IDOK)
         OnSaveFile();
     FinishGifJob();  // a GIF save still being written is completed before the program ends
+    ReportFinishedGifJob();
     // Ends every edit window's loop, including one running underneath this call; an empty
     // slot posts to this thread.
     for (HWND hwnd : g_hwndEdit) PostMessageA(hwnd, WM_QUIT, 0, 0);
