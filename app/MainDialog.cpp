@@ -10,7 +10,7 @@
 #include "framework/GdiOwners.h"
 #include "framework/WinApp.h"
 #include "hooklib/Keytrap.h"
-#include "hotkeys/HotKeyFileWin.h"
+#include "app/HotKeyStartup.h"
 
 #include <mmsystem.h>
 

@@ -2,6 +2,8 @@
 #include "hooklib/Keytrap.h"
 #include "hotkeys/HotKeyFileWin.h"
 
+#include "app/HotKeyStartup.h"
+
 #include "base/Messages.h"
 #include "tests/support/WinWait.h"
 
@@ -71,6 +73,9 @@ TEST(HotKeyFileUnderWine, PathIsUnderTheWindowsDirectory) {
     char dir[MAX_PATH];
     GetWindowsDirectoryA(dir, MAX_PATH);
     EXPECT_EQ(std::string(dir) + "\\system\\keydat.dat", HotKeyFilePathWin());
+    char path[MAX_PATH];
+    ASSERT_TRUE(HotKeyFilePathWin(path));
+    EXPECT_EQ(std::string(dir) + "\\system\\keydat.dat", path) << "the buffer form the hook uses";
 }
 
 TEST(HotKeyFileUnderWine, ReaderCreatesFileAndCollidesWithAnOpenHolder) {
