@@ -5,16 +5,16 @@
 #include "app/AppGlobals.h"
 #include "app/ColorDepth.h"
 #include "app/GifJob.h"
+#include "app/HotKeyStartup.h"
 #include "app/InfoDialogs.h"
 #include "app/res/resource.h"
-#include "edit/HandOver.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
 #include "base/WindowNames.h"
+#include "edit/HandOver.h"
 #include "framework/GdiOwners.h"
 #include "framework/WinApp.h"
 #include "hooklib/Keytrap.h"
-#include "hotkeys/HotKeyFileWin.h"
 #include "image/ScreenConvert.h"
 
 namespace {
