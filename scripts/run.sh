@@ -12,16 +12,17 @@ desktop=${TESSARY_DESKTOP:-1024x768}
 
 bash "$root/scripts/setup.sh"
 mkdir -p "$build"
-cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+# The Release build, as users run it (the tests keep their Debug build in build/win).
+cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$build/run-configure.log" 2>&1 ||
   { echo "configure failed: see $build/run-configure.log"; tail -n 20 "$build/run-configure.log"; exit 1; }
-cmake --build "$build/win" -j "$(nproc)" --target Tessary runhelper >"$build/run-build.log" 2>&1 ||
+cmake --build "$build/release" -j "$(nproc)" --target Tessary Keytrap runhelper >"$build/run-build.log" 2>&1 ||
   { echo "build failed: see $build/run-build.log"; tail -n 40 "$build/run-build.log"; exit 1; }
 
 # The run command's own prefix, kept between runs (the tests make theirs afresh).
 export WINEPREFIX_OVERRIDE=${WINEPREFIX_OVERRIDE:-$build/run-prefix}
 source "$root/scripts/winenv.sh"
-bin=$build/win/bin
+bin=$build/release/bin
 
 # Every program of the prefix runs in one virtual desktop, so that the helper finds Tessary's
 # window there and the tray shows.

@@ -22,7 +22,7 @@ mkdir -p "$logs"
 
 # run_wine_program EXE FILTER LOG: one run of a target test program under Wine; returns its code.
 run_wine_program() {
-  (cd "$build/win/bin" && timeout -k 10 1200 wine "$1" --gtest_color=no --gtest_filter="$2") 2>&1 \
+  (cd "$(dirname "$1")" && timeout -k 10 1200 wine "$1" --gtest_color=no --gtest_filter="$2") 2>&1 \
     | tr -d '\r' | tee "$3" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]'
   local rc=${PIPESTATUS[0]}
   wineserver -k >/dev/null 2>&1 || true
@@ -33,7 +33,9 @@ run_wine_program() {
 # End-to-end tests drive real windows on a shared desktop; one that fails is run once more on
 # its own, and its second result counts (the log says which needed it).
 run_wine_layer() {
-  local layer=$1 logname=$2 filter=$3 exe=$build/win/bin/${1}_tests.exe rc again
+  local layer=$1 logname=$2 filter=$3 exe rc again
+  # The end-to-end tests drive the Release build, which is what users run.
+  if [ "$layer" = e2e ]; then exe=$build/release/bin/e2e_tests.exe; else exe=$build/win/bin/${layer}_tests.exe; fi
   [ -f "$exe" ] || return 0
   run_wine_program "$exe" "$filter" "$logs/$logname.log"
   rc=$?
@@ -102,10 +104,14 @@ if want host; then
 fi
 
 if want win || want e2e || want palette; then
-  rm -f "$logs/win-build.log"
+  rm -f "$logs/win-build.log" "$logs/release-configure.log" "$logs/release-build.log"
   if cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$logs/win-configure.log" 2>&1 &&
-     cmake --build "$build/win" -j "$jobs" >"$logs/win-build.log" 2>&1; then
+     cmake --build "$build/win" -j "$jobs" >"$logs/win-build.log" 2>&1 &&
+     { ! want e2e && ! want palette ||
+       { cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+           -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$logs/release-configure.log" 2>&1 &&
+         cmake --build "$build/release" -j "$jobs" >"$logs/release-build.log" 2>&1; }; }; then
     want win && check keytrap_imports python3 "$root/scripts/check_layers.py" --keytrap-imports "$build/win/bin/Keytrap.dll"
     source "$root/scripts/winenv.sh"
     trap tessary_wine_stop EXIT
@@ -133,6 +139,8 @@ if want win || want e2e || want palette; then
       tessary_wine_stop
     fi
     trap - EXIT
+  elif [ -f "$logs/release-configure.log" ]; then
+    build_failed release
   else
     build_failed win
   fi
