@@ -317,6 +317,14 @@ TEST_F(HotKeyDialogs, AssignedTextsAndEmptyEntriesAreRefusedAndCancelWritesNothi
     // OK with no key, then with ALT alone.
     keys = OpenKeyDialog(customize, kEditButton, "Edit Keys");
     ASSERT_NE(nullptr, keys);
+    {
+        // The texts are read before the entry is looked at.
+        HANDLE holder = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+        ClickCentre(GetDlgItem(keys, IDOK));
+        EXPECT_TRUE(BoxSays("", "Open File For Read Failed"));
+        CloseHandle(holder);
+    }
     ClickCentre(GetDlgItem(keys, IDOK));
     EXPECT_TRUE(BoxSays("Error", "You Must Enter At Least One Keystroke!"));
     ASSERT_TRUE(target_.TakeFocus());
