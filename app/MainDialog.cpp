@@ -259,6 +259,9 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     case IDC_EDIT:
         OnEdit();
         return true;
+    case IDM_CUSTOMIZE_HOTKEYS:
+        OnCustomizeHotKeys();
+        return true;
     case IDM_DEPTH_4:
         On4Bit();
         return true;

@@ -69,6 +69,9 @@ private:
     void OnLegal();
     void OnHelpContents();
 
+    // ---- Hot keys (CustomizeKeysDlg.cpp) ----
+    void OnCustomizeHotKeys();
+
     // ---- Files and colour depth (SaveCommand.cpp, OpenCommand.cpp, ColorDepth.cpp) ----
     void OnSaveFile();
     void OnOpen();

@@ -11,7 +11,10 @@ CDialog::~CDialog() {
 }
 
 INT_PTR CDialog::DoModal() {
-    return DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), m_hwndParent, DialogProc,
+    // A dialog that names no parent belongs to the window the user is working in, as the
+    // dialogs that open dialogs of their own expect.
+    HWND owner = m_hwndParent ? m_hwndParent : GetActiveWindow();
+    return DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner, DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
 

@@ -11,7 +11,8 @@ public:
     explicit CDialog(UINT nIDTemplate, HWND hwndParent = nullptr);
     ~CDialog() override;
 
-    // Runs the dialog until EndDialog; -1 when the template cannot be loaded.
+    // Runs the dialog until EndDialog; -1 when the template cannot be loaded. With no parent
+    // given, the thread's active window (if any) owns the dialog.
     INT_PTR DoModal();
 
     // Sees every message after WM_INITDIALOG. The base dispatches WM_COMMAND to OnCommand and

@@ -12,6 +12,9 @@
 // The edit windows' menu 200 and Resize dialog 201
 #include "edit/EditResources.h"
 
+// The Customize Keys dialog 205 and the key-capture dialogs 206 to 209
+#include "app/HotKeyResources.h"
+
 // Dialog templates
 #define IDD_ABOUTBOX                100
 #define IDD_TESSARY_DIALOG          102

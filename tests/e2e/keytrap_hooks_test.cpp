@@ -23,6 +23,7 @@ using tessary_e2e::SendMouse;
 const UINT kAskKeyDowns = WM_APP + 1;
 const UINT kAskKeyUps = WM_APP + 2;
 const UINT kAskMouse = WM_APP + 3;
+const UINT kAskMoves = WM_APP + 4;
 const UINT kQuit = WM_APP + 5;
 const UINT kTakeFocus = WM_APP + 6;
 
@@ -243,10 +244,14 @@ TEST_F(HooksInAnotherProcess, MouseHookTurnsLeftClicksIntoPostsAndSwallowsTheRes
     RECT rc;
     ASSERT_TRUE(GetWindowRect(targetWindow_, &rc));
     int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
+    LRESULT movesBefore = Ask(kAskMoves);
     SendMouse(MOUSEEVENTF_MOVE, x, y);
+    SendMouse(MOUSEEVENTF_MOVE, x + 1, y);
+    ASSERT_TRUE(WaitFor([&] { return Ask(kAskMoves) > movesBefore; })) << "moves reach the window without the hook";
     LRESULT buttonsBefore = Ask(kAskMouse);
 
     ASSERT_EQ(1, InstallMouseHook(main_.hwnd, 1));
+    const LRESULT movesAfterInstall = Ask(kAskMoves);
     auto posts = [] { return main_.Of(WM_LBUTTONDOWN).size() + main_.Of(WM_LBUTTONUP).size(); };
     SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
     SendMouse(MOUSEEVENTF_LEFTUP, x, y);
@@ -274,6 +279,7 @@ TEST_F(HooksInAnotherProcess, MouseHookTurnsLeftClicksIntoPostsAndSwallowsTheRes
     EXPECT_EQ(static_cast<UINT>(WM_LBUTTONDOWN), main_.seen[2].msg);
     EXPECT_EQ(static_cast<UINT>(WM_LBUTTONUP), main_.seen[3].msg);
     EXPECT_EQ(buttonsBefore, Ask(kAskMouse)) << "the clicked window got no mouse message";
+    EXPECT_EQ(movesAfterInstall, Ask(kAskMoves)) << "nor any move, though the mouse went to three places";
 
     ASSERT_NE(0, InstallMouseHook(main_.hwnd, 0));
     SendMouse(MOUSEEVENTF_MOVE, x, y);
