@@ -45,11 +45,13 @@ void RunOpenCommand(HWND hwndMain) {
     std::unique_ptr<CDib> dib(new CDib);
     if (!dib->ReadAndValidate(path)) return;  // it has told the user why
 
-    // The block must hold every byte its header describes before any drawing reads it.
+    // The block must hold every byte its header describes, and everything the drawing call reads
+    // from it, before any drawing reads it.
     CDibBlock block(dib->LoadPacked(path));
     auto* info = static_cast<BITMAPINFO*>(DibLock(block.Get()));
     DWORD total = 0;
-    if (!info || !DibTotalSizeChecked(&info->bmiHeader, &total) || total > DibBlockSize(block.Get())) {
+    if (!info || !DibTotalSizeChecked(&info->bmiHeader, &total) || total > DibBlockSize(block.Get()) ||
+        !DibHoldsWhatDrawingReads(&info->bmiHeader, DibBlockSize(block.Get()))) {
         AfxMessageBox(kNoImageText);
         return;
     }
