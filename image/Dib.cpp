@@ -354,7 +354,10 @@ DibHandle CDib::ReadHeader(CDibSource& file, FileLayout* layout) {
 DibHandle CDib::LoadPacked(CDibSource& source) {
     FileLayout layout;
     DibHandle header = ReadHeader(source, &layout);
-    if (!header) return nullptr;
+    if (!header) {
+        m_lpBI = nullptr;  // the callers take a null header for "no image"
+        return nullptr;
+    }
     const DWORD tableSize = DibColorTableSize(&layout.block);
     const DWORD headerBytes = kInfoHeaderSize + tableSize;
     // The whole block first (zeroed), then the pixels into it.
@@ -408,7 +411,10 @@ DibHandle CDib::LoadPacked(CDibSource& source) {
 
 DibHandle CDib::LoadPacked(const std::string& path) {
     CDibFileSource file;
-    if (!file.Open(path)) return nullptr;
+    if (!file.Open(path)) {
+        m_lpBI = nullptr;
+        return nullptr;
+    }
     return LoadPacked(file);
 }
 

@@ -36,6 +36,7 @@ class CDibFileSource : public CDibSource {
 public:
     bool Open(const std::string& path) {
         m_position = 0;
+        m_lost = false;
         return m_file.Open(path, ExclusiveFile::Mode::Read);
     }
     void Close() { m_file.Close(); }
@@ -101,7 +102,8 @@ public:
     // The same from sources; nameForMessage is shown when the first source cannot be opened.
     BOOL ReadAndValidate(const DibSourceOpener& open, const std::string& nameForMessage);
 
-    // A new PackedDib with the whole file, or NULL; sets m_lpBI. Reports nothing.
+    // A new PackedDib with the whole file, or NULL; sets m_lpBI to its header (NULL on failure).
+    // Reports nothing.
     DibHandle LoadPacked(const std::string& path);
     DibHandle LoadPacked(CDibSource& source);
 

@@ -272,7 +272,9 @@ def direct24(seed, header_size, *, top_down=False, core=False, gap=b'', profile=
         prof = (header_size, len(gap))
     header = info_header(header_size, W, -H if top_down else H, 24, size_image=len(stored),
                          profile=prof)
-    return file_of(header, gap=gap, pixels=stored), picture, ref_file(W, H, 24, rows)
+    # An OS/2 2.x header shorter than 32 bytes has no resolution fields: the block gets zeros.
+    ppm = (2835, 2835) if header_size >= 32 else (0, 0)
+    return file_of(header, gap=gap, pixels=stored), picture, ref_file(W, H, 24, rows, ppm=ppm)
 
 
 def direct_words(seed, header_size, bits, compression, masks, *, top_down=False,
@@ -313,6 +315,8 @@ RLE8 = bytes([
     0, 1])
 # Ends early: the rows above the end stay index 0.
 RLE8_EARLY = bytes([0, 6, 1, 2, 3, 4, 5, 6, 0, 0, 2, 9, 0, 1])
+# A code that runs off the data (an absolute run of 5 with 2 bytes left) ends the picture.
+RLE8_CUT = bytes([4, 7, 0, 0, 0, 5, 1, 2])
 RLE4 = bytes([
     5, 0x12, 0, 0,                       # row 0: 1 2 1 2 1, x 5 left 0
     0, 3, 0x34, 0x50,                    # row 1: 3 4 5
@@ -439,6 +443,7 @@ def fixtures():
     # RLE, kept compressed in the block.
     add('info_rle8', 'own', rle(40, RLE8, 8))
     add('info_rle8_early_end', 'own', rle(40, RLE8_EARLY, 8))
+    add('info_rle8_cut', 'own', rle(40, RLE8_CUT, 8))
     add('info_rle4', 'own', rle(40, RLE4, 4))
     add('v4_rle4', 'own', rle(108, RLE4, 4))
     add('v5_rle8', 'own', rle(124, RLE8, 8))
