@@ -19,25 +19,27 @@ BOOL CCaptureDriver::FailFatally(bool bAlsoEditWindow) {
     return FALSE;
 }
 
+CPaletteOwner BeginCaptureImage(HDC display) {
+    g_hdcCapture.Create(display);
+    if (g_hDib) DibFree(g_hDib);
+    g_hDib = nullptr;
+    g_lpDib = nullptr;
+    CPaletteOwner systemCopy;
+    if (g_bPaletteDevice) {
+        ReplaceImagePalette(CreateSystemPaletteCopy());
+        systemCopy = CreateSystemPaletteCopy();
+    }
+    return systemCopy;
+}
+
 BOOL CCaptureDriver::TakeCapture() {
     CDcOwner screen = CDcOwner::Display();
     if (!screen) return FailFatally(false);
     g_bStartSplash = false;
     ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
 
-    // The previous capture goes (its bitmap out of its DC first) and a new memory DC comes.
-    g_hdcCapture.Create(screen);
-    if (g_hDib) DibFree(g_hDib);
-    g_hDib = nullptr;
-    g_lpDib = nullptr;
-
-    // On a palette display the screen is read through a copy of the system palette; the guard
-    // puts the screen DC's palette back before the copy is deleted, on every way out.
-    CPaletteOwner systemCopy;
-    if (g_bPaletteDevice) {
-        ReplaceImagePalette(CreateSystemPaletteCopy());
-        systemCopy = CreateSystemPaletteCopy();
-    }
+    // The guard puts the screen DC's palette back before the copy is deleted, on every way out.
+    CPaletteOwner systemCopy = BeginCaptureImage(screen);
     CPaletteGuard screenPalette(screen, systemCopy, FALSE);
     screenPalette.Realize();
 

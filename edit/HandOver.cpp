@@ -57,18 +57,8 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     g_bStartSplash = false;
     ClipRectToScreen(rcSel, g_cxScreen, g_cyScreen);
 
-    // The previous capture goes; a new memory DC comes.
     CDcOwner display = CDcOwner::Display();
-    g_hdcCapture.Create(display);
-    if (g_hDib) DibFree(g_hDib);
-    g_hDib = nullptr;
-    g_lpDib = nullptr;
-
-    CPaletteOwner systemCopy;
-    if (g_bPaletteDevice) {
-        ReplaceImagePalette(CreateSystemPaletteCopy());
-        systemCopy = CreateSystemPaletteCopy();
-    }
+    CPaletteOwner systemCopy = BeginCaptureImage(display);
     CPaletteGuard displayPalette(display, systemCopy, FALSE);
     displayPalette.Realize();
     if (GetEditHost().hwndMain) KillTimer(GetEditHost().hwndMain, kTimerTrack);

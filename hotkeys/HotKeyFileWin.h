@@ -27,6 +27,3 @@ void ReadHotKeyFileWin(HotKeys kinds[kHotKeyKinds]);
 // allocation fails.
 HotKeysCluster* ReadHotKeyCluster();
 
-// Until the end-to-end tests include app/HotKeyStartup.h, which declares it: the program's
-// start-up load, defined in app/ (nothing of hotkeys/ calls it).
-void LoadHotKeyFile(HWND owner);

@@ -2,6 +2,7 @@
 // ours has the focus reach the window captioned "Tessary" through Keytrap, which the window
 // system runs inside that other program.
 #include "hooklib/Keytrap.h"
+#include "app/HotKeyStartup.h"
 #include "hotkeys/HotKeyFileWin.h"
 
 #include "tests/support/WinInput.h"

@@ -84,8 +84,14 @@ public:
         if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si,
                             &m_pi))
             return false;
-        return WaitFor([&] { return (m_hwnd = FindOwn("#32770", "Tessary")) != nullptr && IsWindowVisible(m_hwnd); },
-                       30000);
+        if (!WaitFor([&] { return (m_hwnd = FindOwn("#32770", "Tessary")) != nullptr && IsWindowVisible(m_hwnd); },
+                     30000))
+            return false;
+        // The main window is visible from its creation, but the dialog manager shows it once
+        // more (SW_SHOWNORMAL) the first time its queue runs empty: a capture command clicked
+        // before then minimises the window and has it restored at once. A user's first click
+        // comes after the program has gone idle; so does ours.
+        return WaitForInputIdle(m_pi.hProcess, 30000) == 0;
     }
 
     // A visible top-level window of this process (caption null: any).
