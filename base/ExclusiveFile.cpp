@@ -37,10 +37,14 @@ void ExclusiveFile::Close() {
     }
 }
 
-bool ExclusiveFile::Seek(uint32_t offset) {
+bool ExclusiveFile::Seek(uint64_t offset) {
     if (!IsOpen()) return false;
-    return SetFilePointer(m_handle, static_cast<LONG>(offset), nullptr, FILE_BEGIN) !=
-           INVALID_SET_FILE_POINTER;
+    // Without the high word a distance of 2 GiB or more reads as negative and the call fails.
+    LONG high = static_cast<LONG>(offset >> 32);
+    SetLastError(NO_ERROR);
+    const DWORD low =
+        SetFilePointer(m_handle, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
+    return low != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
 }
 
 size_t ExclusiveFile::Read(void* buffer, size_t count) {
@@ -114,8 +118,9 @@ void ExclusiveFile::Close() {
     }
 }
 
-bool ExclusiveFile::Seek(uint32_t offset) {
-    return IsOpen() && ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+bool ExclusiveFile::Seek(uint64_t offset) {
+    return IsOpen() && offset <= static_cast<uint64_t>(INT64_MAX) &&
+           ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 size_t ExclusiveFile::Read(void* buffer, size_t count) {

@@ -27,7 +27,9 @@ public:
     bool IsOpen() const;
     void Close();
 
-    bool Seek(uint32_t offset);
+    // To offset bytes from the start; a position past the end is allowed (reads there give
+    // nothing).
+    bool Seek(uint64_t offset);
     // Bytes actually read; fewer than asked at the end of the file.
     size_t Read(void* buffer, size_t count);
     // False unless every byte was written.

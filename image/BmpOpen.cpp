@@ -11,11 +11,13 @@ CDibBlock OpenBmpFile(const std::string& path) {
     std::unique_ptr<CDib> dib(new CDib);
     if (!dib->ReadAndValidate(path)) return CDibBlock();  // it has told the user why
 
-    // The block must hold every byte its header describes before any drawing reads it.
+    // The block must hold every byte its header describes, and everything the drawing call reads
+    // from it, before any drawing reads it.
     CDibBlock block(dib->LoadPacked(path));
     const auto* info = static_cast<const BITMAPINFO*>(DibLock(block.Get()));
     DWORD total = 0;
-    const bool whole = info && DibTotalSizeChecked(&info->bmiHeader, &total) && total <= DibBlockSize(block.Get());
+    const bool whole = info && DibTotalSizeChecked(&info->bmiHeader, &total) && total <= DibBlockSize(block.Get()) &&
+                       DibHoldsWhatDrawingReads(&info->bmiHeader, DibBlockSize(block.Get()));
     if (info) DibUnlock(block.Get());
     if (!whole) {
         ShowMessage(MessageOwner::App, kNoImageText, "", MB_OK);

@@ -1,6 +1,13 @@
-// CDib: reads BMP files into PackedDib blocks. The 14-byte file header is optional; the info
-// header is read as 40 bytes. Headers that would make the reader step outside a block, or ask
-// for memory far beyond what the file holds, are refused as not a valid bitmap.
+// CDib: reads BMP files into PackedDib blocks. The 14-byte file header is optional. Every file
+// it accepts becomes the program's own packed form before anything else sees it: a 40-byte
+// header, bottom-up rows, BI_RGB (or BI_RLE8 / BI_RLE4, kept compressed), the colour table after
+// the header. It reads Windows headers of 40 bytes and larger (V2, V3, V4, V5), OS/2 1.x (12)
+// and 2.x (16 to 64) headers, top-down rows, and BI_BITFIELDS / BI_ALPHABITFIELDS masks, which
+// are expanded to 24-bit (from 16) or 32-bit (from 32) pixels with the alpha dropped. A 40-byte
+// bottom-up file that is uncompressed or RLE goes into the block byte for byte as it is stored.
+// Kinds it cannot show (Huffman 1-D, RLE24, embedded JPEG or PNG, CMYK, 2 and 64 bits) are
+// refused as such; headers that make no sense, or would make a block larger than
+// kDibMaxBlockSize, are refused as not a valid bitmap.
 #pragma once
 
 #include "base/ExclusiveFile.h"
@@ -18,6 +25,7 @@ public:
     virtual ~CDibSource() = default;
     // Bytes actually read (fewer at the end).
     virtual size_t Read(void* buffer, size_t count) = 0;
+    // A position past the end is allowed: reads there give nothing.
     virtual bool Seek(uint64_t offset) = 0;
     virtual uint64_t Position() const = 0;
     // Length in bytes, or -1 when unknown.
@@ -28,6 +36,7 @@ class CDibFileSource : public CDibSource {
 public:
     bool Open(const std::string& path) {
         m_position = 0;
+        m_lost = false;
         return m_file.Open(path, ExclusiveFile::Mode::Read);
     }
     void Close() { m_file.Close(); }
@@ -39,6 +48,7 @@ public:
 private:
     ExclusiveFile m_file;
     uint64_t m_position = 0;
+    bool m_lost = false;  // a seek failed: the file's position is unknown, so nothing more is read
 };
 
 class CDibMemorySource : public CDibSource {
@@ -63,18 +73,20 @@ private:
 // the data cannot be opened.
 using DibSourceOpener = std::function<std::unique_ptr<CDibSource>()>;
 
-// Largest block the reader makes (header, table and pixels): 256 MiB.
+// Largest block the reader makes (header, table and pixels): 256 MiB. The block is allocated at
+// its full size before the pixels are read, so a file cut short costs no more than a whole one.
 constexpr DWORD kDibMaxBlockSize = 256u * 1024u * 1024u;
-// Pixel bytes a header may claim beyond what its file holds (a file cut short loads with its
-// missing rows zero): up to twice the file's length plus this much.
-constexpr DWORD kDibShortFileSlack = 64u * 1024u;
 
-// Whether a 40-byte info header read from a file of fileLength bytes (-1: unknown) describes
-// an image that the reader can hold soundly: biSize 40 to 0xFFFF, width and height above 0, a
-// bit count of 1, 4, 8, 16, 24 or 32, biClrUsed below 65536, a colour table within the file
-// (the reader's colour count and the size rules' then agree), and pixel and block sizes
-// that fit in 32 bits and stay near the file's size and below kDibMaxBlockSize.
-bool DibHeaderIsSound(const BITMAPINFOHEADER& info, int64_t fileLength);
+// Why the last read of a CDib gave no block.
+enum class DibRefusal {
+    None,
+    NotValid,     // not a bitmap, or a header that makes no sense: "This is not a valid BITMAP file"
+    Unsupported,  // a real kind of bitmap that the program cannot show
+};
+
+// The texts ReadAndValidate shows.
+extern const char kDibNotValidText[];     // "This is not a valid BITMAP file"
+extern const char kDibCannotShowText[];   // "Tessary cannot show this kind of BITMAP file"
 
 class CDib {
 public:
@@ -90,11 +102,13 @@ public:
     // The same from sources; nameForMessage is shown when the first source cannot be opened.
     BOOL ReadAndValidate(const DibSourceOpener& open, const std::string& nameForMessage);
 
-    // A new PackedDib with the whole file, or NULL; sets m_lpBI. Reports nothing.
+    // A new PackedDib with the whole file, or NULL; sets m_lpBI to its header (NULL on failure).
+    // Reports nothing.
     DibHandle LoadPacked(const std::string& path);
     DibHandle LoadPacked(CDibSource& source);
 
-    // A block with the info header and colour table, the source left at the pixel bits; or NULL.
+    // A block with the (normalised) info header and colour table, the source left at the pixel
+    // bits; or NULL.
     DibHandle ReadHeader(CDibSource& file);
 
     // FALSE for NULL; else the block's 40-byte header with a zero biSizeImage and biClrUsed
@@ -106,7 +120,17 @@ public:
     // Count x 3 for a 12-byte header, count x 4 otherwise.
     static WORD ColorTableSize(const void* header);
 
+    // Why the last ReadHeader or LoadPacked gave NULL (None after one that succeeded).
+    DibRefusal Refusal() const { return m_refusal; }
+
     DibHandle m_hDIB = nullptr;
     DibHandle m_hDIBFull = nullptr;
     BITMAPINFO* m_lpBI = nullptr;
+
+private:
+    struct FileLayout;
+    // ReadHeader's work; layout receives how the file's pixels are to be read.
+    DibHandle ReadHeader(CDibSource& file, FileLayout* layout);
+
+    DibRefusal m_refusal = DibRefusal::None;
 };

@@ -3,6 +3,7 @@
 
 #include "image/Globals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -75,6 +76,31 @@ bool DibTotalSizeChecked(const BITMAPINFOHEADER* header, DWORD* totalSize) {
     if (total > UINT32_MAX) return false;
     *totalSize = static_cast<DWORD>(total);
     return true;
+}
+
+bool DibHoldsWhatDrawingReads(const BITMAPINFOHEADER* header, DWORD blockSize) {
+    if (blockSize < sizeof(BITMAPINFOHEADER)) return false;
+    const uint64_t masks = header->biCompression == 3 ? 12 : header->biCompression == 6 ? 16 : 0;
+    uint64_t colours = header->biClrUsed;
+    if (colours > 256) colours = 256;
+    if (colours == 0 && header->biBitCount <= 8) colours = 1u << header->biBitCount;
+    const uint64_t info =
+        std::max<uint64_t>(header->biSize, sizeof(BITMAPINFOHEADER) + masks) + colours * 4;
+    const uint64_t bitsAt = (header->biSize & 0xFFFF) + uint64_t{DibColorTableSize(header)};
+    if (info > bitsAt) return false;
+    uint64_t pixels = 0;
+    if (header->biCompression == 0 || header->biCompression == 3 || header->biCompression == 6) {
+        DWORD row = 0;
+        if (header->biHeight == INT32_MIN ||
+            !DibRowBytesChecked(header->biWidth, header->biBitCount, &row))
+            return false;
+        const uint64_t height =
+            static_cast<uint64_t>(header->biHeight < 0 ? -int64_t{header->biHeight} : header->biHeight);
+        pixels = uint64_t{row} * height;
+    } else {
+        pixels = header->biSizeImage;
+    }
+    return bitsAt + pixels <= blockSize;
 }
 
 DWORD DibTotalSize(const BITMAPINFOHEADER* header) {

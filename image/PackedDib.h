@@ -41,6 +41,15 @@ bool DibImageSizeChecked(const BITMAPINFOHEADER* header, DWORD* imageSize);
 // or the width or height is negative.
 bool DibTotalSizeChecked(const BITMAPINFOHEADER* header, DWORD* totalSize);
 
+// What the platform's drawing calls (StretchDIBits, SetDIBits and the like, DIB_RGB_COLORS) read
+// from a block that starts with this header: its header, the three masks of BI_BITFIELDS (four
+// of BI_ALPHABITFIELDS) and the colour table as they count it, min(biClrUsed, 256) entries, or
+// 2^bits at up to 8 bits when biClrUsed is 0 (biClrUsed counts whole there, not by its low 16
+// bits). The pixels are handed over at DibBits: the rows, or biSizeImage compressed bytes.
+// True when all of it lies inside a block of blockSize bytes and the table they read ends where
+// the size rules put the bits, so that no pixel is taken for a colour.
+bool DibHoldsWhatDrawingReads(const BITMAPINFOHEADER* header, DWORD blockSize);
+
 // Total size by the rule for a header the program makes itself (40-byte header, sizes known to
 // fit); 0 when it overflows.
 DWORD DibTotalSize(const BITMAPINFOHEADER* header);

@@ -650,6 +650,100 @@ TEST_F(OpenE2e, ALargeFileScrollsABadFileIsRefusedAndCancelChangesNothing) {
     EXPECT_TRUE(WaitFor([&] { return PreviewShows(bigW, bigH, OpenedAt); }, 10000));
 }
 
+// BMP files as other programs write them: a header of 40 or 124 bytes (V5), rows top-down or
+// bottom-up, 8-bit indices into a table after the header, 24-bit pixels, 16-bit 5-6-5 pixels
+// with their masks (BI_BITFIELDS), or 1-bit Huffman 1-D, which the program cannot show.
+enum class VariantPixels { Indexed8, Rgb24, Rgb565, Huffman };
+
+// The picture of these files: OpenedAt's places with a mid tone instead of green that 5-6-5
+// holds exactly (red 16 of 31, green 32 of 63, blue 8 of 31), so that a field read with the
+// wrong mask shows.
+const COLORREF kMidTone = RGB(132, 130, 66);
+COLORREF VariantAt(int x, int y) {
+    const COLORREF c = OpenedAt(x, y);
+    return c == RGB(0, 255, 0) ? kMidTone : c;
+}
+
+std::vector<unsigned char> MakeVariantBmp(int w, int h, unsigned headerSize, bool topDown, VariantPixels kind,
+                                          COLORREF (*colourOf)(int, int)) {
+    const std::vector<COLORREF> palette = {RGB(255, 255, 255), RGB(0, 0, 255), RGB(0, 0, 0), RGB(255, 0, 0), kMidTone};
+    const int bits = kind == VariantPixels::Indexed8 ? 8 : kind == VariantPixels::Rgb24 ? 24 : kind == VariantPixels::Rgb565 ? 16 : 1;
+    const unsigned compression = kind == VariantPixels::Rgb565 || kind == VariantPixels::Huffman ? 3 : 0;
+    const unsigned entries = kind == VariantPixels::Indexed8 ? static_cast<unsigned>(palette.size()) : 0;
+    const unsigned masks = kind == VariantPixels::Rgb565 && headerSize == 40 ? 12 : 0;
+    const unsigned rowBytes = ((w * bits + 31) / 32) * 4;
+    const unsigned offBits = 14 + headerSize + masks + entries * 4;
+    std::vector<unsigned char> out;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    out.push_back('B'), out.push_back('M'), put(offBits + rowBytes * h, 4), put(0, 4), put(offBits, 4);
+    put(headerSize, 4), put(w, 4), put(topDown ? -h : h, 4), put(1, 2), put(bits, 2), put(compression, 4);
+    put(rowBytes * h, 4), put(2835, 4), put(2835, 4), put(entries, 4), put(0, 4);
+    const unsigned m565[] = {0xF800, 0x07E0, 0x001F};
+    if (headerSize == 124) {
+        for (unsigned m : m565) put(kind == VariantPixels::Rgb565 ? m : 0, 4);
+        put(0, 4);                                        // alpha mask
+        put(0x73524742, 4);                               // 'sRGB'
+        for (int i = 0; i < 36 + 12; ++i) out.push_back(0);  // end points, gammas
+        put(4, 4), put(0, 4), put(0, 4), put(0, 4);       // intent, no profile, reserved
+    }
+    if (masks)
+        for (unsigned m : m565) put(m, 4);
+    for (COLORREF c : std::vector<COLORREF>(palette.begin(), palette.begin() + entries))
+        put(GetBValue(c), 1), put(GetGValue(c), 1), put(GetRValue(c), 1), put(0, 1);
+    for (int i = 0; i < h; ++i) {
+        const int y = topDown ? i : h - 1 - i;
+        std::vector<unsigned char> row(rowBytes, 0);
+        for (int x = 0; x < w && kind != VariantPixels::Huffman; ++x) {
+            const COLORREF c = colourOf(x, y);
+            if (kind == VariantPixels::Rgb24) {
+                row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+            } else if (kind == VariantPixels::Rgb565) {
+                const unsigned v = (GetRValue(c) >> 3) << 11 | (GetGValue(c) >> 2) << 5 | GetBValue(c) >> 3;
+                row[2 * x] = static_cast<unsigned char>(v), row[2 * x + 1] = static_cast<unsigned char>(v >> 8);
+            } else {
+                unsigned index = 0;
+                while (index < palette.size() && palette[index] != c) ++index;
+                row[x] = static_cast<unsigned char>(index);
+            }
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+TEST_F(OpenE2e, V5TopDownAnd565FilesOpenAndSaveBackTheirPictureAHuffmanFileIsRefused) {
+    StartWithPattern();
+    const std::string folder = TestFolder();
+    struct Case {
+        const char* name;
+        unsigned headerSize;
+        bool topDown;
+        VariantPixels kind;
+    } cases[] = {
+        {"v5_table", 124, false, VariantPixels::Indexed8},
+        {"top_down", 40, true, VariantPixels::Rgb24},
+        {"rgb565", 40, false, VariantPixels::Rgb565},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder + c.name + ".bmp", MakeVariantBmp(kOpenW, kOpenH, c.headerSize, c.topDown, c.kind, VariantAt));
+        Open(folder + c.name + ".bmp");
+        EXPECT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, VariantAt); }, 10000)) << "the preview shows it";
+        ExpectSavedPicture(folder + c.name + "_saved", kOpenW, kOpenH, VariantAt);
+    }
+
+    // A kind of bitmap the program cannot show: its own message, and the image before it stays.
+    WriteBytes(folder + "huffman.bmp", MakeVariantBmp(kOpenW, kOpenH, 40, false, VariantPixels::Huffman, VariantAt));
+    const std::vector<unsigned char> before = ReadBytes(folder + "rgb565_saved.bmp");
+    Open(folder + "huffman.bmp");
+    EXPECT_EQ("Tessary cannot show this kind of BITMAP file", AnswerBox("Tessary", IDOK));
+    EXPECT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, VariantAt); }, 5000));
+    ExpectSavedPicture(folder + "after_huffman", kOpenW, kOpenH, VariantAt);
+    EXPECT_EQ(before, ReadBytes(folder + "after_huffman.bmp")) << "the same image as before, byte for byte";
+}
+
 // On a palette display (an 8-bit screen) BMP saves keep the colours the screen shows and JPEG is
 // refused at every depth. Meaningful only there: run the end-to-end tests on an 8-bit screen.
 TEST_F(SaveE2e, OnAPaletteDisplayBmpKeepsTheScreensColoursAndJpegIsRefused) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -166,27 +168,27 @@ BmpLayout Set(BmpLayout s, void (*change)(BmpLayout&)) {
 std::vector<BadCase> BadCases() {
     return {
         {"negativeWidth", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.width = -3; s.pixelBytes = 24; }))},
-        {"negativeHeight", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.height = -2; s.pixelBytes = 24; }))},
         {"zeroWidth", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.width = 0; s.pixelBytes = 24; }))},
         {"zeroHeight", MakeBmp(Set(Layout(3, 2, 8), [](BmpLayout& s) { s.height = 0; s.pixelBytes = 24; }))},
         {"hugeWidth", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.width = 0x7FFFFFFF; s.pixelBytes = 24; }))},
         {"rowOverflowsTo0", MakeBmp(Set(Layout(3, 2, 32), [](BmpLayout& s) { s.width = 0x40000000; s.pixelBytes = 24; }))},
         {"productOverflows", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.width = 65536; s.height = 65536; s.pixelBytes = 24; }))},
-        {"farBeyondFile", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.width = 4000; s.height = 4000; s.pixelBytes = 24; }))},
         {"bitCount0", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.bits = 0; s.pixelBytes = 24; }))},
-        {"bitCount2", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.bits = 2; s.pixelBytes = 24; }))},
         {"bitCount7", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.bits = 7; s.pixelBytes = 24; }))},
         {"bitCount33", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.bits = 33; s.pixelBytes = 24; }))},
         {"bitCountMax", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.bits = 0xFFFF; s.pixelBytes = 24; }))},
         {"colorsBeyondFile", MakeBmp(Set(Layout(3, 2, 8), [](BmpLayout& s) { s.clrUsed = 0xFFFF; s.tableEntries = 4; }))},
         // The reader would count no table, the size rules 256 entries.
         {"clrUsedAbove16Bits", MakeBmp(Set(Layout(3, 2, 8), [](BmpLayout& s) { s.clrUsed = 0x01000000; s.tableEntries = 256; }))},
+        // 16384 entries and more: the 16-bit table size would wrap, and the drawing call would
+        // read a table the block does not keep.
+        {"clrUsed16384", MakeBmp(Set(Layout(3, 2, 8), [](BmpLayout& s) { s.clrUsed = 0x4000; s.tableEntries = 256; }))},
+        {"clrUsed16384At1Bit", MakeBmp(Set(Layout(3, 2, 1), [](BmpLayout& s) { s.clrUsed = 0x4000; s.tableEntries = 2; }))},
         {"clrUsed65536", MakeBmp(Set(Layout(3, 2, 8), [](BmpLayout& s) { s.clrUsed = 0x10000; s.tableEntries = 256; }))},
         {"sizeImageHuge", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.sizeImage = 0xFFFFFFF0u; }))},
-        {"sizeImageFarBeyondFile", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.sizeImage = 50000000; }))},
         {"coreHeader", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.headerSize = 12; }))},
         {"headerSize0", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.headerSize = 0; }))},
-        {"headerSize39", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.headerSize = 39; }))},
+        {"headerSize15", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.headerSize = 15; }))},
         {"headerSizeHuge", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.headerSize = 0xFFFFFFF0u; }))},
         {"headerSize64K", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.headerSize = 0x10028; }))},
         {"infoHeaderCut", MakeBmp(Set(Layout(3, 2, 24), [](BmpLayout& s) { s.truncateTo = 14 + 39; }))},
@@ -224,6 +226,77 @@ TEST(DibReadBad, EveryMalformedHeaderIsRefusedWithTheMessageAndNoLeak) {
     }
 }
 
+// A file that ends early, or whose pixels are said to lie past its end, still loads: its block
+// has the full size and what the file does not hold reads as zero.
+TEST(DibReadLenient, WhatTheFileDoesNotHoldReadsAsZero) {
+    struct Case {
+        const char* name;
+        std::vector<BYTE> file;
+        // The block expected: the file's bytes from `from` placed at block offset 40 + table...
+        size_t from;
+        // ...for rows of rowBytes stored top-down (false: as they come).
+        bool topDown;
+        size_t rowBytes;
+        LONG rows;
+        size_t tableBytes;
+    };
+    auto setOffBits = [](std::vector<BYTE> f, DWORD off) {
+        std::memcpy(&f[10], &off, 4);
+        return f;
+    };
+    const size_t wide = dibtest::RowBytesOf(640, 24);
+    const size_t wholeLength = 54 + wide * 480;
+    const Case cases[] = {
+        // Cut to 30 %: the top 70 % of the picture is zero.
+        {"cutTo30Percent", MakeBmp(Truncated(Layout(640, 480, 24), wholeLength * 3 / 10)), 54, false, wide, 480, 0},
+        // Top-down and cut: the bottom rows are the missing ones.
+        {"topDownCut", MakeBmp(Set(Truncated(Layout(640, 480, 24), wholeLength * 3 / 10 + 7),
+                                   [](BmpLayout& s) { s.height = -480; s.pixelBytes = 640 * 3 * 480; })),
+         54, true, wide, 480, 0},
+        // Ends inside its colour table: the rest of the table and every pixel are zero.
+        {"endsInTable", MakeBmp(Truncated(Layout(4, 4, 8), 54 + 100)), 54 + 1024, false, 4, 4, 1024},
+        // Pixels past the end of the file.
+        {"offBitsPastEnd", setOffBits(MakeBmp(Layout(4, 4, 8)), 100000), 100000, false, 4, 4, 1024},
+        {"offBitsAt2GiB", setOffBits(MakeBmp(Layout(4, 4, 8)), 0x80000000u), 0x80000000u, false, 4, 4, 1024},
+        {"topDownOffBitsPastEnd", setOffBits(MakeBmp(Set(Layout(4, 4, 8), [](BmpLayout& s) { s.height = -4; s.pixelBytes = 16; })), 100000),
+         100000, true, 4, 4, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long blocksBefore = DibLiveBlocks();
+        MessageLog log;
+        {
+            CDib dib;
+            const std::vector<BYTE>& bytes = c.file;
+            EXPECT_TRUE(dib.ReadAndValidate(
+                [&bytes]() -> std::unique_ptr<CDibSource> {
+                    return std::make_unique<CDibMemorySource>(bytes.data(), bytes.size());
+                },
+                "memory"));
+        }
+        EXPECT_TRUE(log.Texts().empty());
+        Loaded loaded;
+        ASSERT_TRUE(LoadFromMemory(c.file, &loaded));
+        EXPECT_EQ(loaded.info.biHeight, c.rows) << "bottom-up in the block";
+        ASSERT_EQ(loaded.block.size(), 40 + c.tableBytes + c.rowBytes * c.rows);
+        const size_t tableFrom = 54;
+        for (size_t i = 0; i < c.tableBytes; ++i) {
+            const BYTE want = tableFrom + i < c.file.size() ? c.file[tableFrom + i] : 0;
+            ASSERT_EQ(loaded.block[40 + i], want) << "table byte " << i;
+        }
+        std::vector<BYTE> expected(c.rowBytes * c.rows, 0);
+        for (LONG r = 0; r < c.rows; ++r) {
+            const size_t to = (c.topDown ? c.rows - 1 - r : r) * c.rowBytes;
+            for (size_t i = 0; i < c.rowBytes; ++i) {
+                const size_t at = c.from + r * c.rowBytes + i;
+                if (at < c.file.size()) expected[to + i] = c.file[at];
+            }
+        }
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), loaded.block.begin() + 40 + c.tableBytes));
+        EXPECT_EQ(DibLiveBlocks(), blocksBefore);
+    }
+}
+
 TEST(DibReadFile, ValidatesAndLoadsFromAFile) {
     const std::vector<BYTE> bytes = MakeBmp(Layout(5, 3, 8));
     TempFile file(bytes);
@@ -247,6 +320,24 @@ TEST(DibReadFile, ValidatesAndLoadsFromAFile) {
         DibFree(h);
     }
     EXPECT_EQ(DibLiveBlocks(), blocksBefore) << "the object frees what ReadAndValidate made";
+}
+
+TEST(DibReadFile, PixelsSoughtPastTheEndOfAFileReadAsZero) {
+    for (DWORD offBits : {100000u, 0x80000000u, 0xFFFFFFF0u}) {
+        SCOPED_TRACE(offBits);
+        std::vector<BYTE> bytes = MakeBmp(Layout(4, 4, 8));
+        std::memcpy(&bytes[10], &offBits, 4);
+        TempFile file(bytes);
+        CDib dib;
+        ASSERT_TRUE(dib.ReadAndValidate(file.Path()));
+        DibHandle h = dib.LoadPacked(file.Path());
+        ASSERT_NE(h, nullptr);
+        const BYTE* p = static_cast<const BYTE*>(DibLock(h));
+        ASSERT_EQ(DibBlockSize(h), 40u + 1024u + 16u);
+        EXPECT_EQ(std::vector<BYTE>(p + 40, p + 40 + 1024), std::vector<BYTE>(bytes.begin() + 54, bytes.begin() + 54 + 1024));
+        EXPECT_EQ(std::vector<BYTE>(p + 40 + 1024, p + 40 + 1024 + 16), std::vector<BYTE>(16, 0));
+        DibFree(h);
+    }
 }
 
 TEST(DibReadFile, MissingFileShowsItsPath) {

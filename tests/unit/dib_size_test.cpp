@@ -195,3 +195,47 @@ TEST(DibBlock, ZeroedGrowsWithZerosAndIsCounted) {
 }
 
 }  // namespace
+
+// What the drawing call reads from a block (its header, masks, the table as it counts it, the
+// rows or the compressed bytes) must lie inside the block, and the table it reads must end
+// where the size rules put the bits.
+TEST(DibSizeRules, DrawingReadsStayInsideTheBlock) {
+    struct Case {
+        const char* name;
+        WORD bits;
+        DWORD compression, clrUsed, sizeImage;
+        LONG width, height;
+        DWORD blockSize;
+        bool holds;
+    } cases[] = {
+        {"rgb24", 24, 0, 0, 0, 3, 2, 40 + 24, true},
+        {"rgb24OneByteShort", 24, 0, 0, 0, 3, 2, 40 + 23, false},
+        {"indexed8", 8, 0, 0, 0, 4, 2, 40 + 1024 + 8, true},
+        {"indexed8ShortTable", 8, 0, 0, 0, 4, 2, 40 + 1020 + 8, false},
+        // 300 entries by the size rules, 256 read by the drawing call: inside.
+        {"clrUsed300", 8, 0, 300, 0, 4, 2, 40 + 1200 + 8, true},
+        // 16384 entries: the 16-bit table size wraps to 0, the drawing call still reads 256.
+        {"clrUsed16384", 8, 0, 0x4000, 0, 4, 2, 40 + 8 + 1024, false},
+        // Masks after the header that the block does not hold.
+        {"bitfieldsFewPixels", 16, 3, 0, 0, 1, 1, 40 + 4, false},
+        // Room enough, but the size rules put the pixels where the drawing call reads masks.
+        {"bitfieldsMasksOverPixels", 16, 3, 0, 0, 4, 2, 40 + 16, false},
+        {"rle8", 8, 1, 0, 6, 4, 4, 40 + 1024 + 6, true},
+        {"rle8StreamOutside", 8, 1, 0, 7, 4, 4, 40 + 1024 + 6, false},
+        {"topDown", 24, 0, 0, 0, 3, -2, 40 + 24, true},
+        {"topDownShort", 24, 0, 0, 0, 3, -2, 40 + 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BITMAPINFOHEADER h = {};
+        h.biSize = 40;
+        h.biWidth = c.width;
+        h.biHeight = c.height;
+        h.biPlanes = 1;
+        h.biBitCount = c.bits;
+        h.biCompression = c.compression;
+        h.biClrUsed = c.clrUsed;
+        h.biSizeImage = c.sizeImage;
+        EXPECT_EQ(DibHoldsWhatDrawingReads(&h, c.blockSize), c.holds);
+    }
+}
