@@ -170,6 +170,7 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnKeyboardCommand(wParam);
         return 0;
     }
+    if (message == g_uMsgPrint) OnPrint();  // an edit window's Print: the current image
     if (message == WM_QUERYNEWPALETTE ||
         (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) != m_hWnd))
         OnPaletteMessage();
@@ -250,6 +251,9 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         return true;
     case IDC_OPEN:
         OnOpen();
+        return true;
+    case IDC_PRINT:
+        OnPrint();
         return true;
     case IDM_DEPTH_4:
         On4Bit();
