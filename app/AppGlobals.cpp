@@ -9,7 +9,4 @@ UINT g_uMsgPrint = RegisterWindowMessageA(kMsgNamePrint);
 HINSTANCE g_hInstance = nullptr;
 HWND g_hwndMain = nullptr;
 
-HWND g_hwndEdit[kEditWindows] = {};
-int g_iCurEdit = 0;
-
 CBitmapOwner g_hbmSplash;

@@ -1,11 +1,12 @@
 // Process-wide state of the program's own windows. The capture driver's state is in
-// capture/CaptureState.h, the current image's in image/Globals.h and image/GlobalsWin.h; both
-// are included here for the program's files. Start values are those the program has before
-// the main dialog sets them up.
+// capture/CaptureState.h, the edit windows' in edit/EditState.h, the current image's in
+// image/Globals.h and image/GlobalsWin.h; all are included here for the program's files. Start
+// values are those the program has before the main dialog sets them up.
 #pragma once
 
 #include "base/wintypes.h"
 #include "capture/CaptureState.h"
+#include "edit/EditState.h"
 #include "framework/GdiOwners.h"
 #include "image/Globals.h"
 #include "image/GlobalsWin.h"
@@ -18,11 +19,6 @@ extern UINT g_uMsgPrint;  // an edit window asks for the image to be printed
 // ---- The program ----
 extern HINSTANCE g_hInstance;  // the program's instance; NULL
 extern HWND g_hwndMain;        // the main window; NULL
-
-// ---- Edit windows (only their handles so far: captures hide and restore them) ----
-constexpr int kEditWindows = 5;
-extern HWND g_hwndEdit[kEditWindows];  // all NULL
-extern int g_iCurEdit;                 // slot of the current edit window; 0
 
 // ---- Preview ----
 extern CBitmapOwner g_hbmSplash;  // the splash bitmap loaded by the last paint that showed it; none

@@ -8,6 +8,7 @@
 #include "app/ColorDepth.h"
 #include "app/SaveState.h"
 #include "app/res/resource.h"
+#include "edit/HandOver.h"
 #include "base/Messages.h"
 #include "image/Gif.h"
 #include "image/Globals.h"
@@ -65,6 +66,7 @@ bool StartGifJob(HWND hwndMain) {
     // What the job did to the main window's state on its own thread is done here, before it.
     g_iLastDepth = g_iColorDepth;
     SetDepthCheckMarks(hwndMain, IDM_DEPTH_8);
+    PrepareEditSlotForGif();  // a save from an edit window: its picture at 8 bits
 
     auto* job = new JobStart;
     job->hwndNotify = hwndMain;

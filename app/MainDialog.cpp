@@ -5,18 +5,17 @@
 #include "app/AppGlobals.h"
 #include "app/ColorDepth.h"
 #include "app/GifJob.h"
+#include "app/HotKeyStartup.h"
 #include "app/InfoDialogs.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
 #include "base/WindowNames.h"
+#include "edit/HandOver.h"
 #include "framework/GdiOwners.h"
 #include "framework/WinApp.h"
 #include "hooklib/Keytrap.h"
-#include "hotkeys/HotKeyFileWin.h"
 #include "image/ScreenConvert.h"
-
-#include <mmsystem.h>
 
 namespace {
 const UINT kTrayIconId = IDM_TRAY;  // the icon's id is its menu's number
@@ -32,8 +31,6 @@ UINT RealizeImagePalette(HDC hdc, BOOL bBackground) {
     return palette.Realize();
 }
 }  // namespace
-
-void PlayClickSound() { PlaySoundA("Click.wav", nullptr, SND_FILENAME); }
 
 CMainDialog::CMainDialog(HWND hwndParent) : CDialog(IDD_TESSARY_DIALOG, hwndParent) {
     m_uMsgKeyboard = RegisterWindowMessageA(kMsgNameKeyboard);
@@ -77,7 +74,7 @@ BOOL CMainDialog::OnInitDialog() {
     g_bGifBusy = false;
     g_bFromCaptureCommand = true;
     g_bFirstBandStep = true;
-    for (HWND& hwnd : g_hwndEdit) hwnd = nullptr;
+    SetUpEditWindows();
     g_b8BitMode = false;
 
     if (m_bAlreadyRunning) OnCancel();  // ends the dialog once this returns
@@ -135,10 +132,13 @@ void CMainDialog::OnCancel() {
 }
 
 void CMainDialog::OnDestroy() {
+    // The edit windows' closing uses their slots and g_hdcScreen: both go after them.
     for (HWND& hwnd : g_hwndEdit) {
         if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
         hwnd = nullptr;
     }
+    g_pEditSlots = nullptr;
+    m_editSlots.reset();
     m_driver.Detach();  // its timers, the mouse capture and the mouse hook
     InstallHook(m_hWndHook, 0);
     if (g_hDib) {
@@ -155,6 +155,7 @@ void CMainDialog::OnDestroy() {
     g_hdcScreen.Reset();
     g_hbmSplash.Reset();
     g_hPalette.Reset();
+    FreeConversionBlocks();
 
     InvalidateScreen();
     SetFatalImageFailureHandler(nullptr);
@@ -164,13 +165,20 @@ void CMainDialog::OnDestroy() {
 
 LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == g_uMsgTray) OnTrayNotify(lParam);
+    if (message == g_uMsgSave) {
+        OnSaveFromEdit();
+        return 0;
+    }
     if (message == m_uMsgKeyboard) {
         // The hook's program waits in SendMessage: let it go before any command runs.
         ReplyMessage(0);
         OnKeyboardCommand(wParam);
         return 0;
     }
-    if (message == g_uMsgPrint) OnPrint();  // an edit window's Print: the current image
+    if (message == g_uMsgPrint) {  // an edit window's Print: the current image
+        OnPrint();
+        return 0;
+    }
     if (message == WM_QUERYNEWPALETTE ||
         (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) != m_hWnd))
         OnPaletteMessage();
@@ -255,6 +263,9 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     case IDC_PRINT:
         OnPrint();
         return true;
+    case IDC_EDIT:
+        OnEdit();
+        return true;
     case IDM_DEPTH_4:
         On4Bit();
         return true;
@@ -280,7 +291,12 @@ void CMainDialog::OnKeyboardCommand(WPARAM nButton) {
     case IDC_CAPTURE_WINDOW: m_driver.OnCaptureWindow(); break;
     case IDC_CAPTURE_SCREEN: m_driver.OnCaptureScreen(); break;
     case IDC_SELECT_AREA: m_driver.OnSelectArea(); break;
-    default: break;  // the edit command's key comes with the edit windows
+    case IDC_EDIT:
+        ShowWindow(SW_RESTORE);
+        ::ShowWindow(g_hwndEdit[g_iCurEdit], SW_RESTORE);
+        OnEdit();
+        break;
+    default: break;
     }
 }
 
@@ -352,3 +368,5 @@ void CMainDialog::OnFatalFailure(bool bAlsoEditWindow) {
     DestroyWindow(m_hWnd);
     if (bAlsoEditWindow && IsWindow(g_hwndEdit[g_iCurEdit])) DestroyWindow(g_hwndEdit[g_iCurEdit]);
 }
+
+bool CMainDialog::EditImageResized() { return CurrentEditSlotResized(); }

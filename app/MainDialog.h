@@ -6,9 +6,13 @@
 #pragma once
 
 #include "app/TrayIcon.h"
+#include "base/ClickSound.h"
 #include "capture/CaptureDriver.h"
+#include "edit/EditState.h"
 #include "framework/Dialog.h"
 #include "framework/Subclass.h"
+
+#include <memory>
 
 class CMainDialog : public CDialog, private CCaptureHost {
 public:
@@ -42,6 +46,12 @@ private:
     void OnCaptureStarted() override;
     void OnImageTaken() override;
     void OnFatalFailure(bool bAlsoEditWindow) override;
+    bool EditImageResized() override;
+
+    // ---- Edit windows (EditCommand.cpp) ----
+    void OnEdit();
+    void OnSaveFromEdit();
+    void SetUpEditWindows();
 
     // ---- Buttons and preview (Preview.cpp) ----
     void OnPaint();
@@ -84,6 +94,7 @@ private:
     };
 
     CCaptureDriver m_driver;
+    std::unique_ptr<EditSlot[]> m_editSlots;  // the five records g_pEditSlots names
     CPreviewPane m_pane{*this};
     CTrayIcon m_trayIcon;
     CScrollBar m_ctlVScroll;
@@ -100,6 +111,3 @@ private:
     RECT m_rcPreview{};
     HICON m_hIcon = nullptr;
 };
-
-// The sound most commands make first: "Click.wav" from the current folder, synchronously.
-void PlayClickSound();

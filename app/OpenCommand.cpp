@@ -8,14 +8,11 @@
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "framework/GdiOwners.h"
-#include "image/Dib.h"
+#include "image/BmpOpen.h"
 #include "image/Globals.h"
 #include "image/SaveFile.h"
 
-#include <memory>
 #include <utility>
-
-const char kNoImageText[] = "oDIB->m_lpBI==NULL!";
 
 namespace {
 OpenDialogRunner s_runDialog = RunOpenDialog;
@@ -35,24 +32,19 @@ OpenDialogRunner SetOpenDialogRunner(OpenDialogRunner runner) {
     return previous;
 }
 
+bool ChooseBmpFile(std::string* path) { return s_runDialog(path); }
+
 void CMainDialog::OnOpen() { RunOpenCommand(m_hWnd); }
 
 void RunOpenCommand(HWND hwndMain) {
     PlayClickSound();
     std::string path;
-    if (!s_runDialog(&path)) return;
+    if (!ChooseBmpFile(&path)) return;
 
-    std::unique_ptr<CDib> dib(new CDib);
-    if (!dib->ReadAndValidate(path)) return;  // it has told the user why
-
-    // The block must hold every byte its header describes before any drawing reads it.
-    CDibBlock block(dib->LoadPacked(path));
+    CDibBlock block = OpenBmpFile(path);
+    if (!block) return;  // the user has been told why
     auto* info = static_cast<BITMAPINFO*>(DibLock(block.Get()));
-    DWORD total = 0;
-    if (!info || !DibTotalSizeChecked(&info->bmiHeader, &total) || total > DibBlockSize(block.Get())) {
-        AfxMessageBox(kNoImageText);
-        return;
-    }
+    const DWORD total = DibTotalSize(&info->bmiHeader);
     const int width = info->bmiHeader.biWidth, height = info->bmiHeader.biHeight;
 
     // One picture for a scratch DC and one for each of the three image DCs; all are made before

@@ -35,6 +35,9 @@ public:
     // The capture's memory could not be made: the program ends (the main window, and with
     // bAlsoEditWindow the current edit window, are destroyed).
     virtual void OnFatalFailure(bool bAlsoEditWindow) = 0;
+    // The current edit window's image was stretched with its Resize dialog: a capture that
+    // does not come from a capture command takes the stretched size (g_cxResized x g_cyResized).
+    virtual bool EditImageResized() = 0;
 
 protected:
     ~CCaptureHost() = default;

@@ -50,9 +50,10 @@ BOOL CCaptureDriver::TakeCapture() {
     CaptureSource source = CaptureSourceRect(g_rcCapture, g_cxCaptureLimit, g_cyCaptureLimit);
     int rcWidth = g_rcCapture.right - g_rcCapture.left, rcHeight = g_rcCapture.bottom - g_rcCapture.top;
 
-    // No edit slots yet, so no resized hand-over: the bitmap has the capture's own size.
     if (g_bFullScreen)
         g_hdcCapture.Put(CompatibleBitmap(screen, source.width, source.height));
+    else if (m_pHost->EditImageResized() && !g_bFromCaptureCommand)
+        g_hdcCapture.Put(CompatibleBitmap(screen, g_cxResized, g_cyResized));
     else
         g_hdcCapture.Put(CompatibleBitmap(screen, rcWidth, rcHeight));
     const HBITMAP capture = g_hdcCapture.Bitmap();

@@ -11,6 +11,15 @@
 // the current image (g_lpDib) still uses it.
 BYTE* ConvertDcToDib(HDC hdc, int depth);
 
+// The bitmap selected into hdc as a new packed image at depth (limited to 4..24), owned by the
+// caller and locked (DibLock gives its header); empty when it cannot be made. Touches neither
+// g_lpDib2 nor g_bSplash.
+CDibBlock ConvertDcToBlock(HDC hdc, int depth);
+
+// A block that the current image (g_lpDib) names and nothing else owns: it is freed with the
+// conversion blocks once neither g_lpDib nor g_lpDib2 names it.
+void KeepUntilUnused(DibHandle block);
+
 // ConvertDcToDib(hdcSrc, depth), then draws the result 1:1 into hdcDst (if any) at
 // g_cxDraw x g_cyDraw. Returns the bits.
 BYTE* RenderAtDepth(HDC hdcSrc, HDC hdcDst, int depth);

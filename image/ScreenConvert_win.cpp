@@ -146,6 +146,29 @@ BYTE* ConvertDcToDib(HDC hdc, int depth) {
     return g_lpDib2 ? DibBits(&g_lpDib2->bmiHeader) : nullptr;
 }
 
+CDibBlock ConvertDcToBlock(HDC hdc, int depth) {
+    // As ConvertDcToDib: the picture is out of the DC while GetDIBits reads it.
+    CBitmapOwner scratch = CompatibleBitmap(g_hdcScreen, 1, 1);
+    CSelectGuard swap(hdc, scratch.Get());
+    const HBITMAP picture = static_cast<HBITMAP>(swap.Previous());
+    BITMAP bm = {};
+    if (!picture || !GetObjectA(picture, sizeof bm, &bm)) return CDibBlock();
+    const WORD bits = static_cast<WORD>(std::min(24, std::max(4, depth)));
+    bool grown = false;
+    CDibBlock block(MakeBlock(bm.bmWidth, bm.bmHeight, bits, &grown));
+    if (!block || !grown) return CDibBlock();
+    auto* header = static_cast<BITMAPINFO*>(DibLock(block.Get()));
+    if (!FillBlock(hdc, picture, static_cast<UINT>(bm.bmHeight), block.Get(), header)) return CDibBlock();
+    return block;
+}
+
+void KeepUntilUnused(DibHandle block) {
+    if (!block) return;
+    const void* address = DibLock(block);
+    std::lock_guard<std::mutex> lock(s_conversionLock);
+    s_conversions.push_back({block, address});
+}
+
 BYTE* RenderAtDepth(HDC hdcSrc, HDC hdcDst, int depth) {
     BYTE* bits = ConvertDcToDib(hdcSrc, depth);
     if (hdcDst && bits && g_lpDib2) {

@@ -9,6 +9,9 @@
 #define IDC_STATIC                  (-1)
 #endif
 
+// The edit windows' menu 200 and Resize dialog 201
+#include "edit/EditResources.h"
+
 // Dialog templates
 #define IDD_ABOUTBOX                100
 #define IDD_TESSARY_DIALOG          102

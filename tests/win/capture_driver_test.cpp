@@ -22,6 +22,7 @@ public:
     void OnCaptureStarted() override {}
     void OnImageTaken() override { ++images; }
     void OnFatalFailure(bool) override { ++fatal; }
+    bool EditImageResized() override { return false; }
 
     int lastShow = -1;
     bool mouseHook = false;

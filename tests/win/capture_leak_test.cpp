@@ -37,6 +37,7 @@ public:
     void OnCaptureStarted() override {}
     void OnImageTaken() override {}
     void OnFatalFailure(bool) override { ++fatal; }
+    bool EditImageResized() override { return false; }
     int fatal = 0;
 };
 
