@@ -13,10 +13,11 @@ tessary_cups_dir=
 tessary_bells_pid=
 
 # tessary_printer_start: exports CUPS_SERVER, and for the tests TESSARY_PRINTER_PDF_FOLDER
-# (where cups-pdf writes this user's PDFs) and TESSARY_PDFTOPPM, or TESSARY_PRINTER_SKIPPED with
-# the reason. Fails only where printing should work and its set-up went wrong.
+# (where cups-pdf writes this user's PDFs), TESSARY_PRINTER_LOCK, TESSARY_PRINTER_JOB_LOG and
+# TESSARY_PDFTOPPM, or TESSARY_PRINTER_SKIPPED with the reason. Fails only where printing should
+# work and its set-up went wrong.
 tessary_printer_start() {
-  unset TESSARY_PRINTER_PDF_FOLDER TESSARY_PDFTOPPM TESSARY_PRINTER_SKIPPED
+  unset TESSARY_PRINTER_PDF_FOLDER TESSARY_PRINTER_LOCK TESSARY_PRINTER_JOB_LOG TESSARY_PDFTOPPM TESSARY_PRINTER_SKIPPED
   if [ "$(id -u)" -ne 0 ]; then
     tessary_printer_skip "the tests do not run as root, and the PDF printer's backend needs root"
     return 0
@@ -96,6 +97,12 @@ EOF
   out=${out//'${HOME}'/$home}
   out=${out//'${USER}'/$(id -un)}
   export TESSARY_PRINTER_PDF_FOLDER=$out
+  # cups-pdf names a PDF after its document alone, in a folder that every run on this machine
+  # shares: a test holds this lock (an fcntl lock, which Wine's LockFileEx takes too) from its
+  # Print to the moment it has moved its PDF away.
+  export TESSARY_PRINTER_LOCK=${TMPDIR:-/tmp}/tessary-printer-pdf-folder.lock
+  # This scheduler's own log: one "Queued on" line per job that reached the queue.
+  export TESSARY_PRINTER_JOB_LOG=$d/log/error_log
   export TESSARY_PDFTOPPM=$pdftoppm
   echo "== printer: queue PDF of a cupsd of our own (pid $tessary_cupsd_pid), PDFs in $out"
 }
