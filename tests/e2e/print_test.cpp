@@ -139,10 +139,13 @@ bool ReadPrinterFacts(PrinterFacts* out) {
     return out->dpiX > 0 && out->dpiY > 0;
 }
 
-// Where a mode draws the pattern, in printer pixels, as the program's geometry computes it.
+// Where a mode draws the pattern, in printer pixels: the whole printable area for Stretch To
+// Page, else the rectangle that the page geometry (tested on its own on the host) computes from
+// the printer's numbers, with fit for best fit.
 PrintRect Destination(const PrinterFacts& p, int aspect) {
+    if (aspect == kPrintStretchToPage) return PrintRect{0, 0, p.horzRes, p.vertRes};
     PrintInputs in{kPatternW, kPatternH, p.horzRes, p.vertRes, p.dpiX, p.dpiY, p.displayDpiX, p.displayDpiY};
-    return PrintDestination(in, aspect != kPrintOriginalSize, aspect);
+    return ComputePrintRect(in, aspect == kPrintBestFit);
 }
 
 // ---- Checking a page ----
