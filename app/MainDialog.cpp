@@ -175,6 +175,10 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnKeyboardCommand(wParam);
         return 0;
     }
+    if (message == g_uMsgPrint) {  // an edit window's Print: the current image
+        OnPrint();
+        return 0;
+    }
     if (message == WM_QUERYNEWPALETTE ||
         (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) != m_hWnd))
         OnPaletteMessage();
@@ -255,6 +259,9 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         return true;
     case IDC_OPEN:
         OnOpen();
+        return true;
+    case IDC_PRINT:
+        OnPrint();
         return true;
     case IDC_EDIT:
         OnEdit();

@@ -64,6 +64,11 @@ private:
     // The pane's picture at the current offsets (splash, or the image at its placement).
     void PaintPane(HDC hdcPane, bool bLayoutDone);
 
+    // ---- Printing (Print.cpp) ----
+    void OnPrint();
+    // False when there was no printer DC or the page could not be ended.
+    bool PrintImage();
+
     // ---- Information (InfoDialogs.cpp) ----
     void OnAbout();
     void OnLegal();
@@ -97,6 +102,8 @@ private:
     CTrayIcon m_trayIcon;
     CScrollBar m_ctlVScroll;
     CScrollBar m_ctlHScroll;
+    int m_nPrintAspect = 0;    // the mode of the last Print Aspect dialog
+    bool m_bPrintFit = false;  // that dialog ended with OK
     HWND m_hWndHook = nullptr;
     bool m_bAlreadyRunning = false;
     bool m_bFirstInstance = true;

@@ -16,6 +16,7 @@ packages=(
   wine wine32:i386 xvfb fonts-wine x11-utils
   clang-14 libclang-rt-14-dev
   nasm dpkg-dev
+  cups printer-driver-cups-pdf libcups2:i386 poppler-utils x11-xkb-utils
 )
 
 missing=()

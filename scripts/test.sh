@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests (sanitizers on), target tests under Wine, end-to-end tests
-# under Wine. Ends with one line "N passed, N failed"; exits non-zero on any failure.
+# under Wine. Ends with one line "N passed, N failed, N skipped"; exits non-zero on any failure.
+# A test that this machine cannot run (the printing tests where they cannot have a printer)
+# counts as skipped, never as passed.
 #   scripts/test.sh [host] [win] [e2e] [palette]   (default: all)
 # palette runs the target tests, and the end-to-end tests named *Palette*, again on an 8-bit
 # display, which Wine reports as a palette display.
@@ -15,6 +17,7 @@ want() { local l; for l in "${layers[@]}"; do [ "$l" = "$1" ] && return 0; done;
 
 passed=0
 failed=0
+skipped=0
 logs=$build/test-logs
 
 bash "$root/scripts/setup.sh" || { echo "0 passed, 1 failed"; exit 1; }
@@ -42,6 +45,7 @@ run_wine_layer() {
   again=$(grep -oE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$logs/$logname.log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*$//' | sort -u | paste -sd: -)
   if [ "$layer" = e2e ] && [ -n "$again" ]; then
     passed=$((passed + $(grep -cE '^\[       OK \] ' "$logs/$logname.log")))
+    skipped=$((skipped + $(count_skipped "$logs/$logname.log")))
     echo "== running again on their own: $again"
     run_wine_program "$exe" "$again" "$logs/$logname-again.log"
     count_gtest "$logs/$logname-again.log" $?
@@ -50,6 +54,9 @@ run_wine_layer() {
   fi
 }
 
+# count_skipped LOG: the tests of a GoogleTest run that skipped themselves.
+count_skipped() { grep -cE '^\[  SKIPPED \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$1"; }
+
 # count_gtest LOG RC: adds a GoogleTest run's results; a run that died counts as a failure.
 count_gtest() {
   local log=$1 rc=$2 ok bad
@@ -57,6 +64,7 @@ count_gtest() {
   bad=$(grep -cE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$log")
   passed=$((passed + ok))
   failed=$((failed + bad))
+  skipped=$((skipped + $(count_skipped "$log")))
   if [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then
     echo "test program ended with code $rc before reporting a failure: see $log"
     failed=$((failed + 1))
@@ -80,6 +88,21 @@ build_failed() {
   echo "$1 build failed: see $log"
   tail -n 40 "$log"
   failed=$((failed + 1))
+}
+
+# ---- Printing: a printer of the run's own for the end-to-end tests, made before the Wine prefix
+# (which lists the printers that exist when it is made), and the record of the display's bells.
+printing_start() {
+  want e2e || return 0
+  if ! tessary_printer_start; then
+    failed=$((failed + 1))
+    echo "[ check ] printer set-up: FAILED (see $logs/cupsd.log)"
+  fi
+}
+printing_display_up() { if want e2e; then tessary_bells_start; fi; }
+printing_stop() {
+  tessary_bells_stop
+  tessary_printer_stop
 }
 
 jobs=$(nproc)
@@ -114,8 +137,11 @@ if want win || want e2e || want palette; then
          cmake --build "$build/release" -j "$jobs" >"$logs/release-build.log" 2>&1; }; }; then
     want win && check keytrap_imports python3 "$root/scripts/check_layers.py" --keytrap-imports "$build/win/bin/Keytrap.dll"
     source "$root/scripts/winenv.sh"
-    trap tessary_wine_stop EXIT
+    source "$root/scripts/printer.sh"
+    trap 'tessary_wine_stop; printing_stop' EXIT
+    printing_start
     if tessary_xvfb_start && tessary_prefix_fresh; then
+      printing_display_up
       for layer in win e2e; do
         want $layer || continue
         echo "== $layer tests under Wine"
@@ -126,6 +152,7 @@ if want win || want e2e || want palette; then
       failed=$((failed + 1))
     fi
     tessary_wine_stop
+    printing_stop
     if want palette; then
       if tessary_xvfb_start 1024x768x8; then
         echo "== win tests under Wine on an 8-bit display"
@@ -146,5 +173,5 @@ if want win || want e2e || want palette; then
   fi
 fi
 
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -18,6 +18,7 @@
 // Dialog templates
 #define IDD_ABOUTBOX                100
 #define IDD_TESSARY_DIALOG          102
+#define IDD_PRINT_ASPECT            213
 #define IDD_LEGAL                   214
 
 // Strings
@@ -64,6 +65,9 @@
 #define IDC_PRINT                   1040
 #define IDC_SELECT_AREA             1046
 #define IDC_EDIT                    1051
+
+// Controls of the Print Aspect dialog (IDOK is "Stretch Best Fit ", IDCANCEL "Original Size")
+#define IDC_STRETCH_TO_PAGE         1084
 
 // System menu command (low four bits are the system's)
 #define IDM_ABOUTBOX                0x0010
