@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests (sanitizers on), target tests under Wine, end-to-end tests
-# under Wine. Ends with one line "N passed, N failed"; exits non-zero on any failure.
+# under Wine. Ends with the end-to-end tests that had to run a second time, one a line, then
+# "retried: N" and, last, "N passed, N failed"; exits non-zero on any failure.
 #   scripts/test.sh [host] [win] [e2e] [palette]   (default: all)
 # palette runs the target tests, and the end-to-end tests named *Palette*, again on an 8-bit
 # display, which Wine reports as a palette display.
@@ -17,7 +18,7 @@ passed=0
 failed=0
 logs=$build/test-logs
 
-bash "$root/scripts/setup.sh" || { echo "0 passed, 1 failed"; exit 1; }
+bash "$root/scripts/setup.sh" || { echo "retried: 0"; echo "0 passed, 1 failed"; exit 1; }
 mkdir -p "$logs"
 
 # run_wine_program EXE FILTER LOG: one run of a target test program under Wine; returns its code.
@@ -31,18 +32,29 @@ run_wine_program() {
 
 # run_wine_layer LAYER LOGNAME FILTER: runs a layer's test program under Wine and counts it.
 # End-to-end tests drive real windows on a shared desktop; one that fails is run once more on
-# its own, and its second result counts (the log says which needed it).
+# its own and its second result counts. Every test run again is named in `retried`, which the
+# summary lists, so that a test that needs the second run shows up as the defect it is.
+retried=()
 run_wine_layer() {
-  local layer=$1 logname=$2 filter=$3 exe=$build/win/bin/${1}_tests.exe rc again
+  local layer=$1 logname=$2 filter=$3 exe=$build/win/bin/${1}_tests.exe rc again name result
   [ -f "$exe" ] || return 0
   run_wine_program "$exe" "$filter" "$logs/$logname.log"
   rc=$?
   again=$(grep -oE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$logs/$logname.log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*$//' | sort -u | paste -sd: -)
   if [ "$layer" = e2e ] && [ -n "$again" ]; then
     passed=$((passed + $(grep -cE '^\[       OK \] ' "$logs/$logname.log")))
+    if [ "$rc" -ne 0 ] && ! grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$logs/$logname.log"; then
+      echo "test program ended with code $rc before it finished: see $logs/$logname.log"
+      failed=$((failed + 1))
+    fi
     echo "== running again on their own: $again"
     run_wine_program "$exe" "$again" "$logs/$logname-again.log"
     count_gtest "$logs/$logname-again.log" $?
+    for name in ${again//:/ }; do
+      if grep -qE "^\[       OK \] $name \(" "$logs/$logname-again.log"; then result="passed the second time"
+      else result="failed again"; fi
+      retried+=("$name ($logname): $result")
+    done
   else
     count_gtest "$logs/$logname.log" "$rc"
   fi
@@ -136,5 +148,7 @@ if want win || want e2e || want palette; then
   fi
 fi
 
+for name in "${retried[@]}"; do echo "retried test: $name"; done
+echo "retried: ${#retried[@]}"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
