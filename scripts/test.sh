@@ -22,11 +22,15 @@ bash "$root/scripts/setup.sh" || { echo "retried: 0"; echo "0 passed, 1 failed";
 mkdir -p "$logs"
 
 # run_wine_program EXE FILTER LOG: one run of a target test program under Wine; returns its code.
+# The output goes to a file, not a pipe: a program of ours that a dying test left running would
+# hold a pipe open, and the run with it. wineserver -k then ends whatever is left.
 run_wine_program() {
-  (cd "$build/win/bin" && timeout -k 10 1200 wine "$1" --gtest_color=no --gtest_filter="$2") 2>&1 \
-    | tr -d '\r' | tee "$3" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]'
-  local rc=${PIPESTATUS[0]}
+  (cd "$build/win/bin" && timeout -k 10 1200 wine "$1" --gtest_color=no --gtest_filter="$2") >"$3.raw" 2>&1
+  local rc=$?
   wineserver -k >/dev/null 2>&1 || true
+  tr -d '\r' <"$3.raw" >"$3"
+  rm -f "$3.raw"
+  grep -E '^\[  (FAILED|PASSED) |^\[==========\]' "$3"
   return "$rc"
 }
 

@@ -86,7 +86,7 @@ TEST(TessaryHelp, MenuHelpOpensTheHelpPageInTheViewer) {
         WaitFor([&] { return !(opened = StandInViewer::Opened()).empty(); }, 5000);
     }
     ASSERT_FALSE(opened.empty()) << "no viewer was started"
-                                 << (app.FindOwn("#32770", "Help") ? "; Tessary says: " + BoxText(app.FindOwn("#32770", "Help")) : "");
+                                 << (app.FindOwn(kDialogClassName, "Help") ? "; Tessary says: " + BoxText(app.FindOwn(kDialogClassName, "Help")) : "");
     EXPECT_NE(std::string::npos, opened.find("Tessary.html")) << opened;
-    EXPECT_EQ(nullptr, app.FindOwn("#32770", "Help")) << "no complaint about a missing page or viewer";
+    EXPECT_EQ(nullptr, app.FindOwn(kDialogClassName, "Help")) << "no complaint about a missing page or viewer";
 }

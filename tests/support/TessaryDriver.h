@@ -4,21 +4,24 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "app/res/resource.h"
+#include "base/WindowNames.h"
 #include "tests/support/WinInput.h"
 #include "tests/support/WinWait.h"
 
 #include <gtest/gtest.h>
 
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 namespace tessary_e2e {
 
-const int kPreviewId = 1020, kVScrollId = 1037, kHScrollId = 1038;
-const int kSaveFileButton = 1023, kOpenButton = 1029, kCaptureWindowButton = 1021;
-const UINT kTrayIconId = 204;
+// The program's tray icon bears the number of its menu.
+const UINT kTrayIconId = IDM_TRAY;
 
 // ---- What a user reads ----
 
@@ -47,6 +50,27 @@ inline void DeleteTree(const std::string& folder) {
         FindClose(find);
     }
     RemoveDirectoryA(base.c_str());
+}
+
+// Presses the keys in order and releases them in reverse, as a hand does a combination.
+inline void PressCombination(std::initializer_list<WORD> keys) {
+    for (WORD k : keys) SendKey(k, false);
+    for (auto it = keys.end(); it != keys.begin();) SendKey(*--it, true);
+}
+
+// ---- Processes ----
+
+// How many processes run the program of this file name (e.g. "Tessary.exe").
+inline int ProcessesNamed(const char* exeName) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    int n = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (lstrcmpiA(entry.szExeFile, exeName) == 0) ++n;
+    CloseHandle(snapshot);
+    return n;
 }
 
 // Chooses an item of the popup menu that is open by its underlined letter. The menu takes keys
@@ -84,8 +108,9 @@ public:
         if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si,
                             &m_pi))
             return false;
-        return WaitFor([&] { return (m_hwnd = FindOwn("#32770", "Tessary")) != nullptr && IsWindowVisible(m_hwnd); },
-                       30000);
+        return WaitFor([&] {
+            return (m_hwnd = FindOwn(kDialogClassName, kMainWindowCaption)) != nullptr && IsWindowVisible(m_hwnd);
+        }, 30000);
     }
 
     // A visible top-level window of this process (caption null: any).
@@ -115,12 +140,12 @@ public:
         if (!m_pi.hProcess) return;
         if (WaitForSingleObject(m_pi.hProcess, 0) != WAIT_OBJECT_0) {
             for (const char* caption : {"About Tessary", "Legal"}) {
-                HWND box = FindOwnShownOrNot("#32770", caption);
+                HWND box = FindOwnShownOrNot(kDialogClassName, caption);
                 if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
             }
             PostMessageA(m_hwnd, WM_COMMAND, IDCANCEL, 0);
             bool ended = WaitFor([&] {
-                HWND prompt = FindOwn("#32770", "Save?");
+                HWND prompt = FindOwn(kDialogClassName, "Save?");
                 if (prompt) PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
                 return WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0;
             }, 15000);
@@ -155,18 +180,18 @@ public:
         nid.hWnd = m_hwnd;
         nid.uID = kTrayIconId;
         nid.uFlags = NIF_TIP;
-        lstrcpyA(nid.szTip, "Tessary");
+        lstrcpyA(nid.szTip, kMainWindowCaption);
         return Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
     }
 
     // What the tray icon tells the window when the mouse acts on it.
     void TrayMessage(UINT mouseMessage) const {
-        PostMessageA(m_hwnd, RegisterWindowMessageA("WM_MYTRAY"), kTrayIconId, mouseMessage);
+        PostMessageA(m_hwnd, RegisterWindowMessageA(kMsgNameTray), kTrayIconId, mouseMessage);
     }
 
     RECT PaneRect() const {
         RECT rc;
-        GetWindowRect(GetDlgItem(m_hwnd, kPreviewId), &rc);
+        GetWindowRect(GetDlgItem(m_hwnd, IDC_PREVIEW), &rc);
         return rc;
     }
 
