@@ -4,8 +4,10 @@
 
 #include "app/MainDialog.h"
 #include "app/res/resource.h"
-#include "image/Globals.h"
+#include "image/GlobalsWin.h"
 #include "image/ScreenConvert.h"
+
+#include <initializer_list>
 
 void SetDepthCheckMarks(HWND hwndMain, UINT checkedId) {
     HMENU menu = GetMenu(hwndMain);

@@ -8,11 +8,16 @@
 #include "app/ColorDepth.h"
 #include "app/SaveState.h"
 #include "app/res/resource.h"
+#include "edit/HandOver.h"
+#include "base/Messages.h"
+#include "image/Gif.h"
 #include "image/Globals.h"
 
 #include <process.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -24,9 +29,25 @@ struct JobStart {
 std::atomic<GifJobGate> s_gate{nullptr};
 HANDLE s_hThread = nullptr;  // the last job's thread; touched on the user-interface thread only
 
+// The end of the last job, handed from its thread to the user-interface thread, which reports
+// it once.
+struct FinishedJob {
+    bool pending = false;
+    int result = GIF_RESULT_OK;
+    std::string name;
+};
+std::mutex s_finishedLock;
+FinishedJob s_finished;
+
 void RunJob(JobStart* job) {
     if (GifJobGate gate = s_gate.load()) gate();
-    WriteGifJob(job->data);
+    const int result = WriteGifJob(job->data);
+    {
+        std::lock_guard<std::mutex> lock(s_finishedLock);
+        s_finished.pending = true;
+        s_finished.result = result;
+        s_finished.name = job->data.name;
+    }
     g_bGifIdle = true;
     HWND hwndNotify = job->hwndNotify;
     delete job;  // the job's pixel buffer and colours
@@ -45,6 +66,7 @@ bool StartGifJob(HWND hwndMain) {
     // What the job did to the main window's state on its own thread is done here, before it.
     g_iLastDepth = g_iColorDepth;
     SetDepthCheckMarks(hwndMain, IDM_DEPTH_8);
+    PrepareEditSlotForGif();  // a save from an edit window: its picture at 8 bits
 
     auto* job = new JobStart;
     job->hwndNotify = hwndMain;
@@ -75,6 +97,24 @@ void FinishGifJob() {
     s_hThread = nullptr;
 }
 
-void OnGifJobDone() { InvalidateScreen(); }
+void ReportFinishedGifJob() {
+    FinishedJob finished;
+    {
+        std::lock_guard<std::mutex> lock(s_finishedLock);
+        if (!s_finished.pending) return;
+        finished = s_finished;
+        s_finished.pending = false;
+    }
+    if (finished.result == GIF_RESULT_OK) return;
+    const std::string text = finished.result == GIF_RESULT_CREATE_FAILED
+                                 ? "Unable to create " + finished.name + "."
+                                 : "An error occurred while writing " + finished.name + ".";
+    ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK);
+}
+
+void OnGifJobDone() {
+    ReportFinishedGifJob();
+    InvalidateScreen();
+}
 
 GifJobGate SetGifJobGate(GifJobGate gate) { return s_gate.exchange(gate); }

@@ -7,7 +7,8 @@
 #include "image/SaveFile.h"
 
 // The command the job posts to the main window when it has ended (a WM_COMMAND of no control):
-// the main window then repaints everything (OnGifJobDone).
+// the main window then tells the user of a file that could not be written and repaints
+// everything (OnGifJobDone).
 const WORD kGifJobDoneCommand = 0x7E01;
 
 // Starts the job on the 8-bit current image (g_lpDib), written to g_strSaveName; hwndMain is
@@ -20,8 +21,14 @@ bool StartGifJob(HWND hwndMain);
 // Waits until a running job has written its file (so that quitting never cuts a GIF short).
 void FinishGifJob();
 
-// The main window's part of the job's end: the whole screen is invalidated.
+// The main window's part of the job's end: a file that could not be created or written is
+// reported as a failed BMP save is ("Unable to create PATH." / "An error occurred while
+// writing PATH."), once, and the whole screen is invalidated.
 void OnGifJobDone();
+
+// Reports the end of a job that has finished but whose end notice has not been handled yet
+// (quitting right after a save); nothing when there is none.
+void ReportFinishedGifJob();
 
 // For tests: a function the job's thread runs before it writes the file (null: none). Returns
 // the previous one.

@@ -1,40 +1,50 @@
-// The main dialog's start-up, shut-down and message routing.
-#include "base/Screen.h"
+// The main dialog's start-up, shut-down and message routing, and what it does for its capture
+// driver.
 #include "app/MainDialog.h"
 
 #include "app/AppGlobals.h"
+#include "app/ColorDepth.h"
 #include "app/GifJob.h"
+#include "app/HotKeyStartup.h"
 #include "app/InfoDialogs.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
+#include "base/Screen.h"
+#include "base/WindowNames.h"
+#include "edit/HandOver.h"
 #include "framework/GdiOwners.h"
 #include "framework/WinApp.h"
 #include "hooklib/Keytrap.h"
-#include "hotkeys/HotKeyFileWin.h"
-
-#include <mmsystem.h>
+#include "image/ScreenConvert.h"
 
 namespace {
 const UINT kTrayIconId = IDM_TRAY;  // the icon's id is its menu's number
-const UINT kTimerCaptureAfterClick = 2;
-const UINT kTimerCaptureAfterClickMs = 200;
+
+// The image core could not make a picture's memory: the program ends without a message.
+void DestroyMainWindow() {
+    if (g_hwndMain) DestroyWindow(g_hwndMain);
+}
+
+// Realises the image palette in a DC and puts the DC's own palette back.
+UINT RealizeImagePalette(HDC hdc, BOOL bBackground) {
+    CPaletteGuard palette(hdc, g_hPalette, bBackground);
+    return palette.Realize();
+}
 }  // namespace
 
-void PlayClickSound() { PlaySoundA("Click.wav", nullptr, SND_FILENAME); }
-
 CMainDialog::CMainDialog(HWND hwndParent) : CDialog(IDD_TESSARY_DIALOG, hwndParent) {
-    m_uMsgKeyboard = RegisterWindowMessageA("WM_MYKEYBOARD");
+    m_uMsgKeyboard = RegisterWindowMessageA(kMsgNameKeyboard);
     g_ptAnchor = POINT{};
     g_ptCursor = POINT{};
 
     // One main window per desktop: the hooks find it by class and caption.
-    m_bAlreadyRunning = FindWindowA("#32770", "Tessary") != nullptr;
+    m_bAlreadyRunning = FindWindowA(kDialogClassName, kMainWindowCaption) != nullptr;
     m_bFirstInstance = !m_bAlreadyRunning;
     if (m_bAlreadyRunning) ShowMessage(MessageOwner::MainWindow, "Tessary Is Already Running", "", MB_OK, nullptr);
 
-    g_hdcScreen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    g_hdcImage = CreateCompatibleDC(g_hdcScreen);
-    g_hdcImage2 = CreateCompatibleDC(g_hdcScreen);
+    g_hdcScreen = CDcOwner::Display();
+    g_hdcImage.Create(g_hdcScreen);
+    g_hdcImage2.Create(g_hdcScreen);
     SetRectEmpty(&m_rcPreview);
     SetRectEmpty(&g_rcCapture);
     m_hIcon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_TESSARY));
@@ -43,18 +53,12 @@ CMainDialog::CMainDialog(HWND hwndParent) : CDialog(IDD_TESSARY_DIALOG, hwndPare
 
     CDcOwner display = CDcOwner::Display();
     g_nSysPalSize = GetDeviceCaps(display, SIZEPALETTE);
-    m_hdcScreenCopy = CreateCompatibleDC(display);
     g_bPaletteDevice = GetDeviceCaps(display, BITSPIXEL) < 16;
 }
 
-// The handles are released by OnDestroy; this only catches a dialog that never ran.
-CMainDialog::~CMainDialog() {
-    if (m_hdcScreenCopy) DeleteDC(m_hdcScreenCopy);
-    if (g_hdcImage) DeleteDC(g_hdcImage);
-    if (g_hdcImage2) DeleteDC(g_hdcImage2);
-    if (g_hdcScreen) DeleteDC(g_hdcScreen);
-    m_hdcScreenCopy = g_hdcImage = g_hdcImage2 = g_hdcScreen = nullptr;
-}
+// OnDestroy releases what the dialog made; a dialog that never ran leaves its DCs to their
+// owners.
+CMainDialog::~CMainDialog() = default;
 
 void CMainDialog::DoDataExchange() {
     BindControl(m_ctlVScroll, IDC_VSCROLL);
@@ -64,13 +68,13 @@ void CMainDialog::DoDataExchange() {
 BOOL CMainDialog::OnInitDialog() {
     CDialog::OnInitDialog();
 
-    g_hPalette = nullptr;
+    g_hPalette.Reset();
     g_iColorDepth = 24;
     g_iLastDepth = 24;
     g_bGifBusy = false;
     g_bFromCaptureCommand = true;
     g_bFirstBandStep = true;
-    for (HWND& hwnd : g_hwndEdit) hwnd = nullptr;
+    SetUpEditWindows();
     g_b8BitMode = false;
 
     if (m_bAlreadyRunning) OnCancel();  // ends the dialog once this returns
@@ -80,6 +84,7 @@ BOOL CMainDialog::OnInitDialog() {
     m_hWndHook = m_hWnd;
     InstallHook(m_hWndHook, m_bFirstInstance ? 1 : 0);
     g_hwndMain = m_hWnd;
+    SetFatalImageFailureHandler(DestroyMainWindow);
 
     char about[64] = "";
     LoadStringA(AfxGetResourceHandle(), IDS_ABOUTBOX, about, sizeof about);
@@ -97,29 +102,20 @@ BOOL CMainDialog::OnInitDialog() {
 
     m_ctlVScroll.ShowScrollBar(FALSE);
     m_ctlHScroll.ShowScrollBar(FALSE);
-    SubclassPane();
+    m_pane.Subclass(GetDlgItem(IDC_PREVIEW));
 
     g_hInstance = AfxGetResourceHandle();
-    g_hdcCapture = CreateCompatibleDC(g_hdcScreen);
+    g_hdcCapture.Create(g_hdcScreen);
+    m_driver.Attach(m_hWnd, this);
 
-    m_nid = NOTIFYICONDATAA{};
-    m_nid.cbSize = NOTIFYICONDATAA_V1_SIZE;  // 88 bytes: the fields every shell knows
-    m_nid.hWnd = m_hWnd;
-    m_nid.uID = kTrayIconId;
-    m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_nid.uCallbackMessage = g_uMsgTray;
-    m_nid.hIcon = m_hIcon;
-    lstrcpynA(m_nid.szTip, "Tessary", sizeof m_nid.szTip);
-    m_bTrayIconAdded = Shell_NotifyIconA(NIM_ADD, &m_nid) != FALSE;
+    m_trayIcon.Add(m_hWnd, kTrayIconId, g_uMsgTray, m_hIcon, kMainWindowCaption);
     return TRUE;
 }
 
 void CMainDialog::OnOK() {
     // Enter takes the last capture's rectangle again; before the first capture there is none,
     // and a capture of nothing would count as an image to save.
-    if (g_rcCapture.right <= g_rcCapture.left || g_rcCapture.bottom <= g_rcCapture.top) return;
-    g_bSplash = false;
-    SetTimer(m_hWnd, kTimerCaptureAfterClick, kTimerCaptureAfterClickMs, nullptr);
+    m_driver.RepeatCapture();
 }
 
 void CMainDialog::OnCancel() {
@@ -128,6 +124,7 @@ void CMainDialog::OnCancel() {
         ShowMessage(MessageOwner::MainWindow, "Save Capture Before Exiting?", "Save?", MB_OKCANCEL, m_hWnd) == IDOK)
         OnSaveFile();
     FinishGifJob();  // a GIF save still being written is completed before the program ends
+    ReportFinishedGifJob();
     // Ends every edit window's loop, including one running underneath this call; an empty
     // slot posts to this thread.
     for (HWND hwnd : g_hwndEdit) PostMessageA(hwnd, WM_QUIT, 0, 0);
@@ -135,43 +132,43 @@ void CMainDialog::OnCancel() {
 }
 
 void CMainDialog::OnDestroy() {
+    // The edit windows' closing uses their slots and g_hdcScreen: both go after them.
     for (HWND& hwnd : g_hwndEdit) {
         if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
         hwnd = nullptr;
     }
-    ReleaseCapture();
-    for (UINT id = 1; id <= 6; ++id) KillTimer(m_hWnd, id);
-    InstallMouseHook(m_hWndHook, 0);
+    g_pEditSlots = nullptr;
+    m_editSlots.reset();
+    m_driver.Detach();  // its timers, the mouse capture and the mouse hook
     InstallHook(m_hWndHook, 0);
     if (g_hDib) {
         DibFree(g_hDib);
         g_hDib = nullptr;
         g_lpDib = nullptr;
     }
-    if (m_bTrayIconAdded) Shell_NotifyIconA(NIM_DELETE, &m_nid);
-    m_bTrayIconAdded = false;
+    m_trayIcon.Remove();
 
-    // DCs first, so that no bitmap or palette is still selected when it is deleted.
-    if (g_hdcCapture) DeleteDC(g_hdcCapture);
-    if (m_hdcScreenCopy) DeleteDC(m_hdcScreenCopy);
-    if (g_hdcImage) DeleteDC(g_hdcImage);
-    if (g_hdcImage2) DeleteDC(g_hdcImage2);
-    if (g_hdcScreen) DeleteDC(g_hdcScreen);
-    g_hdcCapture = m_hdcScreenCopy = g_hdcImage = g_hdcImage2 = g_hdcScreen = nullptr;
-    if (g_hbmSplash) DeleteObject(g_hbmSplash);
-    if (g_hbmCapture) DeleteObject(g_hbmCapture);
-    if (g_hbmScreenCopy) DeleteObject(g_hbmScreenCopy);
-    if (g_hPalette) DeleteObject(g_hPalette);
-    g_hbmSplash = g_hbmCapture = g_hbmScreenCopy = nullptr;
-    g_hPalette = nullptr;
+    // DCs first, with their bitmaps, so that no palette is still selected when it is deleted.
+    g_hdcCapture.Destroy();
+    g_hdcImage.Destroy();
+    g_hdcImage2.Destroy();
+    g_hdcScreen.Reset();
+    g_hbmSplash.Reset();
+    g_hPalette.Reset();
+    FreeConversionBlocks();
 
     InvalidateScreen();
+    SetFatalImageFailureHandler(nullptr);
     SetMainMessageWindow(nullptr);
     g_hwndMain = nullptr;
 }
 
 LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == g_uMsgTray) OnTrayNotify(lParam);
+    if (message == g_uMsgSave) {
+        OnSaveFromEdit();
+        return 0;
+    }
     if (message == m_uMsgKeyboard) {
         // The hook's program waits in SendMessage: let it go before any command runs.
         ReplyMessage(0);
@@ -191,8 +188,11 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_QUERYDRAGICON:
         return reinterpret_cast<LRESULT>(m_hIcon);
+    case WM_HELP:  // F1, as the system reports it
+        OnCommand(ID_HELP, 0, nullptr);
+        return TRUE;
     case WM_TIMER:
-        OnTimer(static_cast<UINT>(wParam));
+        m_driver.OnTimer(static_cast<UINT>(wParam));
         break;
     case WM_DESTROY:
         OnDestroy();
@@ -208,10 +208,10 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (reinterpret_cast<HWND>(lParam) == m_ctlHScroll.m_hWnd) OnHScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
         break;
     case WM_LBUTTONDOWN:
-        OnLButtonDown();
+        m_driver.OnLButtonDown();
         break;
     case WM_LBUTTONUP:
-        OnLButtonUp();
+        m_driver.OnLButtonUp();
         break;
     default:
         break;
@@ -223,15 +223,15 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     switch (nID) {
     case IDC_CAPTURE_SCREEN:
     case IDM_TRAY_SCREEN:
-        OnCaptureScreen();
+        m_driver.OnCaptureScreen();
         return true;
     case IDC_CAPTURE_WINDOW:
     case IDM_TRAY_WINDOW:
-        OnCaptureWindow();
+        m_driver.OnCaptureWindow();
         return true;
     case IDC_SELECT_AREA:
     case IDM_TRAY_AREA:
-        OnSelectArea();
+        m_driver.OnSelectArea();
         return true;
     case IDC_ABOUT:
     case IDM_TRAY_ABOUT:
@@ -247,6 +247,7 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         OnLegal();
         return true;
     case IDM_HELP:
+    case ID_HELP:  // the standard Help command opens the same help as the menu
         OnHelpContents();
         return true;
     case IDC_SAVE_FILE:
@@ -254,6 +255,9 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         return true;
     case IDC_OPEN:
         OnOpen();
+        return true;
+    case IDC_EDIT:
+        OnEdit();
         return true;
     case IDM_DEPTH_4:
         On4Bit();
@@ -277,10 +281,15 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
 
 void CMainDialog::OnKeyboardCommand(WPARAM nButton) {
     switch (nButton) {
-    case IDC_CAPTURE_WINDOW: OnCaptureWindow(); break;
-    case IDC_CAPTURE_SCREEN: OnCaptureScreen(); break;
-    case IDC_SELECT_AREA: OnSelectArea(); break;
-    default: break;  // the edit command's key comes with the edit windows
+    case IDC_CAPTURE_WINDOW: m_driver.OnCaptureWindow(); break;
+    case IDC_CAPTURE_SCREEN: m_driver.OnCaptureScreen(); break;
+    case IDC_SELECT_AREA: m_driver.OnSelectArea(); break;
+    case IDC_EDIT:
+        ShowWindow(SW_RESTORE);
+        ::ShowWindow(g_hwndEdit[g_iCurEdit], SW_RESTORE);
+        OnEdit();
+        break;
+    default: break;
     }
 }
 
@@ -307,23 +316,16 @@ void CMainDialog::OnTrayNotify(LPARAM lParam) {
 }
 
 void CMainDialog::OnPaletteMessage() {
-    HDC hdcTracked = nullptr;
-    HWND hwndTracked = nullptr;
-    if (g_bWindowCapture && g_hwndTarget && g_bPaletteDevice) {
-        hwndTracked = g_hwndTarget;
-        hdcTracked = GetDC(hwndTracked);
-    }
-    CDcOwner display;
-    if (g_bPaletteDevice) display = CDcOwner::Display();
     UINT tracked = GDI_ERROR, shown = GDI_ERROR;
-    {
-        CPaletteGuard inTracked(hdcTracked, g_hPalette, FALSE);
-        tracked = inTracked.Realize();
-        CPaletteGuard inDisplay(display, g_hPalette, TRUE);
-        shown = inDisplay.Realize();
+    if (g_bWindowCapture && g_hwndTarget && g_bPaletteDevice) {
+        CWindowDcOwner target(g_hwndTarget, CWindowDcOwner::Client);
+        tracked = RealizeImagePalette(target, FALSE);
+    }
+    if (g_bPaletteDevice) {
+        CDcOwner display = CDcOwner::Display();
+        shown = RealizeImagePalette(display, TRUE);
     }
     if (tracked != 0 || shown != 0) InvalidateScreen();
-    if (hdcTracked) ReleaseDC(hwndTracked, hdcTracked);
 }
 
 void CMainDialog::OnSysCommand(UINT nID, LPARAM) {
@@ -344,3 +346,20 @@ void CMainDialog::RestoreEditWindows() {
     for (HWND hwnd : g_hwndEdit)
         if (IsWindow(hwnd)) ::ShowWindow(hwnd, SW_RESTORE);
 }
+
+void CMainDialog::ShowMainWindow(int nCmdShow) { ShowWindow(nCmdShow); }
+
+void CMainDialog::SetMouseHook(bool bInstall) { InstallMouseHook(m_hWndHook, bInstall ? 1 : 0); }
+
+void CMainDialog::PlayClick() { PlayClickSound(); }
+
+void CMainDialog::OnCaptureStarted() { DrawPreview(); }
+
+void CMainDialog::OnImageTaken() { InvalidateRect(m_hWnd, nullptr, FALSE); }
+
+void CMainDialog::OnFatalFailure(bool bAlsoEditWindow) {
+    DestroyWindow(m_hWnd);
+    if (bAlsoEditWindow && IsWindow(g_hwndEdit[g_iCurEdit])) DestroyWindow(g_hwndEdit[g_iCurEdit]);
+}
+
+bool CMainDialog::EditImageResized() { return CurrentEditSlotResized(); }

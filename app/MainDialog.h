@@ -1,56 +1,25 @@
 // CMainDialog: the main window, a modal dialog on template 102 with the eight capture and file
 // buttons, the preview pane and its scroll bars, the tray icon and the dialog's menu. Its
 // handlers live by subject: start-up, shut-down and routing in MainDialog.cpp, buttons and
-// preview in Preview.cpp, information dialogs in InfoDialogs.cpp, the captures in capture/.
+// preview in Preview.cpp, information dialogs in InfoDialogs.cpp; the captures are its
+// capture driver's (capture/), which it hands their messages.
 #pragma once
 
+#include "app/TrayIcon.h"
+#include "base/ClickSound.h"
+#include "capture/CaptureDriver.h"
+#include "edit/EditState.h"
 #include "framework/Dialog.h"
-#include "framework/File.h"
+#include "framework/Subclass.h"
 
-#include <shellapi.h>
+#include <memory>
 
-class CMainDialog : public CDialog {
+class CMainDialog : public CDialog, private CCaptureHost {
 public:
     explicit CMainDialog(HWND hwndParent = nullptr);
     ~CMainDialog() override;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-    // ---- Capture driver (capture/CaptureDriver.cpp) ----
-    void OnCaptureScreen();
-    void OnCaptureWindow();
-    void OnSelectArea();
-    void OnTimer(UINT nIDEvent);
-    void OnLButtonDown();
-    void OnLButtonUp();
-    void FinishAreaSelection();
-    BOOL TakeCapture();
-
-    // ---- Buttons and preview (Preview.cpp) ----
-    void OnPaint();
-    void OnDrawItem(int nIDCtl, const DRAWITEMSTRUCT* pItem);
-    void OnVScroll(int nCode, int nPos);
-    void OnHScroll(int nCode, int nPos);
-    void DrawPreview();
-    void BlitScrolledPreview();
-    void DrawButtonBitmap(HDC hdcItem, HBITMAP hbm, const RECT& rcItem);
-
-    // ---- Information (InfoDialogs.cpp) ----
-    void OnAbout();
-    void OnLegal();
-    void OnHelpContents();
-
-    // ---- Routing (MainDialog.cpp) ----
-    void OnSysCommand(UINT nID, LPARAM lParam);
-    void OnTrayRestore();
-
-    // ---- Files and colour depth (SaveCommand.cpp, OpenCommand.cpp, ColorDepth.cpp) ----
-    void OnSaveFile();
-    void OnOpen();
-    void On4Bit();
-    void On8Bit();
-    void On16Bit();
-    void On24Bit();
 
 protected:
     void DoDataExchange() override;
@@ -60,24 +29,71 @@ protected:
     bool OnCommand(WORD nID, WORD nCode, HWND hwndControl) override;
 
 private:
+    // ---- Start-up, shut-down and routing (MainDialog.cpp) ----
     void OnDestroy();
     void OnTrayNotify(LPARAM lParam);
     void OnPaletteMessage();
     void OnKeyboardCommand(WPARAM nButton);
-    void ReleaseScreenCopy();
-    void HideEditWindows();
-    void RestoreEditWindows();
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnTrayRestore();
+
+    // ---- What the capture driver asks of the main window (MainDialog.cpp) ----
+    void ShowMainWindow(int nCmdShow) override;
+    void HideEditWindows() override;
+    void RestoreEditWindows() override;
+    void SetMouseHook(bool bInstall) override;
+    void PlayClick() override;
+    void OnCaptureStarted() override;
+    void OnImageTaken() override;
+    void OnFatalFailure(bool bAlsoEditWindow) override;
+    bool EditImageResized() override;
+
+    // ---- Edit windows (EditCommand.cpp) ----
+    void OnEdit();
+    void OnSaveFromEdit();
+    void SetUpEditWindows();
+
+    // ---- Buttons and preview (Preview.cpp) ----
+    void OnPaint();
+    void OnDrawItem(int nIDCtl, const DRAWITEMSTRUCT* pItem);
+    void OnVScroll(int nCode, int nPos);
+    void OnHScroll(int nCode, int nPos);
+    void DrawPreview();
+    void BlitScrolledPreview();
+    void DrawButtonBitmap(HDC hdcItem, HBITMAP hbm, const RECT& rcItem);
     // The pane's picture at the current offsets (splash, or the image at its placement).
     void PaintPane(HDC hdcPane, bool bLayoutDone);
-    void SubclassPane();
-    static LRESULT CALLBACK PaneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-public:
+    // ---- Information (InfoDialogs.cpp) ----
+    void OnAbout();
+    void OnLegal();
+    void OnHelpContents();
+
+    // ---- Files and colour depth (SaveCommand.cpp, OpenCommand.cpp, ColorDepth.cpp) ----
+    void OnSaveFile();
+    void OnOpen();
+    void On4Bit();
+    void On8Bit();
+    void On16Bit();
+    void On24Bit();
+
+    // The preview pane paints its picture after the static control's own painting, so that a
+    // repaint of the control alone (after another window uncovered it) keeps the preview.
+    class CPreviewPane : public ::CSubclass {
+    public:
+        explicit CPreviewPane(CMainDialog& dialog) : m_dialog(dialog) {}
+
+    private:
+        LRESULT OnSubclassMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+        CMainDialog& m_dialog;
+    };
+
+    CCaptureDriver m_driver;
+    std::unique_ptr<EditSlot[]> m_editSlots;  // the five records g_pEditSlots names
+    CPreviewPane m_pane{*this};
+    CTrayIcon m_trayIcon;
     CScrollBar m_ctlVScroll;
     CScrollBar m_ctlHScroll;
-    int m_nPrintAspect = 0;
-    bool m_bPrintFit = false;
-    NOTIFYICONDATAA m_nid{};
     HWND m_hWndHook = nullptr;
     bool m_bAlreadyRunning = false;
     bool m_bFirstInstance = true;
@@ -85,27 +101,6 @@ public:
     int m_nVScrollPos = 0;
     int m_nHScrollPos = 0;
     bool m_bScrollable = false;
-    HDC m_hdcScreenCopy = nullptr;
     RECT m_rcPreview{};
     HICON m_hIcon = nullptr;
-    CFile m_fileSave;
-
-    // Capture driver state.
-    bool m_bScreenReady = true;
-    bool m_bWindowReady = true;
-    bool m_bAreaStarted = false;
-    int m_nTicks = 0;
-    bool m_bFirstHighlight = true;
-    HPEN m_hpenHighlight = nullptr;
-    HPEN m_hpenOld = nullptr;
-    HBRUSH m_hbrHighlight = nullptr;
-    HBRUSH m_hbrOld = nullptr;
-
-private:
-    WNDPROC m_pfnPaneProc = nullptr;
-    HGDIOBJ m_hbmCopyDefault = nullptr;  // the screen-copy DC's own first bitmap
-    bool m_bTrayIconAdded = false;
 };
-
-// The sound most commands make first: "Click.wav" from the current folder, synchronously.
-void PlayClickSound();

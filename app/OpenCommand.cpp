@@ -8,13 +8,11 @@
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "framework/GdiOwners.h"
-#include "image/Dib.h"
+#include "image/BmpOpen.h"
 #include "image/Globals.h"
 #include "image/SaveFile.h"
 
-#include <memory>
-
-const char kNoImageText[] = "oDIB->m_lpBI==NULL!";
+#include <utility>
 
 namespace {
 OpenDialogRunner s_runDialog = RunOpenDialog;
@@ -34,37 +32,30 @@ OpenDialogRunner SetOpenDialogRunner(OpenDialogRunner runner) {
     return previous;
 }
 
+bool ChooseBmpFile(std::string* path) { return s_runDialog(path); }
+
 void CMainDialog::OnOpen() { RunOpenCommand(m_hWnd); }
 
 void RunOpenCommand(HWND hwndMain) {
     PlayClickSound();
     std::string path;
-    if (!s_runDialog(&path)) return;
+    if (!ChooseBmpFile(&path)) return;
 
-    std::unique_ptr<CDib> dib(new CDib);
-    if (!dib->ReadAndValidate(path)) return;  // it has told the user why
-
-    // The block must hold every byte its header describes before any drawing reads it.
-    CDibBlock block(dib->LoadPacked(path));
+    CDibBlock block = OpenBmpFile(path);
+    if (!block) return;  // the user has been told why
     auto* info = static_cast<BITMAPINFO*>(DibLock(block.Get()));
-    DWORD total = 0;
-    if (!info || !DibTotalSizeChecked(&info->bmiHeader, &total) || total > DibBlockSize(block.Get())) {
-        AfxMessageBox(kNoImageText);
-        return;
-    }
+    const DWORD total = DibTotalSize(&info->bmiHeader);
     const int width = info->bmiHeader.biWidth, height = info->bmiHeader.biHeight;
 
-    // One picture for a scratch DC and one for each of the three image DCs. The image DCs'
-    // bitmaps are counted as the image core counts its own (it replaces them later); the
-    // capture bitmap belongs to the capture driver, which deletes it uncounted.
-    CBitmapOwner scratch(TrackedCompatibleBitmap(g_hdcScreen, width, height));
-    CBitmapOwner forImage(TrackedCompatibleBitmap(g_hdcScreen, width, height));
-    CBitmapOwner forImage2(TrackedCompatibleBitmap(g_hdcScreen, width, height));
-    HBITMAP capture = CreateCompatibleBitmap(g_hdcScreen, width, height);
-    CDcOwner scratchDc(TrackedCompatibleDC(g_hdcScreen));
-    if (!scratch || !forImage || !forImage2 || !capture || !scratchDc) {
-        if (capture) DeleteObject(capture);
-        AfxMessageBox(kNoImageText);  // too large for the display's memory: nothing changes
+    // One picture for a scratch DC and one for each of the three image DCs; all are made before
+    // anything changes, so that a picture too large for the display's memory changes nothing.
+    CBitmapOwner scratch = CompatibleBitmap(g_hdcScreen, width, height);
+    CBitmapOwner forImage = CompatibleBitmap(g_hdcScreen, width, height);
+    CBitmapOwner forImage2 = CompatibleBitmap(g_hdcScreen, width, height);
+    CBitmapOwner forCapture = CompatibleBitmap(g_hdcScreen, width, height);
+    CDcOwner scratchDc = CDcOwner::CompatibleWith(g_hdcScreen);
+    if (!scratch || !forImage || !forImage2 || !forCapture || !scratchDc) {
+        AfxMessageBox(kNoImageText);
         return;
     }
     {
@@ -73,24 +64,18 @@ void RunOpenCommand(HWND hwndMain) {
         StretchDIBits(scratchDc.Get(), 0, 0, width, height, 0, 0, width, height, DibBits(&info->bmiHeader), info,
                       DIB_RGB_COLORS, SRCCOPY);
 
-        HGDIOBJ oldImage = SelectObject(g_hdcImage, forImage.Release());
-        HGDIOBJ oldImage2 = SelectObject(g_hdcImage2, forImage2.Release());
-        HGDIOBJ oldCapture = SelectObject(g_hdcCapture, capture);
+        // The file's picture becomes the capture too: later depth changes and saves read it
+        // from the capture bitmap. Each slot deletes the bitmap it held.
+        g_hdcImage.Put(std::move(forImage));
+        g_hdcImage2.Put(std::move(forImage2));
+        g_hdcCapture.Put(std::move(forCapture));
         HWND hwndPane = GetDlgItem(hwndMain, IDC_PREVIEW);
-        if (HDC pane = hwndPane ? GetDC(hwndPane) : nullptr) {
+        if (hwndPane) {
+            CWindowDcOwner pane(hwndPane, CWindowDcOwner::Client);
             BitBlt(pane, 0, 0, width, height, scratchDc.Get(), 0, 0, SRCCOPY);
-            ReleaseDC(hwndPane, pane);
         }
-        for (HDC hdc : {g_hdcImage, g_hdcImage2, g_hdcCapture})
+        for (HDC hdc : {g_hdcImage.Get(), g_hdcImage2.Get(), g_hdcCapture.Get()})
             BitBlt(hdc, 0, 0, width, height, scratchDc.Get(), 0, 0, SRCCOPY);
-
-        // The file's picture is now the capture: later depth changes and saves read it from
-        // g_hbmCapture, which must not go on naming the bitmap deleted below.
-        HBITMAP previousCapture = g_hbmCapture;
-        g_hbmCapture = capture;
-        for (HGDIOBJ old : {oldImage, oldImage2, oldCapture})
-            if (old) DeleteTrackedObject(old);
-        if (previousCapture && previousCapture != oldCapture) DeleteObject(previousCapture);
     }
 
     if (g_hDib) DibFree(g_hDib);

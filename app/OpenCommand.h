@@ -3,11 +3,15 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "image/BmpOpen.h"  // kNoImageText, the text of a file that gives no image
 
 #include <string>
 
 // Runs the open dialog (BMP files); true with the chosen full path when the user chose a file.
 bool RunOpenDialog(std::string* path);
+
+// The open dialog as the Open commands run it (the tests' replacement, if any).
+bool ChooseBmpFile(std::string* path);
 
 // For tests: replaces the open dialog (null restores it). Returns the previous one.
 using OpenDialogRunner = bool (*)(std::string* path);
@@ -17,6 +21,3 @@ OpenDialogRunner SetOpenDialogRunner(OpenDialogRunner runner);
 // preview of hwndMain; the previous image is released. A file that cannot be read leaves
 // everything as it was (the reader tells the user why).
 void RunOpenCommand(HWND hwndMain);
-
-// The text shown when a file that passed the reader's checks still gives no image.
-extern const char kNoImageText[];

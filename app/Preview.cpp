@@ -8,7 +8,6 @@
 namespace {
 const int kSplashWidth = 387;
 const int kSplashHeight = 326;
-const char kPaneOwnerProp[] = "TessaryPaneOwner";
 
 struct ButtonBitmaps {
     int id;
@@ -51,29 +50,11 @@ void CopyImage(HWND hwndDialog, HDC hdcPane, int x, int y, int w, int h, int src
 }
 }  // namespace
 
-// The pane paints its own picture after the static control's frame, so that a repaint of the
-// control alone (after another window uncovered it) does not blank the preview.
-void CMainDialog::SubclassPane() {
-    HWND pane = GetDlgItem(IDC_PREVIEW);
-    if (!pane) return;
-    SetPropA(pane, kPaneOwnerProp, this);
-    m_pfnPaneProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PaneProc)));
-}
-
-LRESULT CALLBACK CMainDialog::PaneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* dialog = static_cast<CMainDialog*>(GetPropA(hwnd, kPaneOwnerProp));
-    WNDPROC original = dialog ? dialog->m_pfnPaneProc : nullptr;
-    if (!original) return DefWindowProcA(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-        RemovePropA(hwnd, kPaneOwnerProp);
-        dialog->m_pfnPaneProc = nullptr;
-        return CallWindowProcA(original, hwnd, message, wParam, lParam);
-    }
-    LRESULT result = CallWindowProcA(original, hwnd, message, wParam, lParam);
+LRESULT CMainDialog::CPreviewPane::OnSubclassMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = CallOriginal(message, wParam, lParam);
     if (message == WM_PAINT) {
-        CWindowDcOwner pane(hwnd, CWindowDcOwner::Whole);
-        dialog->PaintPane(pane, true);
+        CWindowDcOwner pane(m_dialog.GetDlgItem(IDC_PREVIEW), CWindowDcOwner::Whole);
+        m_dialog.PaintPane(pane, true);
     }
     return result;
 }
@@ -83,8 +64,7 @@ void CMainDialog::PaintPane(HDC hdcPane, bool bLayoutDone) {
     int pw = Width(m_rcPreview), ph = Height(m_rcPreview);
     if (g_bSplash || g_bStartSplash || !g_lpDib) {
         if (!g_bSplash && !g_bStartSplash) return;  // no image: the pane stays as it is
-        if (g_hbmSplash) DeleteObject(g_hbmSplash);
-        g_hbmSplash = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_SPLASH));
+        g_hbmSplash.Reset(LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_SPLASH)));
         if (!g_hbmSplash) return;
         CDcOwner memory = CDcOwner::CompatibleWith(hdcPane);
         CSelectGuard splash(memory, g_hbmSplash);

@@ -12,7 +12,7 @@
 
 #ifdef _WIN32
 
-bool ExclusiveFile::Open(const std::string& path, Mode mode) {
+bool ExclusiveFile::Open(const char* path, Mode mode) {
     Close();
     DWORD access = GENERIC_READ;
     DWORD disposition = OPEN_EXISTING;
@@ -23,7 +23,7 @@ bool ExclusiveFile::Open(const std::string& path, Mode mode) {
     case Mode::WriteTruncate: access = GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
     }
     // Share mode 0: no other open of the file succeeds until this one is closed.
-    m_handle = CreateFileA(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+    m_handle = CreateFileA(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     return IsOpen();
 }
@@ -80,7 +80,7 @@ int64_t ExclusiveFile::Length() const {
 
 #else
 
-bool ExclusiveFile::Open(const std::string& path, Mode mode) {
+bool ExclusiveFile::Open(const char* path, Mode mode) {
     Close();
     int flags = O_RDONLY;
     switch (mode) {
@@ -89,7 +89,7 @@ bool ExclusiveFile::Open(const std::string& path, Mode mode) {
     case Mode::ReadWriteExisting: flags = O_RDWR; break;
     case Mode::WriteTruncate: flags = O_WRONLY | O_CREAT; break;
     }
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    int fd = ::open(path, flags | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     // flock locks belong to the open file description, so a second open in this same
     // process collides too, as a share-mode-0 open does on Windows.

@@ -20,7 +20,10 @@ public:
     ExclusiveFile(const ExclusiveFile&) = delete;
     ExclusiveFile& operator=(const ExclusiveFile&) = delete;
 
-    bool Open(const std::string& path, Mode mode);
+    // The const char* form needs no string object, so that Keytrap can open the hot-key file
+    // from a path in a stack buffer.
+    bool Open(const char* path, Mode mode);
+    bool Open(const std::string& path, Mode mode) { return Open(path.c_str(), mode); }
     bool IsOpen() const;
     void Close();
 

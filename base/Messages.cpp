@@ -1,10 +1,12 @@
 #include "base/Messages.h"
 
+#include "base/WindowNames.h"
 #include "base/wintypes.h"
 
 #include <cstdio>
 
-const char* const g_szAppName = "Tessary";
+// The program's name, which its main window bears as caption too.
+const char* const g_szAppName = kMainWindowCaption;
 
 namespace {
 

@@ -1,78 +1,124 @@
-// The three capture commands of the main dialog and the timers and clicks that drive them.
+// The three capture commands and the timers and clicks that drive them.
+#include "capture/CaptureDriver.h"
+
 #include "base/Screen.h"
-#include "app/AppGlobals.h"
-#include "app/MainDialog.h"
 #include "capture/CaptureRules.h"
+#include "capture/CaptureState.h"
 #include "capture/Overlay.h"
-#include "framework/GdiOwners.h"
-#include "hooklib/Keytrap.h"
+#include "image/GlobalsWin.h"
+
+#include <utility>
 
 namespace {
-// Timers of the main dialog.
-const UINT kTimerScreen = 1;        // delay before a screen capture
-const UINT kTimerCapture = 2;       // capture after the window click or the area selection
-const UINT kTimerTrack = 3;         // window tracking
-const UINT kTimerScreenCopy = 4;    // screen copy before window tracking
-const UINT kTimerAfterClick = 5;    // delay after the window click
-const UINT kTimerAreaStep = 6;      // area selection step
-
 const COLORREF kHighlightColour = 0x00FF0000;  // blue
 const int kHighlightWidth = 5;
 }  // namespace
 
-void CMainDialog::OnCaptureScreen() {
+void CCaptureDriver::Attach(HWND hwndMain, CCaptureHost* host) {
+    m_hWnd = hwndMain;
+    m_pHost = host;
+    CDcOwner display = CDcOwner::Display();
+    m_hdcScreenCopy.Create(display);
+}
+
+void CCaptureDriver::Detach() {
+    if (!m_hWnd) return;
+    if (GetCapture() == m_hWnd) ReleaseCapture();
+    for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(m_hWnd, id);
+    if (m_pHost) m_pHost->SetMouseHook(false);
+    m_hdcScreenCopy.Destroy();
+    m_hWnd = nullptr;
+    m_pHost = nullptr;
+}
+
+bool CCaptureDriver::CapturePending() const { return g_bWindowCapture || !m_bWindowReady || g_bAreaMode; }
+
+void CCaptureDriver::CancelPending() {
+    if (!CapturePending()) return;
+    m_pHost->SetMouseHook(false);
+    if (GetCapture() == m_hWnd) ReleaseCapture();
+    // Everything but the screen capture's own delay belongs to the window or area capture.
+    for (UINT id = kTimerCapture; id <= kLastCaptureTimer; ++id) KillTimer(m_hWnd, id);
+    ReleaseScreenCopy();
+    m_hpenHighlight.Reset();
+    m_bWindowReady = true;
+    m_bAreaStarted = false;
+    m_bFirstHighlight = true;
+    g_bWindowCapture = false;
+    g_bAreaMode = false;
+    g_nClicks = 0;
+    g_hwndTarget = nullptr;
+    g_hwndPrevTarget = nullptr;
+    g_bFirstBandStep = true;
+    g_szLastLabel[0] = '\0';
+    g_nLastLabelLen = 0;
+    InvalidateScreen();  // the highlight or the band goes with the repaint
+}
+
+void CCaptureDriver::OnCaptureScreen() {
+    // A window or area capture still waiting for its clicks would go on holding the mouse.
+    CancelPending();
     g_bFromCaptureCommand = true;
     g_bResizedImage = false;
     g_bFullScreen = true;
-    HideEditWindows();
+    m_pHost->HideEditWindows();
     if (!m_bScreenReady) return;  // a screen capture is already waiting
-    PlayClickSound();
-    ShowWindow(SW_HIDE);
+    m_pHost->PlayClick();
+    m_pHost->ShowMainWindow(SW_HIDE);
     SetTimer(m_hWnd, kTimerScreen, 200, nullptr);
     g_bSplash = false;
     g_bWindowCapture = false;
     m_bScreenReady = false;
-    DrawPreview();
+    m_pHost->OnCaptureStarted();
 }
 
-void CMainDialog::OnCaptureWindow() {
+void CCaptureDriver::OnCaptureWindow() {
+    if (g_bAreaMode) CancelPending();
     g_bResizedImage = false;
     g_bFromCaptureCommand = true;
-    HideEditWindows();
+    m_pHost->HideEditWindows();
     if (!m_bWindowReady) return;
     g_bFullScreen = false;
     SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
-    ShowWindow(SW_RESTORE);
-    PlayClickSound();
+    m_pHost->ShowMainWindow(SW_RESTORE);
+    m_pHost->PlayClick();
     m_bFirstHighlight = true;
     g_bSplash = false;
     g_bWindowCapture = true;
     SetCapture(m_hWnd);
-    ShowWindow(SW_SHOWMINIMIZED);
+    m_pHost->ShowMainWindow(SW_SHOWMINIMIZED);
     g_hwndPrevTarget = nullptr;
-    InstallMouseHook(m_hWndHook, 1);
+    m_pHost->SetMouseHook(true);
     SetTimer(m_hWnd, kTimerScreenCopy, 100, nullptr);
     m_bWindowReady = false;
-    DrawPreview();
+    m_pHost->OnCaptureStarted();
 }
 
-void CMainDialog::OnSelectArea() {
+void CCaptureDriver::OnSelectArea() {
+    if (g_bWindowCapture || !m_bWindowReady) CancelPending();
     g_bFromCaptureCommand = true;
     g_bResizedImage = false;
-    HideEditWindows();
+    m_pHost->HideEditWindows();
     g_bFullScreen = false;
-    PlayClickSound();
-    InstallMouseHook(m_hWndHook, 1);
+    m_pHost->PlayClick();
+    m_pHost->SetMouseHook(true);
     g_bAreaMode = true;
-    ShowWindow(SW_SHOWMINIMIZED);
+    m_pHost->ShowMainWindow(SW_SHOWMINIMIZED);
     g_nClicks = 0;
 }
 
-void CMainDialog::OnTimer(UINT nIDEvent) {
+bool CCaptureDriver::RepeatCapture() {
+    if (RectIsEmpty(g_rcCapture)) return false;
+    g_bSplash = false;
+    SetTimer(m_hWnd, kTimerCapture, 200, nullptr);
+    return true;
+}
+
+void CCaptureDriver::OnTimer(UINT nIDEvent) {
     CDcOwner display = CDcOwner::Display();
     if (g_bSplash) {
         // A step failed: stop everything so that new captures can start.
-        for (UINT id = kTimerScreen; id <= kTimerAreaStep; ++id) KillTimer(m_hWnd, id);
+        for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(m_hWnd, id);
         m_bScreenReady = true;
         m_bWindowReady = true;
     }
@@ -86,60 +132,19 @@ void CMainDialog::OnTimer(UINT nIDEvent) {
     case kTimerCapture:
         if (!TwoTickRule(m_nTicks)) break;
         TakeCapture();
-        ShowWindow(SW_RESTORE);
+        m_pHost->ShowMainWindow(SW_RESTORE);
         if (!g_bAreaMode) KillTimer(m_hWnd, kTimerTrack);
         KillTimer(m_hWnd, kTimerCapture);
         break;
-    case kTimerTrack: {
-        if (g_hwndPrevTarget) GetWindowRect(g_hwndPrevTarget, &g_rcLastBand);
-        POINT cursor;
-        if (GetCursorPos(&cursor)) g_hwndTarget = WindowFromPoint(cursor);
-        if (g_hwndTarget) {
-            if (!GetWindowRect(g_hwndTarget, &g_rcCapture)) {
-                g_bSplash = true;
-            } else {
-                ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
-                g_cxCaptureLimit = g_rcCapture.right;
-                g_cyCaptureLimit = g_rcCapture.bottom;
-                ClipRectToScreen(g_rcLastBand, g_cxScreen, g_cyScreen);
-                {
-                    CPenOwner pen(CreatePen(PS_SOLID, kHighlightWidth, kHighlightColour));
-                    m_hpenHighlight = pen;
-                    m_hbrHighlight = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-                    CSelectGuard penSelected(display, m_hpenHighlight);
-                    CSelectGuard brushSelected(display, m_hbrHighlight);
-                    RECT frame = HighlightFrame(g_rcCapture);
-                    Rectangle(display, frame.left, frame.top, frame.right, frame.bottom);
-                    g_bWindowCapture = true;
-                    SetFocus(m_hWnd);
-                }  // pen and brush back out of the DC, then the pen is deleted
-                m_hpenHighlight = nullptr;
-                m_hbrHighlight = nullptr;
-                if (g_hwndPrevTarget != g_hwndTarget) {
-                    if (!m_bFirstHighlight) {
-                        // Erase the old frame from the copy of the screen taken before tracking.
-                        BitBlt(display, g_rcLastBand.left, g_rcLastBand.top, g_rcLastBand.right - g_rcLastBand.left,
-                               g_rcLastBand.bottom - g_rcLastBand.top, m_hdcScreenCopy, g_rcLastBand.left,
-                               g_rcLastBand.top, SRCCOPY);
-                    }
-                    m_bFirstHighlight = false;
-                }
-            }
-        }
-        g_rcLastBand = g_rcCapture;
-        g_hwndPrevTarget = g_hwndTarget;
+    case kTimerTrack:
+        TrackWindow(display);
         break;
-    }
     case kTimerScreenCopy:
         if (!TwoTickRule(m_nTicks)) break;
         if (m_hdcScreenCopy) {
-            // Unselect the old copy before it goes (a bitmap selected into a DC cannot be deleted).
-            CBitmapOwner copy(CreateCompatibleBitmap(display, g_cxScreen, g_cyScreen));
+            CBitmapOwner copy = CompatibleBitmap(display, g_cxScreen, g_cyScreen);
             if (copy) {
-                HGDIOBJ previous = SelectObject(m_hdcScreenCopy, copy);
-                if (!m_hbmCopyDefault && previous != g_hbmScreenCopy) m_hbmCopyDefault = previous;
-                if (g_hbmScreenCopy) DeleteObject(g_hbmScreenCopy);  // no longer selected
-                g_hbmScreenCopy = copy.Release();
+                m_hdcScreenCopy.Put(std::move(copy));  // the previous copy goes
                 BitBlt(m_hdcScreenCopy, 0, 0, g_cxScreen, g_cyScreen, display, 0, 0, SRCCOPY);
             }
         }
@@ -152,7 +157,7 @@ void CMainDialog::OnTimer(UINT nIDEvent) {
     case kTimerAfterClick:
         if (!TwoTickRule(m_nTicks)) break;
         KillTimer(m_hWnd, kTimerAfterClick);
-        OnOK();
+        RepeatCapture();
         break;
     case kTimerAreaStep:
         SelectionStep();
@@ -162,20 +167,56 @@ void CMainDialog::OnTimer(UINT nIDEvent) {
     }
 }
 
-// The copy DC gets its own first bitmap back, so that the screen copy can be deleted.
-void CMainDialog::ReleaseScreenCopy() {
-    if (!g_hbmScreenCopy) return;
-    if (m_hdcScreenCopy && m_hbmCopyDefault) SelectObject(m_hdcScreenCopy, m_hbmCopyDefault);
-    DeleteObject(g_hbmScreenCopy);
-    g_hbmScreenCopy = nullptr;
+// One tick of window tracking: the blue frame follows the window under the cursor, and the
+// frame of the window left behind is copied away from the screen copy.
+void CCaptureDriver::TrackWindow(HDC display) {
+    if (g_hwndPrevTarget) GetWindowRect(g_hwndPrevTarget, &g_rcLastBand);
+    POINT cursor;
+    if (GetCursorPos(&cursor)) g_hwndTarget = WindowFromPoint(cursor);
+    if (g_hwndTarget) {
+        if (!GetWindowRect(g_hwndTarget, &g_rcCapture)) {
+            g_bSplash = true;
+        } else {
+            ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
+            g_cxCaptureLimit = g_rcCapture.right;
+            g_cyCaptureLimit = g_rcCapture.bottom;
+            ClipRectToScreen(g_rcLastBand, g_cxScreen, g_cyScreen);
+            m_hpenHighlight.Reset(CreatePen(PS_SOLID, kHighlightWidth, kHighlightColour));
+            m_hbrHighlight = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+            {
+                CSelectGuard penSelected(display, m_hpenHighlight);
+                CSelectGuard brushSelected(display, m_hbrHighlight);
+                RECT frame = HighlightFrame(g_rcCapture);
+                Rectangle(display, frame.left, frame.top, frame.right, frame.bottom);
+                g_bWindowCapture = true;
+                SetFocus(m_hWnd);
+            }  // pen and brush back out of the DC
+            if (g_hwndPrevTarget != g_hwndTarget) {
+                if (!m_bFirstHighlight) {
+                    // Erase the old frame from the copy of the screen taken before tracking.
+                    BitBlt(display, g_rcLastBand.left, g_rcLastBand.top, g_rcLastBand.right - g_rcLastBand.left,
+                           g_rcLastBand.bottom - g_rcLastBand.top, m_hdcScreenCopy, g_rcLastBand.left,
+                           g_rcLastBand.top, SRCCOPY);
+                }
+                m_bFirstHighlight = false;
+            }
+        }
+    }
+    g_rcLastBand = g_rcCapture;
+    g_hwndPrevTarget = g_hwndTarget;
+    m_hpenHighlight.Reset();
+    m_hbrHighlight = nullptr;
 }
 
-void CMainDialog::OnLButtonDown() {
+// The copy DC gets its own first bitmap back and the screen copy is deleted.
+void CCaptureDriver::ReleaseScreenCopy() { m_hdcScreenCopy.Put(CBitmapOwner()); }
+
+void CCaptureDriver::OnLButtonDown() {
     if (g_bWindowCapture) {
         if (g_hwndTarget) {
             if (GetParent(g_hwndTarget)) {
                 SetFocus(GetParent(g_hwndTarget));
-                SetWindowPos(g_hwndMain, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+                SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
             } else {
                 SetWindowPos(g_hwndTarget, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             }
@@ -187,11 +228,11 @@ void CMainDialog::OnLButtonDown() {
         SetTimer(m_hWnd, kTimerAfterClick, 500, nullptr);
         ReleaseCapture();
         m_bWindowReady = true;
-        InstallMouseHook(m_hWndHook, 0);
+        m_pHost->SetMouseHook(false);
     }
     if (g_bAreaMode) {
         if (g_nClicks == 0 && !m_bAreaStarted) {
-            PlayClickSound();
+            m_pHost->PlayClick();
             SetRectEmpty(&g_rcCapture);
             SetRectEmpty(&g_rcLastBand);
             GetCursorPos(&g_ptAnchor);
@@ -211,9 +252,9 @@ void CMainDialog::OnLButtonDown() {
     }
 }
 
-void CMainDialog::OnLButtonUp() {
+void CCaptureDriver::OnLButtonUp() {
     if (g_nClicks == 2 && g_bAreaMode) {
-        PlayClickSound();
+        m_pHost->PlayClick();
         KillTimer(m_hWnd, kTimerAreaStep);
         FinishAreaSelection();
         g_nClicks = 0;
@@ -221,11 +262,11 @@ void CMainDialog::OnLButtonUp() {
     if (!g_bAreaMode) KillTimer(m_hWnd, kTimerAreaStep);
 }
 
-void CMainDialog::FinishAreaSelection() {
+void CCaptureDriver::FinishAreaSelection() {
     if (!g_bAreaMode) return;
     ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
     g_nClicks = 0;
-    InstallMouseHook(m_hWndHook, 0);
+    m_pHost->SetMouseHook(false);
     InvalidateScreen();
     m_bAreaStarted = false;
     SetTimer(m_hWnd, kTimerCapture, 300, nullptr);

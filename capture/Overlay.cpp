@@ -1,6 +1,7 @@
 #include "capture/Overlay.h"
 
-#include "app/AppGlobals.h"
+#include "capture/CaptureState.h"
+#include "image/GlobalsWin.h"
 #include "capture/CaptureRules.h"
 #include "framework/GdiOwners.h"
 
@@ -42,40 +43,43 @@ void InvertLabel(HDC hdcScreen, HDC hdcMemory, const char* text, int length, POI
 }
 }  // namespace
 
-void SelectionStep() {
+void DrawSelectionBand(const RECT& band) {
     HDC hdc = g_hdcScreen;
-    if (hdc && GetCursorPos(&g_ptCursor)) {
+    if (!hdc) return;
+    InvertBand(hdc, band);
+    if (!g_bFirstBandStep) {
+        InvertBand(hdc, g_rcLastBand);
+
+        g_nSelWidth = std::abs(static_cast<int>(band.right - band.left));
+        g_nSelHeight = std::abs(static_cast<int>(band.bottom - band.top));
+        g_ptLabel = SelectionLabelOrigin(band, g_sizeLabel.cx, g_sizeLabel.cy);
+        std::string text = SelectionLabelText(g_nSelWidth, g_nSelHeight);
+        int length = static_cast<int>(text.size());
+        GetTextExtentPoint32A(hdc, text.c_str(), length, &g_sizeLabel);
+
+        CDcOwner memory = CDcOwner::CompatibleWith(hdc);
+        if (memory) {
+            SetTextColor(memory, RGB(255, 255, 255));
+            SetBkColor(memory, RGB(0, 0, 0));
+            InvertLabel(hdc, memory, text.c_str(), length, g_ptLabel, g_sizeLabel);
+            InvertLabel(hdc, memory, g_szLastLabel, g_nLastLabelLen, g_ptLastLabel, g_sizeLastLabel);
+        }
+
+        g_ptLastLabel = g_ptLabel;
+        g_sizeLastLabel = g_sizeLabel;
+        lstrcpynA(g_szLastLabel, text.c_str(), sizeof g_szLastLabel);
+        g_nLastLabelLen = static_cast<int>(std::strlen(g_szLastLabel));
+    }
+    g_rcLastBand = band;
+    NormalizeRect(&g_rcLastBand);
+}
+
+void SelectionStep() {
+    if (g_hdcScreen && GetCursorPos(&g_ptCursor)) {
         g_rcCapture = RECT{g_ptAnchor.x, g_ptAnchor.y, g_ptCursor.x, g_ptCursor.y};
         NormalizeRect(&g_rcCapture);
         g_nSelWidth = g_nSelHeight = 0;
-        if (!IsRectEmpty(&g_rcCapture)) {
-            InvertBand(hdc, g_rcCapture);
-            if (!g_bFirstBandStep) {
-                InvertBand(hdc, g_rcLastBand);
-
-                g_nSelWidth = std::abs(static_cast<int>(g_rcCapture.right - g_rcCapture.left));
-                g_nSelHeight = std::abs(static_cast<int>(g_rcCapture.bottom - g_rcCapture.top));
-                g_ptLabel = SelectionLabelOrigin(g_rcCapture, g_sizeLabel.cx, g_sizeLabel.cy);
-                std::string text = SelectionLabelText(g_nSelWidth, g_nSelHeight);
-                int length = static_cast<int>(text.size());
-                GetTextExtentPoint32A(hdc, text.c_str(), length, &g_sizeLabel);
-
-                CDcOwner memory = CDcOwner::CompatibleWith(hdc);
-                if (memory) {
-                    SetTextColor(memory, RGB(255, 255, 255));
-                    SetBkColor(memory, RGB(0, 0, 0));
-                    InvertLabel(hdc, memory, text.c_str(), length, g_ptLabel, g_sizeLabel);
-                    InvertLabel(hdc, memory, g_szLastLabel, g_nLastLabelLen, g_ptLastLabel, g_sizeLastLabel);
-                }
-
-                g_ptLastLabel = g_ptLabel;
-                g_sizeLastLabel = g_sizeLabel;
-                lstrcpynA(g_szLastLabel, text.c_str(), sizeof g_szLastLabel);
-                g_nLastLabelLen = static_cast<int>(std::strlen(g_szLastLabel));
-            }
-            g_rcLastBand = g_rcCapture;
-            NormalizeRect(&g_rcLastBand);
-        }
+        if (!IsRectEmpty(&g_rcCapture)) DrawSelectionBand(g_rcCapture);
     }
     g_bFirstBandStep = false;
 }

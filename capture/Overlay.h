@@ -8,6 +8,11 @@
 // cursor and erases those of the previous step.
 void SelectionStep();
 
+// The drawing part of a step, for a band that is not empty: inverts the band, erases the band
+// and label of the previous step (none at the first step) and draws the "W X H" label; the
+// band becomes the last band. The crop selection of the edit windows draws with it too.
+void DrawSelectionBand(const RECT& band);
+
 // Corners in order, negative coordinates made positive, right and bottom limited to the screen.
 RECT* NormalizeRect(RECT* rc);
 

@@ -3,9 +3,10 @@
 // few messages that the framework knows (WM_INITDIALOG, WM_COMMAND) and passes the rest on.
 #pragma once
 
+#include "framework/Subclass.h"
 #include "framework/Wnd.h"
 
-class CDialog : public CWnd {
+class CDialog : public CWnd, private CSubclass {
 public:
     explicit CDialog(UINT nIDTemplate, HWND hwndParent = nullptr);
     ~CDialog() override;
@@ -34,11 +35,11 @@ protected:
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnSubclassMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnSubclassDestroyed() override;
 
     UINT m_nIDTemplate;
     HWND m_hwndParent;
-    WNDPROC m_pfnManagerProc = nullptr;
 };
 
 // The application's message box: the program's name as caption, owned by the main window.

@@ -1,25 +1,22 @@
-// The register of live GDI objects and DCs.
+// The register of live GDI objects and DCs, and the bitmap slot.
 #include "framework/GdiOwners.h"
 
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
 // The GIF job may run conversions on its own thread: the register is locked.
+// Both live until the process ends: owners of global objects may delete their handles in
+// the program's last static destructors.
 std::mutex& RegisterLock() {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* lock = new std::mutex;
+    return *lock;
 }
 std::unordered_set<void*>& Register() {
-    static std::unordered_set<void*> live;
-    return live;
-}
-
-void Add(void* handle) {
-    if (!handle) return;
-    std::lock_guard<std::mutex> lock(RegisterLock());
-    Register().insert(handle);
+    static std::unordered_set<void*>* live = new std::unordered_set<void*>;
+    return *live;
 }
 
 void Remove(void* handle) {
@@ -29,43 +26,60 @@ void Remove(void* handle) {
 
 }  // namespace
 
-HGDIOBJ TrackGdiObject(HGDIOBJ object) {
-    Add(object);
-    return object;
+namespace gdi_detail {
+
+void Track(void* handle) {
+    if (!handle) return;
+    std::lock_guard<std::mutex> lock(RegisterLock());
+    Register().insert(handle);
 }
 
-HDC TrackDC(HDC dc) {
-    Add(dc);
-    return dc;
-}
-
-BOOL DeleteTrackedObject(HGDIOBJ object) {
+BOOL DeleteObjectTracked(HGDIOBJ object) {
     if (!object) return FALSE;
     const BOOL deleted = DeleteObject(object);
     if (deleted) Remove(object);
     return deleted;
 }
 
-BOOL DeleteTrackedDC(HDC dc) {
+BOOL DeleteDcTracked(HDC dc) {
     if (!dc) return FALSE;
     const BOOL deleted = DeleteDC(dc);
     if (deleted) Remove(dc);
     return deleted;
 }
 
+}  // namespace gdi_detail
+
 long LiveTrackedGdiObjects() {
     std::lock_guard<std::mutex> lock(RegisterLock());
     return static_cast<long>(Register().size());
 }
 
-HBITMAP TrackedCompatibleBitmap(HDC dc, int cx, int cy) {
-    return static_cast<HBITMAP>(TrackGdiObject(CreateCompatibleBitmap(dc, cx, cy)));
+bool CBitmapSlot::Create(HDC hdc) {
+    Destroy();
+    m_dc = CDcOwner::CompatibleWith(hdc);
+    m_hbmDefault = m_dc ? GetCurrentObject(m_dc, OBJ_BITMAP) : nullptr;
+    return static_cast<bool>(m_dc);
 }
 
-HDC TrackedCompatibleDC(HDC dc) { return TrackDC(CreateCompatibleDC(dc)); }
+void CBitmapSlot::Destroy() {
+    Put(CBitmapOwner());
+    m_dc.Reset();
+    m_hbmDefault = nullptr;
+}
 
-HDC TrackedDisplayDC() { return TrackDC(CreateDCA("DISPLAY", nullptr, nullptr, nullptr)); }
+void CBitmapSlot::Put(CBitmapOwner bitmap) {
+    if (m_dc) {
+        if (bitmap)
+            SelectObject(m_dc, bitmap.Get());
+        else if (m_bitmap && m_hbmDefault)
+            SelectObject(m_dc, m_hbmDefault);
+    }
+    m_bitmap = std::move(bitmap);  // deletes the one it replaces, now out of the DC
+}
 
-HPALETTE TrackedPalette(const LOGPALETTE* palette) {
-    return static_cast<HPALETTE>(TrackGdiObject(CreatePalette(palette)));
+CBitmapOwner CBitmapSlot::Take() {
+    if (m_dc && m_bitmap && m_hbmDefault) SelectObject(m_dc, m_hbmDefault);
+    CBitmapOwner taken(std::move(m_bitmap));
+    return taken;
 }

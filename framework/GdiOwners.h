@@ -1,45 +1,40 @@
 // One small owner per GDI handle kind and per release call, and guards that undo every
-// SelectObject / SelectPalette before the DC or the object goes away.
+// SelectObject / SelectPalette before the DC or the object goes away. Every DC, bitmap, pen,
+// brush and palette that the program makes is held by one of these, so that nothing is
+// deleted twice and the live count below is the program's whole count.
 #pragma once
 
 #include "base/wintypes.h"
 
-// A count of the live GDI objects and DCs that the program makes: GetGuiResources answers
-// nothing under Wine, so objects are registered when made and taken off when deleted; the
-// leak tests read the count.
-// Registers a newly made object (NULL is ignored) and returns it.
-HGDIOBJ TrackGdiObject(HGDIOBJ object);
-HDC TrackDC(HDC dc);
-// Objects and DCs registered and not yet deleted.
+// A count of the live GDI objects and DCs held by the owners below: GetGuiResources answers
+// nothing under Wine, so an owner registers a handle when it takes it and takes it off when it
+// deletes it; the leak tests read the count.
 long LiveTrackedGdiObjects();
 
-// Counted forms of the creating calls.
-HBITMAP TrackedCompatibleBitmap(HDC dc, int cx, int cy);
-HDC TrackedCompatibleDC(HDC dc);
-HDC TrackedDisplayDC();
-HPALETTE TrackedPalette(const LOGPALETTE* palette);
-
-// DeleteObject / DeleteDC that also take the handle off the count; a handle not on it is
-// deleted all the same. Every owner below deletes through these, so one owner fits both.
-BOOL DeleteTrackedObject(HGDIOBJ object);
-BOOL DeleteTrackedDC(HDC dc);
+namespace gdi_detail {
+// The register behind the count; only the owners call these.
+void Track(void* handle);
+BOOL DeleteObjectTracked(HGDIOBJ object);
+BOOL DeleteDcTracked(HDC dc);
+}  // namespace gdi_detail
 
 // A DC from CreateDC or CreateCompatibleDC: DeleteDC.
 class CDcOwner {
 public:
     CDcOwner() = default;
-    explicit CDcOwner(HDC hdc) : m_hdc(hdc) {}
+    explicit CDcOwner(HDC hdc) : m_hdc(hdc) { gdi_detail::Track(hdc); }
     ~CDcOwner() { Reset(); }
     CDcOwner(const CDcOwner&) = delete;
     CDcOwner& operator=(const CDcOwner&) = delete;
-
-    static CDcOwner Display() { return CDcOwner(CreateDCA("DISPLAY", nullptr, nullptr, nullptr)); }
-    static CDcOwner CompatibleWith(HDC hdc) { return CDcOwner(CreateCompatibleDC(hdc)); }
     CDcOwner(CDcOwner&& other) noexcept : m_hdc(other.Release()) {}
     CDcOwner& operator=(CDcOwner&& other) noexcept {
         if (this != &other) Reset(other.Release());
         return *this;
     }
+
+    // A DC of the whole display (CreateDC "DISPLAY").
+    static CDcOwner Display() { return CDcOwner(CreateDCA("DISPLAY", nullptr, nullptr, nullptr)); }
+    static CDcOwner CompatibleWith(HDC hdc) { return CDcOwner(CreateCompatibleDC(hdc)); }
 
     HDC Get() const { return m_hdc; }
     operator HDC() const { return m_hdc; }
@@ -50,8 +45,10 @@ public:
         return hdc;
     }
     void Reset(HDC hdc = nullptr) {
-        if (m_hdc && m_hdc != hdc) DeleteTrackedDC(m_hdc);
+        if (m_hdc == hdc) return;
+        if (m_hdc) gdi_detail::DeleteDcTracked(m_hdc);
         m_hdc = hdc;
+        gdi_detail::Track(hdc);
     }
 
 private:
@@ -98,7 +95,7 @@ template <typename T>
 class CGdiOwner {
 public:
     CGdiOwner() = default;
-    explicit CGdiOwner(T handle) : m_handle(handle) {}
+    explicit CGdiOwner(T handle) : m_handle(handle) { gdi_detail::Track(handle); }
     ~CGdiOwner() { Reset(); }
     CGdiOwner(const CGdiOwner&) = delete;
     CGdiOwner& operator=(const CGdiOwner&) = delete;
@@ -111,14 +108,17 @@ public:
     T Get() const { return m_handle; }
     operator T() const { return m_handle; }
     explicit operator bool() const { return m_handle != nullptr; }
+    // Gives the handle up: the caller deletes it (through another owner).
     T Release() {
         T handle = m_handle;
         m_handle = nullptr;
         return handle;
     }
     void Reset(T handle = nullptr) {
-        if (m_handle && m_handle != handle) DeleteTrackedObject(m_handle);
+        if (m_handle == handle) return;
+        if (m_handle) gdi_detail::DeleteObjectTracked(m_handle);
         m_handle = handle;
+        gdi_detail::Track(handle);
     }
 
 private:
@@ -127,7 +127,45 @@ private:
 
 typedef CGdiOwner<HBITMAP> CBitmapOwner;
 typedef CGdiOwner<HPEN> CPenOwner;
+typedef CGdiOwner<HBRUSH> CBrushOwner;
 typedef CGdiOwner<HPALETTE> CPaletteOwner;
+
+// A bitmap compatible with hdc, owned.
+inline CBitmapOwner CompatibleBitmap(HDC hdc, int cx, int cy) {
+    return CBitmapOwner(CreateCompatibleBitmap(hdc, cx, cy));
+}
+
+// A long-lived memory DC and the one bitmap it holds. Putting a new bitmap in deletes the one it
+// replaces; Take hands the held bitmap out of the DC. At Destroy the DC's own first bitmap goes
+// back in before the held bitmap and the DC are deleted, so that no selected bitmap is deleted.
+class CBitmapSlot {
+public:
+    CBitmapSlot() = default;
+    ~CBitmapSlot() { Destroy(); }
+    CBitmapSlot(const CBitmapSlot&) = delete;
+    CBitmapSlot& operator=(const CBitmapSlot&) = delete;
+
+    // A new memory DC compatible with hdc (the slot's previous DC and bitmap are released).
+    bool Create(HDC hdc);
+    void Destroy();
+
+    HDC Get() const { return m_dc.Get(); }
+    operator HDC() const { return m_dc.Get(); }
+    explicit operator bool() const { return static_cast<bool>(m_dc); }
+    // The bitmap the slot holds (null when none).
+    HBITMAP Bitmap() const { return m_bitmap.Get(); }
+
+    // Selects bitmap into the DC; the bitmap it replaces is deleted. A null owner only takes the
+    // held bitmap out and deletes it.
+    void Put(CBitmapOwner bitmap);
+    // Takes the held bitmap out of the DC and gives it to the caller.
+    CBitmapOwner Take();
+
+private:
+    CDcOwner m_dc;
+    CBitmapOwner m_bitmap;
+    HGDIOBJ m_hbmDefault = nullptr;  // the DC's own first bitmap
+};
 
 // Selects an object into a DC and puts the previous one back when it goes away (or at Restore),
 // so that no DC is deleted with one of our objects still in it.

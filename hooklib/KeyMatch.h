@@ -8,8 +8,12 @@
 
 class KeyStates {
 public:
-    virtual ~KeyStates() = default;
     virtual bool IsDown(uint16_t virtualKey) const = 0;
+
+protected:
+    // Never deleted through this interface: no virtual destructor, so that Keytrap needs no
+    // operator delete.
+    ~KeyStates() = default;
 };
 
 // True when every key of the combination (1 to 3 of them) is down; an empty record never is.

@@ -1,22 +1,16 @@
 // Keytrap.dll: loaded into the program at its start, and by the window system into every
 // process that receives keyboard or mouse input while one of the hooks is installed. Its data
 // is private to each process; only registered messages, windows found by caption and the
-// hot-key file are common to all.
+// hot-key file are common to all. Since it runs inside other programs it carries no program
+// code: no framework, no message box, no heap memory per event, no C++ run time.
 
 #include "hooklib/Keytrap.h"
 
-#include "framework/WinApp.h"
+#include "base/WindowNames.h"
 #include "hooklib/KeyMatch.h"
 #include "hotkeys/HotKeyFileWin.h"
 
-#include <cstring>
-
 namespace {
-
-const char kDialogClass[] = "#32770";
-const char kMainCaption[] = "Tessary";
-// Key-capture dialogs, in the order in which they are given each key.
-const char* const kKeyDialogCaptions[] = {"Window Keys", "Screen Keys", "Area Keys", "Edit Keys"};
 
 HotKeys s_hkSavedRecords[kHotKeyKinds];
 
@@ -27,39 +21,21 @@ HotKeys g_hkWork[kHotKeyKinds];
 HotKeys* g_phkSaved[kHotKeyKinds] = {&s_hkSavedRecords[0], &s_hkSavedRecords[1],
                                      &s_hkSavedRecords[2], &s_hkSavedRecords[3]};
 BYTE g_bKeyDialogOpen = 0;
-UINT g_uMsgKeyboard = RegisterWindowMessageA("WM_MYKEYBOARD");
-UINT g_uMsgLButtonDown = RegisterWindowMessageA("WM_MYLBUTTONDOWN");
-UINT g_uMsgLButtonUp = RegisterWindowMessageA("WM_MYLBUTTONUP");
+UINT g_uMsgKeyboard = RegisterWindowMessageA(kMsgNameKeyboard);
+UINT g_uMsgLButtonDown = RegisterWindowMessageA(kMsgNameLButtonDown);
+UINT g_uMsgLButtonUp = RegisterWindowMessageA(kMsgNameLButtonUp);
 HHOOK g_hKeyboardHook = nullptr;
 int g_bKeyboardHooked = 0;
 HHOOK g_hMouseHook = nullptr;
 int g_bMouseHooked = 0;
 HINSTANCE g_hInstLib = nullptr;
-HWND g_hwndKeyboardOwner = nullptr;
-HWND g_hwndMouseOwner = nullptr;
-
-class CKeytrapApp : public CWinApp {
-public:
-    BOOL InitInstance() override {
-        g_bMouseHooked = 0;
-        g_bKeyboardHooked = 0;
-        g_hInstLib = AfxGetInstanceHandle();
-        return TRUE;
-    }
-};
-
-CKeytrapApp theApp;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD reason, LPVOID) {
-    switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        AfxSetInstanceHandle(hInstance);
-        return theApp.InitInstance();
-    case DLL_PROCESS_DETACH:
-        theApp.ExitInstance();
-        break;
-    default:
-        break;
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_bMouseHooked = 0;
+        g_bKeyboardHooked = 0;
+        // The module handle that both hooks are installed with.
+        g_hInstLib = hInstance;
     }
     return TRUE;
 }
@@ -81,9 +57,9 @@ extern "C" {
 
 LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
     const WPARAM key = LOWORD(wParam);
-    HWND hwndMain = FindWindowA(kDialogClass, kMainCaption);
-    HWND keyDialogs[4];
-    for (int i = 0; i < 4; ++i) keyDialogs[i] = FindWindowA(kDialogClass, kKeyDialogCaptions[i]);
+    HWND hwndMain = FindWindowA(kDialogClassName, kMainWindowCaption);
+    HWND keyDialogs[kKeyDialogCount];
+    for (int i = 0; i < kKeyDialogCount; ++i) keyDialogs[i] = FindWindowA(kDialogClassName, kKeyDialogCaptions[i]);
     if (code < 0) return CallNextHookEx(g_hKeyboardHook, code, key, lParam);
 
     bool anyDialog = false;
@@ -97,13 +73,10 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
     if (!anyDialog) g_bKeyDialogOpen = 0;
 
     RefreshWorkRecords();
-    // Outside the program's process nobody hands the keys over: the file is the channel.
-    if (g_hkWork[HK_SCREEN - 1].m_nCount == 0) {
-        if (HotKeysCluster* cluster = ReadDataHK()) {
-            for (int i = 0; i < kHotKeyKinds; ++i) g_hkWork[i] = cluster->m_hkKind[i];
-            GlobalFree(cluster);
-        }
-    }
+    // Outside the program's process nobody hands the keys over: the file is the channel. It is
+    // read straight into the working records (ReadDataHK's cluster would be a heap block per
+    // keystroke).
+    if (g_hkWork[HK_SCREEN - 1].m_nCount == 0) ReadHotKeyFileWin(g_hkWork);
 
     if (!g_bKeyDialogOpen && hwndMain) {
         // Without the main window there is nobody to tell; SetFocus(NULL) would only take the
@@ -120,7 +93,7 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam) {
     const WPARAM message = LOWORD(wParam);
-    HWND hwndMain = FindWindowA(kDialogClass, kMainCaption);
+    HWND hwndMain = FindWindowA(kDialogClassName, kMainWindowCaption);
     if (code < 0) return CallNextHookEx(g_hMouseHook, code, message, lParam);
     // A post to a null window would land in the hooked thread's own queue.
     if (UINT post = MouseHookPost(static_cast<unsigned>(message))) {
@@ -154,13 +127,12 @@ int SetHook(int idHook, HOOKPROC proc, HHOOK& hook, int& hooked, int bInstall) {
 
 extern "C" {
 
-int WINAPI InstallHook(HWND hwnd, int bInstall) {
-    g_hwndKeyboardOwner = hwnd;
+// The window handle plays no part: the hooks find the main window by class and caption.
+int WINAPI InstallHook(HWND, int bInstall) {
     return SetHook(WH_KEYBOARD, KeyboardHook, g_hKeyboardHook, g_bKeyboardHooked, bInstall);
 }
 
-int WINAPI InstallMouseHook(HWND hwnd, int bInstall) {
-    g_hwndMouseOwner = hwnd;
+int WINAPI InstallMouseHook(HWND, int bInstall) {
     return SetHook(WH_MOUSE, MouseHook, g_hMouseHook, g_bMouseHooked, bInstall);
 }
 

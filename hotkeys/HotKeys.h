@@ -1,6 +1,10 @@
 // The four global hot keys: their records, the file keydat.dat that carries them to every
-// process, and its reader. Portable: the file code takes the file's path as a parameter; only
-// the path builder and the start-up load in HotKeyFileWin.h know the Windows directory.
+// process, and its readers and writers. Portable: the file code takes the file's path as a
+// parameter; only HotKeyFileWin.h knows the Windows directory.
+//
+// Keytrap links the record reader and the default writer (HotKeyFile.cpp), which need neither
+// string objects nor heap memory; the functions that take or give std::string are the
+// program's (HotKeys.cpp).
 #pragma once
 
 #include <cstddef>
@@ -60,9 +64,20 @@ constexpr int kHotKeyCommandIds[kHotKeyKinds] = {1022, 1021, 1046, 1051};
 const HotKeys& DefaultHotKeys(int kind);
 const char* DefaultHotKeyText(int kind);
 
-// The file's path below a Windows directory: dir + "\system\keydat.dat" (with the host's
-// separator when not built for Windows, so that host tests can use a temporary folder).
+// What follows the Windows directory in the file's path, "\system\keydat.dat" (with the
+// host's separator when not built for Windows, so that host tests can use a temporary folder).
+#ifdef _WIN32
+constexpr char kHotKeyFileTail[] = "\\system\\keydat.dat";
+#else
+constexpr char kHotKeyFileTail[] = "/system/keydat.dat";
+#endif
+
+// The file's path below a Windows directory: windowsDir + kHotKeyFileTail.
 std::string HotKeyFilePath(const std::string& windowsDir);
+
+// The same path into a caller's buffer of size bytes. False, with out empty, when the path and
+// its terminator do not fit.
+bool HotKeyFilePathInto(const char* windowsDir, char* out, size_t size);
 
 // Writes the default records and texts at offset 0 of an open file (the whole 248 bytes).
 class ExclusiveFile;
@@ -71,12 +86,20 @@ bool WriteDefaultHotKeys(ExclusiveFile& file);
 // The reader used inside every hooked process: fills kinds[0..3] from the file's 48 bytes of
 // records, creating the file with the defaults when it is missing. Reports nothing; an
 // unreadable file gives empty records. A record the file does not hold in full stays empty.
-void ReadHotKeyRecords(const std::string& path, HotKeys kinds[kHotKeyKinds]);
+void ReadHotKeyRecords(const char* path, HotKeys kinds[kHotKeyKinds]);
+inline void ReadHotKeyRecords(const std::string& path, HotKeys kinds[kHotKeyKinds]) {
+    ReadHotKeyRecords(path.c_str(), kinds);
+}
 
-// The main program's start-up load: fills a missing or empty file with the defaults and reads
-// the four records. Failures show "Open File For Write Failed" / "Open File For Read Failed"
-// (empty caption, owned by ownerWindow) and leave the records as they are.
-void LoadHotKeyRecords(const std::string& path, HotKeys kinds[kHotKeyKinds], void* ownerWindow);
+// The main program's start-up load, in its two steps; the program reports each failure as it
+// happens, before the next step runs.
+// Step one empties kinds, opens the file for reading and writing (created when missing, never
+// truncated) and fills it with the defaults when its length is 0; kinds then holds the
+// defaults. False when the open fails.
+bool FillEmptyHotKeyFile(const char* path, HotKeys kinds[kHotKeyKinds]);
+// Step two reads the four records into kinds; a record the file does not hold in full keeps
+// the value it had. False, with kinds untouched, when the file cannot be opened for reading.
+bool LoadHotKeyRecords(const char* path, HotKeys kinds[kHotKeyKinds]);
 
 // The four display texts, in kind order; false when the file cannot be opened. A field with
 // no terminator gives its 50 bytes, never more.

@@ -82,12 +82,7 @@ WORD CDib::ColorCount(const void* header) {
         if (info->biClrUsed != 0) return static_cast<WORD>(info->biClrUsed & 0xFFFF);
         bits = info->biBitCount;
     }
-    switch (bits) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
-    }
+    return DibFullColorCount(bits);
 }
 
 WORD CDib::ColorTableSize(const void* header) {

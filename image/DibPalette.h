@@ -2,11 +2,12 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "framework/GdiOwners.h"
 #include "image/PackedDib.h"
 
 // A copy of the display's system palette (256 entries on a palette display, else SIZEPALETTE
-// entries); owned by the caller, NULL when it cannot be made.
-HPALETTE CreateSystemPaletteCopy();
+// entries); empty when it cannot be made.
+CPaletteOwner CreateSystemPaletteCopy();
 
 // A 256-entry palette from the colour table of a packed image (entries past the image's colour
 // count black), which becomes g_hPalette; returned too. The palette it replaces is taken out of
@@ -15,4 +16,4 @@ HPALETTE CreateDibPalette256(DibHandle hDib);
 
 // Makes palette the image palette g_hPalette and deletes the previous one, after putting the
 // default palette in its place in g_hdcScreen, g_hdcImage, g_hdcImage2 and g_hdcCapture.
-void ReplaceImagePalette(HPALETTE palette);
+void ReplaceImagePalette(CPaletteOwner palette);

@@ -2,10 +2,11 @@
 #include "image/DibPalette.h"
 
 #include "framework/GdiOwners.h"
-#include "image/Globals.h"
+#include "image/GlobalsWin.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,26 +22,26 @@ std::vector<BYTE> MakeLogPalette(int n) {
 
 }  // namespace
 
-HPALETTE CreateSystemPaletteCopy() {
-    CDcOwner display(TrackedDisplayDC());
-    if (!display) return nullptr;
+CPaletteOwner CreateSystemPaletteCopy() {
+    CDcOwner display = CDcOwner::Display();
+    if (!display) return CPaletteOwner();
     const int n = g_bPaletteDevice ? 256 : g_nSysPalSize;
-    if (n <= 0 || n > 256) return nullptr;
+    if (n <= 0 || n > 256) return CPaletteOwner();
     std::vector<BYTE> bytes = MakeLogPalette(n);
     auto* palette = reinterpret_cast<LOGPALETTE*>(bytes.data());
     GetSystemPaletteEntries(display.Get(), 0, n, palette->palPalEntry);
-    return TrackedPalette(palette);
+    return CPaletteOwner(CreatePalette(palette));
 }
 
-void ReplaceImagePalette(HPALETTE palette) {
-    HPALETTE old = g_hPalette;
-    g_hPalette = palette;
-    if (!old || old == palette) return;
-    HPALETTE standard = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
-    for (HDC dc : {g_hdcScreen, g_hdcImage, g_hdcImage2, g_hdcCapture}) {
-        if (dc && GetCurrentObject(dc, OBJ_PAL) == old) SelectPalette(dc, standard, TRUE);
+void ReplaceImagePalette(CPaletteOwner palette) {
+    const HPALETTE old = g_hPalette;
+    if (old && old != palette.Get()) {
+        HPALETTE standard = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+        for (HDC dc : {g_hdcScreen.Get(), g_hdcImage.Get(), g_hdcImage2.Get(), g_hdcCapture.Get()}) {
+            if (dc && GetCurrentObject(dc, OBJ_PAL) == old) SelectPalette(dc, standard, TRUE);
+        }
     }
-    DeleteTrackedObject(old);
+    g_hPalette = std::move(palette);  // the old one, selected nowhere now, is deleted
 }
 
 HPALETTE CreateDibPalette256(DibHandle hDib) {
@@ -63,7 +64,8 @@ HPALETTE CreateDibPalette256(DibHandle hDib) {
         palette->palPalEntry[i].peFlags = 0;
     }
     DibUnlock(hDib);
-    HPALETTE made = TrackedPalette(palette);
-    if (made) ReplaceImagePalette(made);
-    return made;
+    CPaletteOwner made(CreatePalette(palette));
+    if (!made) return nullptr;
+    ReplaceImagePalette(std::move(made));
+    return g_hPalette;
 }

@@ -18,3 +18,5 @@ int g_cxDraw = 0;
 int g_cyDraw = 0;
 bool g_bPaletteDevice = false;
 int g_nSysPalSize = 0;
+bool g_bUnsaved = false;
+bool g_bStartSplash = true;

@@ -1,6 +1,6 @@
 // Process-wide state of the current image and of the picture conversions. One declaration of
-// each; the portable ones are defined in Globals.cpp, the window-system handles in
-// Globals_win.cpp. Start values are those the program has before the main window sets them up.
+// each, defined in Globals.cpp. Start values are those the program has before the main window
+// sets them up.
 #pragma once
 
 #include "base/wintypes.h"
@@ -27,14 +27,7 @@ extern int g_cxDraw;                     // size at which the depth renderer dra
 extern int g_cyDraw;
 extern bool g_bPaletteDevice;            // the display has fewer than 16 bits per pixel; false
 extern int g_nSysPalSize;                // SIZEPALETTE of the display; 0
+extern bool g_bUnsaved;                  // the current image was captured or handed over and not saved; false
+extern bool g_bStartSplash;              // no image has been shown yet; true
 
-#ifdef _WIN32
-// ---- Device contexts, bitmaps, palette, main window ----
-extern HDC g_hdcScreen;       // DC of the whole display; NULL
-extern HDC g_hdcCapture;      // memory DC of the last capture; NULL
-extern HBITMAP g_hbmCapture;  // bitmap of the last capture; NULL
-extern HDC g_hdcImage;        // current image at the chosen depth (preview); NULL
-extern HDC g_hdcImage2;       // current image in the display's colours; NULL
-extern HPALETTE g_hPalette;   // logical palette of the image DCs; NULL
-extern HWND g_hwndMain;       // the main window; NULL
-#endif
+// The DCs, bitmaps and palette are in GlobalsWin.h (Windows only).

@@ -1,10 +1,8 @@
-// Definitions of the window-system globals declared in Globals.h.
-#include "image/Globals.h"
+// Definitions of the window-system globals declared in GlobalsWin.h.
+#include "image/GlobalsWin.h"
 
-HDC g_hdcScreen = nullptr;
-HDC g_hdcCapture = nullptr;
-HBITMAP g_hbmCapture = nullptr;
-HDC g_hdcImage = nullptr;
-HDC g_hdcImage2 = nullptr;
-HPALETTE g_hPalette = nullptr;
-HWND g_hwndMain = nullptr;
+CDcOwner g_hdcScreen;
+CBitmapSlot g_hdcCapture;
+CBitmapSlot g_hdcImage;
+CBitmapSlot g_hdcImage2;
+CPaletteOwner g_hPalette;

@@ -16,15 +16,18 @@ namespace {
 std::atomic<long> s_liveBlocks{0};
 }  // namespace
 
-WORD DibColorCount(const BITMAPINFOHEADER* header) {
-    const WORD used = static_cast<WORD>(header->biClrUsed & 0xFFFF);
-    if (used != 0) return used;
-    switch (header->biBitCount) {
+WORD DibFullColorCount(WORD bitCount) {
+    switch (bitCount) {
     case 1: return 2;
     case 4: return 16;
     case 8: return 256;
     default: return 0;
     }
+}
+
+WORD DibColorCount(const BITMAPINFOHEADER* header) {
+    const WORD used = static_cast<WORD>(header->biClrUsed & 0xFFFF);
+    return used != 0 ? used : DibFullColorCount(header->biBitCount);
 }
 
 WORD DibColorTableSize(const BITMAPINFOHEADER* header) {

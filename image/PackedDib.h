@@ -9,8 +9,10 @@
 
 // ---- Size rules ----
 
-// The low 16 bits of biClrUsed when they are not 0; otherwise 2, 16 or 256 for 1, 4 or 8 bits,
-// 0 for every other bit count.
+// 2, 16 or 256 for 1, 4 or 8 bits, 0 for every other bit count.
+WORD DibFullColorCount(WORD bitCount);
+
+// The low 16 bits of biClrUsed when they are not 0; otherwise DibFullColorCount(biBitCount).
 WORD DibColorCount(const BITMAPINFOHEADER* header);
 
 // Colour count x 4, as a 16-bit value.

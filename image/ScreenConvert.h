@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "framework/GdiOwners.h"
 #include "image/PackedDib.h"
 
 // Converts the bitmap selected into hdc to a new packed image at depth (limited to 4..24);
@@ -10,22 +11,36 @@
 // the current image (g_lpDib) still uses it.
 BYTE* ConvertDcToDib(HDC hdc, int depth);
 
+// The bitmap selected into hdc as a new packed image at depth (limited to 4..24), owned by the
+// caller and locked (DibLock gives its header); empty when it cannot be made. Touches neither
+// g_lpDib2 nor g_bSplash.
+CDibBlock ConvertDcToBlock(HDC hdc, int depth);
+
+// A block that the current image (g_lpDib) names and nothing else owns: it is freed with the
+// conversion blocks once neither g_lpDib nor g_lpDib2 names it.
+void KeepUntilUnused(DibHandle block);
+
 // ConvertDcToDib(hdcSrc, depth), then draws the result 1:1 into hdcDst (if any) at
 // g_cxDraw x g_cyDraw. Returns the bits.
 BYTE* RenderAtDepth(HDC hdcSrc, HDC hdcDst, int depth);
 
-// Gives hdc a new cx x cy bitmap (deleting the one it held), fills hDib again from the capture
-// bitmap at the block's own depth and paints it into hdc at (x, y). Returns TRUE.
-BOOL PaintCaptureInto(HDC hdc, DibHandle hDib, int x, int y, int cx, int cy);
+// Gives the slot a new cx x cy bitmap (deleting the one it held), fills hDib again from the
+// capture bitmap at the block's own depth and paints it into the slot at (x, y). Returns TRUE.
+BOOL PaintCaptureInto(CBitmapSlot& slot, DibHandle hDib, int x, int y, int cx, int cy);
 
-// Gives hdc a 10 x 10 bitmap and deletes the one it held. Returns TRUE.
-BOOL ReleaseDcBitmap(HDC hdc);
+// Gives the slot a 10 x 10 bitmap and deletes the one it held. Returns TRUE.
+BOOL ReleaseDcBitmap(CBitmapSlot& slot);
 
 // Applies the chosen depth (g_iColorDepth, 16 taken as 24, 8 while a GIF save runs) to the
 // current image: sets g_bmfHeader and g_dwDibSize for a cx x cy image at that depth and redraws
-// hdcSrc from the current image. Returns hdcSrc, or NULL after a fatal failure (the main
-// window has then been destroyed).
+// hdcSrc from the current image. Returns hdcSrc, or NULL after a fatal failure (reported
+// through the fatal-failure handler first).
 HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy);
+
+// What happens when a picture's memory cannot be made: g_bSplash is set and the handler runs
+// (the program's main window ends the program; null: nothing more). Returns the previous one.
+using FatalImageFailure = void (*)();
+FatalImageFailure SetFatalImageFailureHandler(FatalImageFailure handler);
 
 // Conversion blocks that ConvertDcToDib made and has not freed (for leak tests).
 long LiveConversionBlocks();

@@ -4,7 +4,7 @@
 #include "base/Screen.h"
 #include "framework/GdiOwners.h"
 #include "image/DibPalette.h"
-#include "image/Globals.h"
+#include "image/GlobalsWin.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +14,13 @@
 namespace {
 
 ScreenInvalidator s_invalidateScreen = ::InvalidateScreen;
+FatalImageFailure s_fatalFailure = nullptr;
+
+// The picture's memory could not be made: the owner of the main window decides what ends.
+void FailFatally() {
+    g_bSplash = true;
+    if (s_fatalFailure) s_fatalFailure();
+}
 
 void RepaintScreen() { s_invalidateScreen(); }
 
@@ -42,12 +49,9 @@ void FreeUnusedConversions() {
 // *grown tells whether the growth succeeded (if not, the block holds only header and table).
 // The header is filled as the program's blocks are: biSizeImage = row bytes x h.
 DibHandle MakeBlock(LONG w, LONG h, WORD depth, bool* grown) {
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = depth;
+    BITMAPINFOHEADER header;
+    DibInitHeader(&header, w, h, depth);
+    header.biSizeImage = 0;  // set below, once it is known to fit
     *grown = false;
     const DWORD headAndTable = sizeof(BITMAPINFOHEADER) + DibColorTableSize(&header);
     DibHandle block = DibAlloc(headAndTable);
@@ -79,6 +83,12 @@ bool FillBlock(HDC dc, HBITMAP bitmap, UINT lines, DibHandle handle, BITMAPINFO*
 
 }  // namespace
 
+FatalImageFailure SetFatalImageFailureHandler(FatalImageFailure handler) {
+    FatalImageFailure previous = s_fatalFailure;
+    s_fatalFailure = handler;
+    return previous;
+}
+
 ScreenInvalidator SetScreenInvalidator(ScreenInvalidator invalidator) {
     ScreenInvalidator previous = s_invalidateScreen;
     s_invalidateScreen = invalidator ? invalidator : ::InvalidateScreen;
@@ -105,8 +115,8 @@ BYTE* ConvertDcToDib(HDC hdc, int depth) {
     // place meanwhile.
     const int cx = g_lpDib ? g_lpDib->bmiHeader.biWidth : 1;
     const int cy = g_lpDib ? g_lpDib->bmiHeader.biHeight : 1;
-    CBitmapOwner scratch(TrackedCompatibleBitmap(g_hdcScreen, cx, cy));
-    if (!scratch) scratch.Reset(TrackedCompatibleBitmap(g_hdcScreen, 1, 1));
+    CBitmapOwner scratch = CompatibleBitmap(g_hdcScreen, cx, cy);
+    if (!scratch) scratch = CompatibleBitmap(g_hdcScreen, 1, 1);
     CSelectGuard swap(hdc, scratch.Get());
     HBITMAP picture = static_cast<HBITMAP>(swap.Previous());
 
@@ -136,6 +146,29 @@ BYTE* ConvertDcToDib(HDC hdc, int depth) {
     return g_lpDib2 ? DibBits(&g_lpDib2->bmiHeader) : nullptr;
 }
 
+CDibBlock ConvertDcToBlock(HDC hdc, int depth) {
+    // As ConvertDcToDib: the picture is out of the DC while GetDIBits reads it.
+    CBitmapOwner scratch = CompatibleBitmap(g_hdcScreen, 1, 1);
+    CSelectGuard swap(hdc, scratch.Get());
+    const HBITMAP picture = static_cast<HBITMAP>(swap.Previous());
+    BITMAP bm = {};
+    if (!picture || !GetObjectA(picture, sizeof bm, &bm)) return CDibBlock();
+    const WORD bits = static_cast<WORD>(std::min(24, std::max(4, depth)));
+    bool grown = false;
+    CDibBlock block(MakeBlock(bm.bmWidth, bm.bmHeight, bits, &grown));
+    if (!block || !grown) return CDibBlock();
+    auto* header = static_cast<BITMAPINFO*>(DibLock(block.Get()));
+    if (!FillBlock(hdc, picture, static_cast<UINT>(bm.bmHeight), block.Get(), header)) return CDibBlock();
+    return block;
+}
+
+void KeepUntilUnused(DibHandle block) {
+    if (!block) return;
+    const void* address = DibLock(block);
+    std::lock_guard<std::mutex> lock(s_conversionLock);
+    s_conversions.push_back({block, address});
+}
+
 BYTE* RenderAtDepth(HDC hdcSrc, HDC hdcDst, int depth) {
     BYTE* bits = ConvertDcToDib(hdcSrc, depth);
     if (hdcDst && bits && g_lpDib2) {
@@ -145,9 +178,10 @@ BYTE* RenderAtDepth(HDC hdcSrc, HDC hdcDst, int depth) {
     return bits;
 }
 
-BOOL PaintCaptureInto(HDC hdc, DibHandle hDib, int x, int y, int cx, int cy) {
-    HBITMAP bitmap = TrackedCompatibleBitmap(g_hdcScreen, cx, cy);
-    HGDIOBJ previous = SelectObject(hdc, bitmap);
+BOOL PaintCaptureInto(CBitmapSlot& slot, DibHandle hDib, int x, int y, int cx, int cy) {
+    // The new bitmap takes the picture; the one it replaces goes.
+    slot.Put(CompatibleBitmap(g_hdcScreen, cx, cy));
+    const HDC hdc = slot;
     if (g_bPaletteDevice) {
         SelectPalette(hdc, g_hPalette, TRUE);
         RealizePalette(hdc);
@@ -155,7 +189,7 @@ BOOL PaintCaptureInto(HDC hdc, DibHandle hDib, int x, int y, int cx, int cy) {
         RealizePalette(g_hdcScreen);
     }
     if (auto* block = static_cast<BITMAPINFO*>(DibLock(hDib))) {
-        if (!FillBlock(g_hdcScreen, g_hbmCapture, static_cast<UINT>(std::max(cy, 0)), hDib, block))
+        if (!FillBlock(g_hdcScreen, g_hdcCapture.Bitmap(), static_cast<UINT>(std::max(cy, 0)), hDib, block))
             g_bSplash = true;
         StretchDIBits(hdc, x, y, cx, cy, x, y, cx, cy, DibBits(&block->bmiHeader), block,
                       DIB_RGB_COLORS, SRCCOPY);
@@ -163,26 +197,22 @@ BOOL PaintCaptureInto(HDC hdc, DibHandle hDib, int x, int y, int cx, int cy) {
     } else {
         g_bSplash = true;
     }
-    // The new bitmap now holds the picture; the one it replaced goes.
-    if (previous && previous != bitmap) DeleteTrackedObject(previous);
     return TRUE;
 }
 
-BOOL ReleaseDcBitmap(HDC hdc) {
-    HBITMAP small = TrackedCompatibleBitmap(g_hdcScreen, 10, 10);
-    HGDIOBJ previous = SelectObject(hdc, small);
-    if (previous && previous != small) DeleteTrackedObject(previous);
+BOOL ReleaseDcBitmap(CBitmapSlot& slot) {
+    slot.Put(CompatibleBitmap(g_hdcScreen, 10, 10));
     return TRUE;
 }
 
 HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
-    CDcOwner work(TrackedCompatibleDC(g_hdcScreen));
+    CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
 
     // On a palette display the conversion maps to the system palette as it is now.
     CPaletteOwner systemCopy;
     HPALETTE screenPalette = nullptr;
     if (g_bPaletteDevice) {
-        systemCopy.Reset(CreateSystemPaletteCopy());
+        systemCopy = CreateSystemPaletteCopy();
         screenPalette = SelectPalette(g_hdcScreen, systemCopy.Get(), FALSE);
         RealizePalette(g_hdcScreen);
     }
@@ -192,12 +222,11 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
         screenPalette = nullptr;
     };
 
-    CBitmapOwner workBitmap(TrackedCompatibleBitmap(g_hdcScreen, cx, cy));
+    CBitmapOwner workBitmap = CompatibleBitmap(g_hdcScreen, cx, cy);
     BITMAP bm;
     if (!workBitmap || !GetObjectA(workBitmap.Get(), sizeof bm, &bm)) {
-        g_bSplash = true;
         restoreScreenPalette();
-        DestroyWindow(g_hwndMain);
+        FailFatally();
         return nullptr;
     }
 
@@ -213,7 +242,7 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     const WORD bits = static_cast<WORD>(std::min(32, std::max(1, depth)));
     bool grown = false;
     CDibBlock packed(MakeBlock(cx, cy, bits, &grown));
-    if (!grown) DestroyWindow(g_hwndMain);
+    if (!grown) FailFatally();
     if (packed && grown) {
         auto* block = static_cast<BITMAPINFO*>(DibLock(packed.Get()));
         FillBlock(g_hdcScreen, workBitmap.Get(), static_cast<UINT>(cy), packed.Get(), block);

@@ -49,6 +49,12 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 if ensure_deb_src; then need_update=1; fi
 jpeg_lib=$deps/jpeg-i686/lib/libjpeg.a
+# The bit counts of the Huffman coder from the processor's own instruction instead of three
+# 64 KiB tables: the same codes, a program a fifth smaller. A library built with other flags
+# is built again.
+jpeg_flags="-DUSE_CLZ_INTRINSIC"
+jpeg_stamp=$deps/jpeg-i686/tessary-flags
+if [ -f "$jpeg_lib" ] && [ "$(cat "$jpeg_stamp" 2>/dev/null)" != "$jpeg_flags" ]; then rm -rf "$deps/jpeg-i686" "$deps/jpeg-build"; fi
 if [ ${#missing[@]} -gt 0 ] || { [ ! -f "$jpeg_lib" ] && [ $need_update -eq 1 ]; }; then need_update=1; fi
 
 if [ $need_update -eq 1 ] || [ ${#missing[@]} -gt 0 ]; then
@@ -69,9 +75,10 @@ if [ ! -f "$jpeg_lib" ]; then
   cmake -S "$src" -B "$deps/jpeg-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps/jpeg-i686" \
-    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DCMAKE_C_FLAGS="$jpeg_flags" \
     -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DCMAKE_SYSTEM_PROCESSOR=x86 >"$deps/jpeg-configure.log"
   cmake --build "$deps/jpeg-build" >"$deps/jpeg-build.log"
   cmake --install "$deps/jpeg-build" >/dev/null
+  echo "$jpeg_flags" >"$jpeg_stamp"
   echo "setup: built $jpeg_lib"
 fi

@@ -99,6 +99,7 @@ build_failed() {
 jobs=$(nproc)
 
 if want host; then
+  check layers python3 "$root/scripts/check_layers.py"
   rm -f "$logs/host-build.log"
   if cmake -S "$root" -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON \
        >"$logs/host-configure.log" 2>&1 &&
@@ -121,6 +122,7 @@ if want win || want e2e || want palette; then
   if cmake -S "$root" -B "$build/win" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$logs/win-configure.log" 2>&1 &&
      cmake --build "$build/win" -j "$jobs" >"$logs/win-build.log" 2>&1; then
+    want win && check keytrap_imports python3 "$root/scripts/check_layers.py" --keytrap-imports "$build/win/bin/Keytrap.dll"
     source "$root/scripts/winenv.sh"
     trap tessary_wine_stop EXIT
     if tessary_xvfb_start && tessary_prefix_fresh; then

@@ -9,6 +9,9 @@
 #define IDC_STATIC                  (-1)
 #endif
 
+// The edit windows' menu 200 and Resize dialog 201
+#include "edit/EditResources.h"
+
 // Dialog templates
 #define IDD_ABOUTBOX                100
 #define IDD_TESSARY_DIALOG          102
@@ -70,6 +73,8 @@
 #define IDM_LEGAL                   32805
 #define IDM_DEPTH_4                 32806
 #define IDM_HELP                    32810
+// The standard Help command (F1 in the main window)
+#define ID_HELP                     57670
 
 // Tray menu commands
 #define IDM_TRAY_RESTORE            32783

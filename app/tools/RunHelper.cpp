@@ -9,6 +9,8 @@
 //   runhelper quit                   Quit, answers the save prompt with Cancel, waits for the end
 #include <windows.h>
 
+#include "base/WindowNames.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,7 +18,7 @@
 
 namespace {
 
-HWND MainWindow() { return FindWindowA("#32770", "Tessary"); }
+HWND MainWindow() { return FindWindowA(kDialogClassName, kMainWindowCaption); }
 
 // Polls cond every 50 ms until it holds or timeoutMs passes.
 template <typename Cond>
@@ -131,7 +133,7 @@ bool Quit() {
     GetWindowThreadProcessId(main, &pid);
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
     bool gone = WaitUntil([&] {
-        HWND prompt = FindWindowA("#32770", "Save?");
+        HWND prompt = FindWindowA(kDialogClassName, "Save?");
         if (prompt) PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
         return !IsWindow(main);
     }, 20000);

@@ -5,6 +5,7 @@
 #include "base/wintypes.h"
 
 #include <functional>
+#include <string>
 
 inline void PumpMessages() {
     MSG msg;

@@ -66,6 +66,15 @@ void ExpectEmpty(const HotKeys kinds[kHotKeyKinds]) {
     for (int i = 0; i < kHotKeyKinds; ++i) EXPECT_EQ(0, kinds[i].m_nCount) << "kind " << i + 1;
 }
 
+// The program's start-up load as the program runs it: both steps, whatever the first gave.
+// Returns which steps failed, in the order the program reports them.
+std::vector<std::string> StartUpLoad(const std::string& path, HotKeys kinds[kHotKeyKinds]) {
+    std::vector<std::string> failed;
+    if (!FillEmptyHotKeyFile(path.c_str(), kinds)) failed.push_back("write");
+    if (!LoadHotKeyRecords(path.c_str(), kinds)) failed.push_back("read");
+    return failed;
+}
+
 }  // namespace
 
 TEST(HotKeyRecords, LayoutAndDefaults) {
@@ -91,6 +100,34 @@ TEST_F(HotKeyFileTest, PathEndsInSystemFolder) {
     EXPECT_EQ(dir_.string() + "/system/keydat.dat", path_);
 }
 
+TEST(HotKeyFilePath, IntoABufferOnlyWhenItFits) {
+    const std::string tail = "/system/keydat.dat";
+    struct Case {
+        std::string dir;
+        size_t size;
+        bool fits;
+    } cases[] = {
+        {"/win", 64, true},
+        {"", 64, true},                                // an unknown directory still gives the tail
+        {"/win", 4 + tail.size() + 1, true},            // path and terminator exactly
+        {"/win", 4 + tail.size(), false},               // no room for the terminator
+        {std::string(300, 'd'), 260, false},            // longer than MAX_PATH
+        {"/win", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir.size());
+        SCOPED_TRACE(c.size);
+        std::vector<char> out(c.size + 1, 'x');  // one guard byte past the buffer
+        EXPECT_EQ(c.fits, HotKeyFilePathInto(c.dir.c_str(), out.data(), c.size));
+        if (c.fits) {
+            EXPECT_EQ(HotKeyFilePath(c.dir), std::string(out.data()));
+        } else if (c.size > 0) {
+            EXPECT_EQ('\0', out[0]) << "an empty path, never a cut one";
+        }
+        EXPECT_EQ('x', out[c.size]) << "nothing written past the buffer";
+    }
+}
+
 TEST_F(HotKeyFileTest, NoFileReaderCreatesDefaults) {
     HotKeys kinds[kHotKeyKinds];
     ReadHotKeyRecords(path_, kinds);
@@ -106,7 +143,7 @@ TEST_F(HotKeyFileTest, NoFileReaderCreatesDefaults) {
 
 TEST_F(HotKeyFileTest, NoFileStartUpLoadCreatesDefaults) {
     HotKeys kinds[kHotKeyKinds];
-    LoadHotKeyRecords(path_, kinds, nullptr);
+    EXPECT_TRUE(StartUpLoad(path_, kinds).empty());
     ExpectDefaults(kinds);
     EXPECT_EQ(248u, Bytes().size());
     EXPECT_TRUE(g_messages.empty());
@@ -119,7 +156,7 @@ TEST_F(HotKeyFileTest, EmptyFileIsFilledOnlyByStartUpLoad) {
     ExpectEmpty(kinds);
     EXPECT_EQ(0u, Bytes().size()) << "the hook's reader must not write into an existing file";
 
-    LoadHotKeyRecords(path_, kinds, nullptr);
+    EXPECT_TRUE(StartUpLoad(path_, kinds).empty());
     ExpectDefaults(kinds);
     EXPECT_EQ(248u, Bytes().size());
     ReadHotKeyRecords(path_, kinds);
@@ -141,7 +178,7 @@ TEST_F(HotKeyFileTest, ShortFileGivesOnlyWholeRecords) {
     EXPECT_EQ(0, kinds[2].m_nCount);
     EXPECT_EQ(0, kinds[3].m_nCount);
 
-    LoadHotKeyRecords(path_, kinds, nullptr);  // not empty: read as it is, never rewritten
+    EXPECT_TRUE(StartUpLoad(path_, kinds).empty());  // not empty: read as it is, never rewritten
     EXPECT_EQ(0, std::memcmp(&kinds[1], &window, 12));
     EXPECT_EQ(0, kinds[2].m_nCount);
     EXPECT_EQ(30u, Bytes().size());
@@ -173,7 +210,9 @@ TEST_F(HotKeyFileTest, WriteKindChangesOnlyItsRecordAndText) {
     for (size_t i = 0; i < after.size(); ++i) {
         bool inRecord = i >= 24 && i < 36;
         bool inText = i >= 148 && i < 198;
-        if (!inRecord && !inText) EXPECT_EQ(before[i], after[i]) << "byte " << i;
+        if (!inRecord && !inText) {
+            EXPECT_EQ(before[i], after[i]) << "byte " << i;
+        }
     }
     std::string texts[kHotKeyKinds];
     ASSERT_TRUE(ReadHotKeyTexts(path_, texts));
@@ -212,11 +251,9 @@ TEST_F(HotKeyFileTest, CollidingOpenFailsEveryAccess) {
     ReadHotKeyRecords(path_, kinds);
     ExpectEmpty(kinds);
 
-    LoadHotKeyRecords(path_, kinds, nullptr);
-    ExpectEmpty(kinds);
-    ASSERT_EQ(2u, g_messages.size());
-    EXPECT_EQ("Open File For Write Failed|", g_messages[0]);
-    EXPECT_EQ("Open File For Read Failed|", g_messages[1]);
+    for (int kind = 1; kind <= kHotKeyKinds; ++kind) kinds[kind - 1] = DefaultHotKeys(kind);
+    EXPECT_EQ((std::vector<std::string>{"write", "read"}), StartUpLoad(path_, kinds));
+    ExpectEmpty(kinds);  // the load starts from empty records, whatever the caller had
 
     std::string texts[kHotKeyKinds];
     EXPECT_FALSE(ReadHotKeyTexts(path_, texts));
@@ -228,12 +265,22 @@ TEST_F(HotKeyFileTest, CollidingOpenFailsEveryAccess) {
     ExpectDefaults(kinds);
 }
 
-TEST_F(HotKeyFileTest, MissingFolderGivesEmptyRecordsAndMessages) {
+TEST_F(HotKeyFileTest, StartUpReadFailureKeepsTheRecordsItHas) {
+    HotKeys kinds[kHotKeyKinds];
+    ASSERT_TRUE(FillEmptyHotKeyFile(path_.c_str(), kinds));  // a new file: the defaults
+    ExpectDefaults(kinds);
+    ExclusiveFile holder;
+    ASSERT_TRUE(holder.Open(path_, ExclusiveFile::Mode::Read));
+    EXPECT_FALSE(LoadHotKeyRecords(path_.c_str(), kinds));
+    ExpectDefaults(kinds);  // the defaults just written go to Keytrap
+}
+
+TEST_F(HotKeyFileTest, MissingFolderGivesEmptyRecordsAndBothFailures) {
     fs::remove_all(dir_ / "system");
     HotKeys kinds[kHotKeyKinds];
     ReadHotKeyRecords(path_, kinds);
     ExpectEmpty(kinds);
-    LoadHotKeyRecords(path_, kinds, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"write", "read"}), StartUpLoad(path_, kinds));
     ExpectEmpty(kinds);
-    EXPECT_EQ(2u, g_messages.size());
+    EXPECT_TRUE(g_messages.empty()) << "the portable load reports through its results only";
 }

@@ -140,8 +140,8 @@ TEST_F(ImageConvert, PaintCaptureIntoATooSmallBlockDoesNotWriteIntoIt) {
 }
 
 TEST_F(ImageConvert, ReleaseGivesTheDcATenByTenBitmapAndDeletesTheOldOne) {
-    HBITMAP held = TrackedCompatibleBitmap(g_hdcScreen, 5, 5);
-    DeleteTrackedObject(SelectObject(g_hdcImage, held));
+    g_hdcImage.Put(CompatibleBitmap(g_hdcScreen, 5, 5));
+    const HBITMAP held = g_hdcImage.Bitmap();
     const long live = LiveTrackedGdiObjects();
     EXPECT_TRUE(ReleaseDcBitmap(g_hdcImage));
     EXPECT_EQ(GetObjectType(held), 0u) << "deleted";

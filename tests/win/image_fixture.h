@@ -4,13 +4,15 @@
 
 #include "framework/GdiOwners.h"
 #include "image/DibPalette.h"
-#include "image/Globals.h"
+#include "image/GlobalsWin.h"
 #include "image/PackedDib.h"
 #include "image/ScreenConvert.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace imagetest {
@@ -43,20 +45,16 @@ protected:
     static constexpr int kH = 77;
 
     void SetUp() override {
-        g_hdcScreen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-        ASSERT_NE(g_hdcScreen, nullptr);
+        g_hdcScreen = CDcOwner::Display();
+        ASSERT_NE(g_hdcScreen.Get(), nullptr);
         g_bPaletteDevice = GetDeviceCaps(g_hdcScreen, BITSPIXEL) < 16;
         g_nSysPalSize = GetDeviceCaps(g_hdcScreen, SIZEPALETTE);
-        g_hdcImage = CreateCompatibleDC(g_hdcScreen);
-        g_hdcImage2 = CreateCompatibleDC(g_hdcScreen);
-        g_hdcCapture = CreateCompatibleDC(g_hdcScreen);
-        g_hbmCapture = CreateCompatibleBitmap(g_hdcScreen, kW, kH);
-        PaintBitmap(g_hdcScreen, g_hbmCapture, kW, kH, PictureColor);
-        m_captureOld = SelectObject(g_hdcCapture, g_hbmCapture);
-        for (HDC dc : {g_hdcImage, g_hdcImage2}) {
-            HBITMAP picture = CreateCompatibleBitmap(g_hdcScreen, kW, kH);
+        // Each DC holds the picture, painted before it is selected (SetDIBits needs that).
+        for (CBitmapSlot* slot : {&g_hdcCapture, &g_hdcImage, &g_hdcImage2}) {
+            ASSERT_TRUE(slot->Create(g_hdcScreen));
+            CBitmapOwner picture = CompatibleBitmap(g_hdcScreen, kW, kH);
             PaintBitmap(g_hdcScreen, picture, kW, kH, PictureColor);
-            m_oldBitmaps.push_back({dc, SelectObject(dc, picture)});
+            slot->Put(std::move(picture));
         }
         // The current image: the picture at 24 bits, as a capture makes it.
         BITMAPINFOHEADER header;
@@ -64,7 +62,7 @@ protected:
         g_hDib = DibAlloc(DibTotalSize(&header));
         g_lpDib = static_cast<BITMAPINFO*>(DibLock(g_hDib));
         g_lpDib->bmiHeader = header;
-        GetDIBits(g_hdcScreen, g_hbmCapture, 0, kH, DibBits(&g_lpDib->bmiHeader), g_lpDib,
+        GetDIBits(g_hdcScreen, g_hdcCapture.Bitmap(), 0, kH, DibBits(&g_lpDib->bmiHeader), g_lpDib,
                   DIB_RGB_COLORS);
         g_cxDraw = kW;
         g_cyDraw = kH;
@@ -74,7 +72,7 @@ protected:
         g_bSplash = false;
         g_bHaveImage = false;
         g_bFromCaptureCommand = false;
-        g_hPalette = nullptr;
+        g_hPalette.Reset();
         s_invalidations = 0;
         m_previousInvalidator = SetScreenInvalidator(&CountInvalidation);
     }
@@ -86,17 +84,11 @@ protected:
         g_hDib = nullptr;
         g_lpDib = nullptr;
         g_lpDib2 = nullptr;
-        for (HDC dc : {g_hdcScreen, g_hdcImage, g_hdcImage2, g_hdcCapture})
+        for (HDC dc : {g_hdcScreen.Get(), g_hdcImage.Get(), g_hdcImage2.Get(), g_hdcCapture.Get()})
             SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
-        if (g_hPalette) DeleteTrackedObject(g_hPalette);
-        g_hPalette = nullptr;
-        for (const auto& old : m_oldBitmaps) DeleteTrackedObject(SelectObject(old.first, old.second));
-        SelectObject(g_hdcCapture, m_captureOld);
-        DeleteObject(g_hbmCapture);
-        for (HDC dc : {g_hdcImage, g_hdcImage2, g_hdcCapture}) DeleteDC(dc);
-        DeleteDC(g_hdcScreen);
-        g_hdcScreen = g_hdcImage = g_hdcImage2 = g_hdcCapture = nullptr;
-        g_hbmCapture = nullptr;
+        g_hPalette.Reset();
+        for (CBitmapSlot* slot : {&g_hdcImage, &g_hdcImage2, &g_hdcCapture}) slot->Destroy();
+        g_hdcScreen.Reset();
         g_iColorDepth = g_iLastDepth = 24;
         g_bGifBusy = false;
         g_dwDibSize = 0;
@@ -118,8 +110,6 @@ protected:
 
     static inline int s_invalidations = 0;
     ScreenInvalidator m_previousInvalidator = nullptr;
-    HGDIOBJ m_captureOld = nullptr;
-    std::vector<std::pair<HDC, HGDIOBJ>> m_oldBitmaps;
 };
 
 }  // namespace imagetest

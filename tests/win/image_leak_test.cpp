@@ -2,25 +2,14 @@
 // they were.
 #include "tests/win/image_fixture.h"
 
-#include <psapi.h>
+#include "tests/support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using imagetest::ImageWorld;
-
-// Private bytes of this process, through the kernel's own export (psapi's import library is
-// not needed for one call); 0 when unavailable.
-SIZE_T PrivateBytes() {
-    using Query = BOOL(WINAPI*)(HANDLE, PPROCESS_MEMORY_COUNTERS, DWORD);
-    static Query query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "K32GetProcessMemoryInfo")));
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof counters;
-    if (!query || !query(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-    return counters.PagefileUsage;
-}
+using tessary_test::PrivateBytes;
 
 class ImageLeaks : public ImageWorld {
 protected:

@@ -2,6 +2,8 @@
 #include "hooklib/Keytrap.h"
 #include "hotkeys/HotKeyFileWin.h"
 
+#include "app/HotKeyStartup.h"
+
 #include "base/Messages.h"
 #include "tests/support/WinWait.h"
 
@@ -48,8 +50,10 @@ TEST(KeytrapLibrary, ReadDataAcceptsEveryType) {
 namespace {
 
 std::vector<std::string> g_boxes;
+std::vector<MessageRequest> g_requests;
 int RecordBox(const MessageRequest& request) {
     g_boxes.push_back(request.text);
+    g_requests.push_back(request);
     return IDOK;
 }
 
@@ -71,6 +75,9 @@ TEST(HotKeyFileUnderWine, PathIsUnderTheWindowsDirectory) {
     char dir[MAX_PATH];
     GetWindowsDirectoryA(dir, MAX_PATH);
     EXPECT_EQ(std::string(dir) + "\\system\\keydat.dat", HotKeyFilePathWin());
+    char path[MAX_PATH];
+    ASSERT_TRUE(HotKeyFilePathWin(path));
+    EXPECT_EQ(std::string(dir) + "\\system\\keydat.dat", path) << "the buffer form the hook uses";
 }
 
 TEST(HotKeyFileUnderWine, ReaderCreatesFileAndCollidesWithAnOpenHolder) {
@@ -94,14 +101,24 @@ TEST(HotKeyFileUnderWine, ReaderCreatesFileAndCollidesWithAnOpenHolder) {
     for (int kind = 1; kind <= 4; ++kind) EXPECT_EQ(0, cluster->m_hkKind[kind - 1].m_nCount);
     GlobalFree(cluster);
 
+    // The owner is only handed to the (recording) message sink; any window will do.
+    HWND owner = GetDesktopWindow();
     MessageSink previous = SetMessageSink(RecordBox);
     g_boxes.clear();
-    LoadHotKeyFile(nullptr);
+    g_requests.clear();
+    LoadHotKeyFile(owner);
     SetMessageSink(previous);
     CloseHandle(holder);
     ASSERT_EQ(2u, g_boxes.size());
     EXPECT_EQ("Open File For Write Failed", g_boxes[0]);
     EXPECT_EQ("Open File For Read Failed", g_boxes[1]);
+    for (const MessageRequest& box : g_requests) {
+        SCOPED_TRACE(box.text);
+        EXPECT_EQ(MessageOwner::MainWindow, box.owner);
+        EXPECT_EQ(static_cast<void*>(owner), box.ownerWindow);
+        EXPECT_EQ("", box.caption);
+        EXPECT_EQ(static_cast<unsigned>(MB_OK), box.type);
+    }
 }
 
 TEST(HotKeyFileUnderWine, StartUpLoadFillsAnEmptyFile) {

@@ -386,6 +386,34 @@ TEST_F(SaveCommand, SaveDuringAGifJobIsBusyAndTheJobWritesThePictureItTook) {
     EXPECT_TRUE(FileExists(m_folder + "after.bmp"));
 }
 
+// The folder goes away between the dialog and the job's write (a vanished folder, an unplugged
+// disk): the user is told as for a BMP that cannot be created, once, on the window's thread.
+TEST_F(SaveCommand, GifThatCannotBeWrittenIsReportedWhenTheJobEnds) {
+    const std::string folder = m_folder + "vanishing\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    HoldNextJob();
+    s_dialog = SaveDialogAnswer{};
+    s_dialog.result = IDOK;
+    s_dialog.pathName = folder + "lost";
+    s_dialog.fileName = "lost";
+    s_dialog.filterIndex = SAVE_GIF;
+    RunSaveCommand(m_hwnd);
+    ASSERT_TRUE(WaitFor([] { return s_jobAtGate.load(); }, 10000)) << "the job started";
+    EXPECT_TRUE(s_boxes.empty()) << "nothing is said before the job has tried";
+    ASSERT_TRUE(RemoveDirectoryA(folder.c_str()));
+
+    SetEvent(s_gateOpen);
+    ASSERT_TRUE(WaitFor([] { return s_doneCount == 1; }, 20000)) << "the end is posted to the main window";
+    const std::string path = folder + "lost.gif";
+    EXPECT_FALSE(FileExists(path));
+    ASSERT_EQ(1u, s_boxes.size());
+    EXPECT_EQ("Unable to create " + path + ".", s_boxes[0].text);
+    EXPECT_EQ(MessageOwner::App, s_boxes[0].owner);
+
+    ReportFinishedGifJob();  // as quitting does: the end was reported already
+    EXPECT_EQ(1u, s_boxes.size());
+}
+
 TEST_F(SaveCommand, GifJobKeepsAWholeLongName) {
     std::string folder = m_folder;
     while (folder.size() < 150) folder += "a_rather_long_folder_name\\";

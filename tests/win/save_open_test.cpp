@@ -122,9 +122,10 @@ protected:
         EXPECT_FALSE(g_bStartSplash);
         EXPECT_EQ(kFileW, g_cxDraw);
         EXPECT_EQ(kFileH, g_cyDraw);
-        EXPECT_EQ(GetCurrentObject(g_hdcCapture, OBJ_BITMAP), g_hbmCapture) << "the capture bitmap is the one in its DC";
+        EXPECT_EQ(GetCurrentObject(g_hdcCapture, OBJ_BITMAP), g_hdcCapture.Bitmap())
+            << "the capture bitmap is the one in its DC";
         if (g_bPaletteDevice) return;
-        for (HDC dc : {g_hdcImage, g_hdcImage2, g_hdcCapture})
+        for (HDC dc : {g_hdcImage.Get(), g_hdcImage2.Get(), g_hdcCapture.Get()})
             for (POINT p : {POINT{0, 0}, POINT{kFileW - 1, 0}, POINT{5, kFileH - 1}, POINT{30, 10}})
                 EXPECT_EQ(FileColour(p.x, p.y), GetPixel(dc, p.x, p.y)) << p.x << "," << p.y;
     }

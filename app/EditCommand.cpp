@@ -1,0 +1,95 @@
+// The main window's side of the edit windows: the Edit command with its message loop, the save
+// an edit window asks for, and what the edit windows ask of the main window.
+#include "app/MainDialog.h"
+
+#include "app/AppGlobals.h"
+#include "app/ColorDepth.h"
+#include "app/OpenCommand.h"
+#include "app/SaveCommand.h"
+#include "app/res/resource.h"
+#include "base/Messages.h"
+#include "base/Screen.h"
+#include "edit/EditWindow.h"
+#include "edit/HandOver.h"
+#include "hooklib/Keytrap.h"
+
+namespace {
+
+void RemoveMouseHook() { InstallMouseHook(g_hwndMain, 0); }
+
+void CheckMainDepth(int depth) {
+    UINT id = IDM_DEPTH_24;
+    switch (depth) {
+    case 4: id = IDM_DEPTH_4; break;
+    case 8: id = IDM_DEPTH_8; break;
+    case 16: id = IDM_DEPTH_16; break;
+    default: break;
+    }
+    SetDepthCheckMarks(g_hwndMain, id);
+}
+
+void DestroyMain() {
+    if (g_hwndMain) DestroyWindow(g_hwndMain);
+}
+
+}  // namespace
+
+void CMainDialog::SetUpEditWindows() {
+    for (HWND& hwnd : g_hwndEdit) hwnd = nullptr;
+    m_editSlots.reset(new EditSlot[kEditWindows]);
+    g_pEditSlots = m_editSlots.get();
+    EditHost host = {};
+    host.hwndMain = m_hWnd;
+    host.removeMouseHook = RemoveMouseHook;
+    host.runOpenDialog = ChooseBmpFile;
+    host.checkMainDepth = CheckMainDepth;
+    host.destroyMainWindow = DestroyMain;
+    SetEditHost(host);
+}
+
+void CMainDialog::OnEdit() {
+    g_bFullScreen = false;  // a pending full-screen capture is dropped
+    if (!g_bHaveImage) {
+        ShowMessage(MessageOwner::MainWindow, "Nothing To Edit! Capture An Image First", "Error", MB_OK, m_hWnd);
+        return;
+    }
+    RegisterEditClasses(g_hInstance);
+    if (g_nEditWindows >= kEditWindows) {
+        ShowMessage(MessageOwner::MainWindow, "Only 5 edit windows may be open at a time.", "", MB_OK, m_hWnd);
+        return;
+    }
+    HWND hwnd = CreateEditWindow(g_hInstance);
+    if (!hwnd) return;
+    g_hwndEdit[g_iCurEdit] = hwnd;
+    ++g_nEditWindows;
+    g_pEditSlots[g_iCurEdit].m_iDepth = g_iColorDepth;
+    ::ShowWindow(hwnd, SW_SHOWNORMAL);
+    UpdateWindow(hwnd);
+
+    // Each edit window ends one loop when it closes: loops nest, one per open window.
+    g_bEditLoop = true;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void CMainDialog::OnSaveFromEdit() {
+    EditSlot* slot = CurrentEditSlot();
+    if (!slot) return;
+    g_bSaveFromEdit = true;
+    g_iColorDepth = slot->m_iDepth;
+    HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit);
+    OnSaveFile();
+    // The GIF save reads the flag on this thread; no later save from the main window may take
+    // it for one from an edit window.
+    g_bSaveFromEdit = false;
+    HWND hwndEdit = g_hwndEdit[g_iCurEdit];
+    if (hwndEdit && IsWindow(hwndEdit)) {
+        InvalidateScreen();
+        ::ShowWindow(hwndEdit, SW_RESTORE);
+        SetWindowPos(hwndEdit, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+        PostMessageA(hwndEdit, WM_PAINT, 0, 0);
+    }
+}

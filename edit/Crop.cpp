@@ -1,0 +1,110 @@
+// The Crop command: a rectangle of the image picked with two clicks, drawn as the area
+// selection's inverted band held inside the image, and the cut at the next paint.
+#include "edit/EditCommands.h"
+
+#include "base/Screen.h"
+#include "capture/CaptureDriver.h"
+#include "capture/CaptureState.h"
+#include "capture/Overlay.h"
+#include "edit/EditWindow.h"
+#include "image/GlobalsWin.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// One step of the band: clamp to the image, store the selection, redraw band and label.
+void UpdateCropBand(EditSlot& slot, HWND hwnd) {
+    if (GetEditHost().removeMouseHook) GetEditHost().removeMouseHook();
+    if (g_bFirstBandStep) {
+        SetRectEmpty(&g_rcLastBand);
+        g_ptLastLabel = POINT{};
+        g_sizeLastLabel = SIZE{};
+    }
+    POINT cursor;
+    if (GetCursorPos(&cursor)) {
+        RECT r = {g_ptAnchor.x, g_ptAnchor.y, cursor.x, cursor.y};
+        // The image's bounds on the screen; the anchor is held at the left and top edges, the
+        // moving corner on all four sides.
+        POINT origin = {0, 0};
+        ClientToScreen(hwnd, &origin);
+        RECT bounds = {origin.x, origin.y, origin.x, origin.y};
+        NormalizeRect(&bounds);
+        const LONG ox = bounds.left, oy = bounds.top;
+        r.left = std::max(r.left, ox);
+        r.top = std::max(r.top, oy);
+        r.right = std::max(r.right, ox);
+        r.bottom = std::max(r.bottom, oy);
+        r.bottom = std::min<LONG>(r.bottom, oy + slot.m_cy);
+        r.right = std::min<LONG>(r.right, ox + slot.m_cx);
+        NormalizeRect(&r);
+        slot.m_rcSel = r;
+        RectScreenToClient(hwnd, &slot.m_rcSel);
+        NormalizeRect(&slot.m_rcSel);
+        if (!IsRectEmpty(&r)) DrawSelectionBand(r);
+    }
+    g_bFirstBandStep = false;
+}
+
+// Two clicks: the first sets the anchor, the second ends the selection. Mouse messages taken
+// here are never dispatched; everything else waits until the selection ends.
+void TrackCropSelection(EditSlot& slot, HWND hwnd) {
+    int clicks = 0;
+    bool started = false, finished = false;
+    for (;;) {
+        WaitMessage();
+        MSG msg;
+        if (!PeekMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) continue;
+        if (msg.message == WM_LBUTTONDOWN) {
+            started = true;
+            if (++clicks == 2) {
+                finished = true;
+                clicks = 0;
+            } else {
+                GetCursorPos(&g_ptAnchor);
+            }
+        }
+        if (started) UpdateCropBand(slot, hwnd);
+        if (msg.message == WM_LBUTTONDOWN && finished) break;
+    }
+    InvalidateScreen();  // the repaints take band and label off the screen
+    // The capture driver's screen timer: with no full-screen capture pending it takes nothing
+    // and stops itself.
+    if (GetEditHost().hwndMain) SetTimer(GetEditHost().hwndMain, kTimerScreen, 600, nullptr);
+    if (slot.m_bCropped) slot.m_bCropPending = true;
+}
+
+// Copies w x h of the slot's DC at (x, y) into a new bitmap that replaces the one it held.
+void CutSlotImage(CBitmapSlot& image, int x, int y, int w, int h) {
+    CBitmapOwner cut = CompatibleBitmap(g_hdcScreen, w, h);
+    {
+        CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard selected(work, cut);
+        BitBlt(work, 0, 0, w, h, image, x, y, SRCCOPY);
+    }
+    image.Put(std::move(cut));
+}
+
+}  // namespace
+
+void OnEditCrop(HWND hwnd) {
+    g_bResizedImage = false;
+    if (EditSlot* current = CurrentEditSlot()) current->m_bRedraw = true;
+    g_iCurEdit = EditSlotIndex(hwnd);
+    EditSlot& slot = g_pEditSlots[g_iCurEdit];
+    g_bFirstBandStep = true;
+    slot.m_bCropped = true;
+    TrackCropSelection(slot, hwnd);
+    slot.m_cx = slot.m_rcSel.right - slot.m_rcSel.left;
+    slot.m_cy = slot.m_rcSel.bottom - slot.m_rcSel.top;
+    SetWindowPos(hwnd, nullptr, 0, 0, slot.m_cx + g_cxEditFrame, slot.m_cy + g_cyEditFrame, SWP_NOMOVE);
+    slot.m_bCropPending = true;
+}
+
+void ApplyCrop(EditSlot& slot) {
+    CutSlotImage(slot.m_hdcView, slot.m_rcSel.left, slot.m_rcSel.top, slot.m_cx, slot.m_cy);
+    CutSlotImage(slot.m_hdcFull, slot.m_rcSel.left, slot.m_rcSel.top, slot.m_cx, slot.m_cy);
+    slot.m_bCropPending = false;
+    InvalidateScreen();
+}

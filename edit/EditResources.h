@@ -1,0 +1,27 @@
+// Resource identifiers of the edit windows: their menu 200 and the Resize dialog 201, which
+// live in the program's resource script. Plain #defines only, so that windres reads this file.
+#ifndef TESSARY_EDIT_EDITRESOURCES_H
+#define TESSARY_EDIT_EDITRESOURCES_H
+
+#define IDM_EDIT_WINDOW             200   // menu bar of the edit windows
+#define IDD_RESIZE                  201   // Resize dialog
+
+// Menu commands
+#define IDM_EDIT_OPEN               57601
+#define IDM_EDIT_SAVE               57603
+#define IDM_EDIT_PRINT              57607
+#define IDM_EDIT_QUIT               32775
+#define IDM_EDIT_CROP               32771
+#define IDM_EDIT_RESIZE             32772
+#define IDM_EDIT_MIRROR             32808
+#define IDM_EDIT_ROTATE             32809
+#define IDM_EDIT_DEPTH_4            32807
+#define IDM_EDIT_DEPTH_8            32801
+#define IDM_EDIT_DEPTH_16           32802
+#define IDM_EDIT_DEPTH_24           32803
+
+// Resize dialog fields
+#define IDC_RESIZE_WIDTH            1062
+#define IDC_RESIZE_HEIGHT           1063
+
+#endif  // TESSARY_EDIT_EDITRESOURCES_H

@@ -1,0 +1,20 @@
+#include "edit/EditState.h"
+
+EditSlot* g_pEditSlots = nullptr;
+HWND g_hwndEdit[kEditWindows] = {};
+bool g_abEditSlotUsed[kEditWindows] = {};
+int g_iCurEdit = 0;
+int g_nEditWindows = 0;
+bool g_bEditLoop = false;
+int g_cxEditFrame = 0;
+int g_cyEditFrame = 0;
+bool g_bSaveFromEdit = false;
+
+void EditSlot::ReleaseImages() {
+    m_hdcView.Put(CBitmapOwner());
+    m_hdcFull.Put(CBitmapOwner());
+    m_conversion.Reset();
+    m_lpBits = nullptr;
+}
+
+EditSlot* CurrentEditSlot() { return g_pEditSlots ? &g_pEditSlots[g_iCurEdit] : nullptr; }

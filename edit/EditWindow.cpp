@@ -1,0 +1,221 @@
+// The edit window class, creation with its geometry rules, activation, command routing and
+// closing.
+#include "edit/EditWindow.h"
+
+#include "base/Screen.h"
+#include "base/WindowNames.h"
+#include "capture/CaptureState.h"
+#include "capture/Overlay.h"
+#include "edit/EditCommands.h"
+#include "edit/EditState.h"
+#include "image/Globals.h"
+#include "image/GlobalsWin.h"
+
+namespace {
+
+const char kEditClassName[] = "Edit";
+const int kEditIconId = 128;
+
+EditHost s_host = {};
+
+int Width(const RECT& rc) { return rc.right - rc.left; }
+int Height(const RECT& rc) { return rc.bottom - rc.top; }
+
+void MeasureFrame(HWND hwnd) {
+    RECT window, client;
+    if (!GetWindowRect(hwnd, &window) || !GetClientRect(hwnd, &client)) return;
+    g_cxEditFrame = Width(window) - Width(client);
+    g_cyEditFrame = Height(window) - Height(client);
+}
+
+void PostToLiveEditWindows(UINT message) {
+    for (HWND hwnd : g_hwndEdit)
+        if (hwnd && IsWindow(hwnd)) PostMessageA(hwnd, message, 0, 0);
+}
+
+// The first window of a new set: every slot gets fresh DCs and is free.
+void ResetSlots() {
+    for (int i = 0; i < kEditWindows; ++i) {
+        EditSlot& slot = g_pEditSlots[i];
+        slot.m_hdcView.Create(g_hdcScreen);
+        slot.m_hdcFull.Create(g_hdcScreen);
+        slot.m_conversion.Reset();
+        slot.m_lpBits = nullptr;
+        slot.m_cxNew = slot.m_cyNew = 0;
+        slot.m_hwndEdit = nullptr;
+        g_abEditSlotUsed[i] = false;
+    }
+}
+
+// The slot takes a copy of the main window's current image.
+void TakeCurrentImage(EditSlot& slot, HWND hwnd, int n) {
+    g_iCurEdit = n;
+    slot.m_hdcView.Create(g_hdcScreen);
+    SetRectEmpty(&slot.m_rcSel);
+    slot.m_cxNew = slot.m_cyNew = 0;
+    slot.m_bCropped = false;
+    slot.m_bResized = false;
+    slot.m_hwndEdit = hwnd;
+    g_hwndEdit[n] = hwnd;
+
+    const int w = Width(g_rcCapture), h = Height(g_rcCapture);
+    slot.m_hdcFull.Put(CompatibleBitmap(g_hdcScreen, w, h));
+    BitBlt(slot.m_hdcFull, 0, 0, w, h, g_hdcImage2, 0, 0, SRCCOPY);
+    slot.m_iDepth = g_iColorDepth;
+    g_abEditSlotUsed[n] = true;
+    // At 8 bits the preview's picture is what the user chose; otherwise the capture itself.
+    slot.m_hdcView.Put(CompatibleBitmap(g_hdcScreen, w, h));
+    BitBlt(slot.m_hdcView, 0, 0, w, h, g_iColorDepth == 8 ? g_hdcImage.Get() : g_hdcCapture.Get(), 0, 0, SRCCOPY);
+
+    slot.m_rcSel = g_rcCapture;
+    NormalizeRect(&slot.m_rcSel);
+    slot.m_cx = Width(slot.m_rcSel);
+    slot.m_cy = Height(slot.m_rcSel);
+    slot.m_bCropPending = false;
+    PostMessageA(hwnd, WM_PAINT, 0, 0);
+}
+
+// Centred on the screen, on top, sized to the image plus the frame.
+void PlaceWindow(HWND hwnd, const EditSlot& slot) {
+    int x, y, cx, cy;
+    if (g_bResizedImage) {
+        x = g_cxScreen / 2 - slot.m_cx / 2;
+        y = g_cyScreen / 2 - slot.m_cy / 2;
+        cx = g_cxResized + g_cxEditFrame;
+        cy = g_cyResized + g_cyEditFrame;
+    } else {
+        const int w = Width(slot.m_rcSel), h = Height(slot.m_rcSel);
+        if (w < 200) g_cyEditFrame *= 2;  // a narrow window's menu bar wraps to a second line
+        x = g_cxScreen / 2 - w / 2;
+        y = g_cyScreen / 2 - h / 2;
+        cx = w + g_cxEditFrame;
+        cy = h + g_cyEditFrame;
+    }
+    SetWindowPos(hwnd, HWND_TOP, x, y, cx, cy, SWP_SHOWWINDOW);
+}
+
+LRESULT OnCreate(HWND hwnd) {
+    PostMessageA(hwnd, WM_PAINT, 0, 0);
+    if (!g_pEditSlots) return -1;
+    if (g_nEditWindows == 0) ResetSlots();
+    int n = 0;
+    while (n < kEditWindows - 1 && g_hwndEdit[n] && IsWindow(g_hwndEdit[n])) ++n;
+    SetWindowWord(hwnd, 0, static_cast<WORD>(n));
+    EditSlot& slot = g_pEditSlots[n];
+    if (!g_abEditSlotUsed[n]) TakeCurrentImage(slot, hwnd, n);
+    g_iCurEdit = n;
+    PlaceWindow(hwnd, slot);
+    SetEditDepthCheckMarks(hwnd, g_iColorDepth);
+    slot.m_bPalette = g_iColorDepth == 4 || g_iColorDepth == 8;
+    slot.m_iShownDepth = slot.m_iDepth;
+    return 0;
+}
+
+void OnDestroy(HWND hwnd) {
+    const int n = EditSlotIndex(hwnd);
+    g_iCurEdit = n;
+    g_abEditSlotUsed[n] = false;
+    --g_nEditWindows;
+    if (g_nEditWindows == 0) {
+        for (int i = 0; i < kEditWindows; ++i) g_pEditSlots[i].ReleaseImages();
+        g_bResizedImage = false;
+        g_bEditLoop = false;
+    }
+    PostToLiveEditWindows(WM_ACTIVATE);
+    EditSlot& slot = g_pEditSlots[n];
+    if (slot.m_hwndEdit && IsWindow(slot.m_hwndEdit)) slot.m_hdcView.Put(CompatibleBitmap(g_hdcScreen, 10, 10));
+    InvalidateScreen();
+    PostQuitMessage(0);  // ends the innermost edit loop: exactly one per closed window
+}
+
+void OnCommand(HWND hwnd, WORD id) {
+    switch (id) {
+    case IDM_EDIT_OPEN: OnEditOpen(); break;
+    case IDM_EDIT_SAVE: OnEditSave(); break;
+    case IDM_EDIT_PRINT: OnEditPrint(); break;
+    case IDM_EDIT_QUIT:
+        g_bResizedImage = false;
+        DestroyWindow(hwnd);
+        break;
+    case IDM_EDIT_CROP: OnEditCrop(hwnd); break;
+    case IDM_EDIT_RESIZE: OnEditResize(hwnd); break;
+    case IDM_EDIT_MIRROR: OnEditMirror(hwnd); break;
+    case IDM_EDIT_ROTATE: OnEditRotate(hwnd); break;
+    case IDM_EDIT_DEPTH_4:
+    case IDM_EDIT_DEPTH_8:
+    case IDM_EDIT_DEPTH_16:
+    case IDM_EDIT_DEPTH_24: OnEditDepthCommand(hwnd, id); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void SetEditHost(const EditHost& host) { s_host = host; }
+const EditHost& GetEditHost() { return s_host; }
+
+int EditSlotIndex(HWND hwnd) {
+    const int n = static_cast<int>(GetWindowWord(hwnd, 0));
+    return n < kEditWindows ? n : kEditWindows - 1;
+}
+
+void SetEditDepthCheckMarks(HWND hwndEdit, int depth) {
+    HMENU menu = GetMenu(hwndEdit);
+    if (!menu) return;
+    struct Item {
+        int depth;
+        UINT id;
+    };
+    static const Item kItems[] = {{4, IDM_EDIT_DEPTH_4}, {8, IDM_EDIT_DEPTH_8}, {16, IDM_EDIT_DEPTH_16}, {24, IDM_EDIT_DEPTH_24}};
+    for (const Item& item : kItems)
+        CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.depth == depth ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void RegisterEditClasses(HINSTANCE hInstance) {
+    RegisterNumberFieldClass(hInstance);  // before "Edit" of ours hides the system's
+    WNDCLASSEXA wc = {};
+    if (GetClassInfoExA(hInstance, kEditClassName, &wc) && wc.lpfnWndProc == EditWndProc) return;
+    wc = WNDCLASSEXA{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = EditWndProc;
+    wc.cbWndExtra = 2;
+    wc.hInstance = hInstance;
+    wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCEA(kEditIconId));
+    wc.hIconSm = wc.hIcon;
+    wc.hCursor = LoadCursorA(nullptr, IDC_CROSS);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszMenuName = MAKEINTRESOURCEA(IDM_EDIT_WINDOW);
+    wc.lpszClassName = kEditClassName;
+    RegisterClassExA(&wc);
+}
+
+HWND CreateEditWindow(HINSTANCE hInstance) {
+    return CreateWindowExA(0, kEditClassName, kMainWindowCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, hInstance, nullptr);
+}
+
+LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MeasureFrame(hwnd);
+    switch (message) {
+    case WM_CREATE:
+        if (OnCreate(hwnd) < 0) return -1;
+        break;
+    case WM_DESTROY:
+        OnDestroy(hwnd);
+        return 0;
+    case WM_ACTIVATE:
+        g_iCurEdit = EditSlotIndex(hwnd);
+        PostToLiveEditWindows(WM_PAINT);
+        break;
+    case WM_PAINT:
+        PaintEditWindow(hwnd);
+        break;
+    case WM_COMMAND:
+        OnCommand(hwnd, LOWORD(wParam));
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,34 @@
+// The edit windows: the window class "Edit", its procedure, and what the main window's Edit
+// command, hand-over and shut-down need of them. Windows only.
+#pragma once
+
+#include "base/wintypes.h"
+#include "edit/EditResources.h"
+
+#include <string>
+
+// Registers the class "Edit" (and the number field of the Resize dialog) unless registered.
+void RegisterEditClasses(HINSTANCE hInstance);
+
+// Creates an edit window on a copy of the main window's current image and shows it; its slot
+// becomes current. Null when no window could be made.
+HWND CreateEditWindow(HINSTANCE hInstance);
+
+LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The slot index an edit window keeps in its window data.
+int EditSlotIndex(HWND hwnd);
+
+// Puts the check mark of the Color Depth menu of an edit window on the item of depth.
+void SetEditDepthCheckMarks(HWND hwndEdit, int depth);
+
+// What an edit window needs of the main window that the edit windows cannot do themselves.
+struct EditHost {
+    HWND hwndMain;                            // the main window: saves, prints and its timers
+    void (*removeMouseHook)();                // Keytrap's mouse hook off
+    bool (*runOpenDialog)(std::string* path);  // the Open dialog of BMP files; true when one was chosen
+    void (*checkMainDepth)(int depth);        // the main window's Color Depth check mark
+    void (*destroyMainWindow)();              // a hand-over that could not make its memory ends the program
+};
+void SetEditHost(const EditHost& host);
+const EditHost& GetEditHost();

@@ -1,0 +1,175 @@
+#include "edit/HandOver.h"
+
+#include "base/Screen.h"
+#include "capture/CaptureDriver.h"
+#include "capture/CaptureRules.h"
+#include "capture/CaptureState.h"
+#include "edit/EditState.h"
+#include "edit/EditWindow.h"
+#include "image/DibPalette.h"
+#include "image/Globals.h"
+#include "image/GlobalsWin.h"
+#include "image/PackedDib.h"
+#include "image/ScreenConvert.h"
+
+#include <cstring>
+
+namespace {
+
+// The hand-over's memory could not be made: the program ends, and with it the edit window.
+BOOL FailFatally(bool bAlsoEditWindow) {
+    g_bSplash = true;
+    const HWND hwndEdit = g_hwndEdit[g_iCurEdit];
+    if (GetEditHost().destroyMainWindow) GetEditHost().destroyMainWindow();
+    if (bAlsoEditWindow && hwndEdit && IsWindow(hwndEdit)) DestroyWindow(hwndEdit);
+    return FALSE;
+}
+
+// A block of header and colour table for w x h at bits, grown to hold the pixels too.
+CDibBlock MakeImageBlock(int w, int h, WORD bits, BITMAPINFOHEADER* header) {
+    DibInitHeader(header, w, h, bits);
+    DWORD total = 0;
+    if (!DibTotalSizeChecked(header, &total)) return CDibBlock();
+    CDibBlock block(DibAlloc(sizeof(BITMAPINFOHEADER) + DibColorTableSize(header)));
+    if (!block) return CDibBlock();
+    std::memcpy(DibLock(block.Get()), header, sizeof *header);
+    DibUnlock(block.Get());
+    if (DibHandle grown = DibReAlloc(block.Get(), total)) {
+        block.Release();
+        block.Reset(grown);
+        return block;
+    }
+    return CDibBlock();
+}
+
+}  // namespace
+
+bool CurrentEditSlotResized() {
+    const EditSlot* slot = CurrentEditSlot();
+    return slot && slot->m_bResized;
+}
+
+BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
+    EditSlot* slot = CurrentEditSlot();
+    if (!slot) return FALSE;
+    EditSlot& s = *slot;
+    const int rememberedDepth = g_iColorDepth;
+    g_bStartSplash = false;
+    ClipRectToScreen(rcSel, g_cxScreen, g_cyScreen);
+
+    // The previous capture goes; a new memory DC comes.
+    CDcOwner display = CDcOwner::Display();
+    g_hdcCapture.Create(display);
+    if (g_hDib) DibFree(g_hDib);
+    g_hDib = nullptr;
+    g_lpDib = nullptr;
+
+    CPaletteOwner systemCopy;
+    if (g_bPaletteDevice) {
+        ReplaceImagePalette(CreateSystemPaletteCopy());
+        systemCopy = CreateSystemPaletteCopy();
+    }
+    CPaletteGuard displayPalette(display, systemCopy, FALSE);
+    displayPalette.Realize();
+    if (GetEditHost().hwndMain) KillTimer(GetEditHost().hwndMain, kTimerTrack);
+
+    int bw = s.m_cx, bh = s.m_cy;
+    if (s.m_bResized && !g_bFromCaptureCommand) {
+        if (s.m_bCropped) {
+            bw = rcSel.right - rcSel.left;
+            bh = rcSel.bottom - rcSel.top;
+            g_cxResized = s.m_cx;
+            g_cyResized = s.m_cy;
+        } else {
+            bw = s.m_cxNew;
+            bh = s.m_cyNew;
+            g_cxResized = bw;
+            g_cyResized = bh;
+        }
+        g_bResizedImage = true;
+    } else {
+        g_bResizedImage = false;
+    }
+    g_hdcCapture.Put(CompatibleBitmap(display, bw, bh));
+    const HBITMAP capture = g_hdcCapture.Bitmap();
+    if (!capture) return FailFatally(false);
+    BITMAP bm = {};
+    if (!GetObjectA(capture, sizeof bm, &bm)) return FailFatally(true);
+    const int w = bm.bmWidth, h = bm.bmHeight;
+
+    int depth = g_iColorDepth;
+    if (depth == 16 || depth > 24) depth = 24;
+    if (s.m_bPalette || g_bGifBusy) depth = 8;
+
+    BITMAPINFOHEADER header;
+    CDibBlock image = MakeImageBlock(w, h, static_cast<WORD>(depth), &header);
+    BitBlt(g_hdcCapture, 0, 0, s.m_cx, s.m_cy, hdcView, 0, 0, SRCCOPY);
+    g_hdcImage2.Put(CompatibleBitmap(g_hdcScreen, s.m_cx, s.m_cy));
+    BitBlt(g_hdcImage2, 0, 0, s.m_cx, s.m_cy, s.m_hdcFull, 0, 0, SRCCOPY);
+    g_rcCapture = s.m_rcSel;
+    if (!image) return FailFatally(true);
+    auto* info = static_cast<BITMAPINFO*>(DibLock(image.Get()));
+    if (!GetDIBits(display, capture, 0, static_cast<UINT>(h), DibBits(&info->bmiHeader), info, DIB_RGB_COLORS))
+        return FailFatally(true);
+    SetCurrentFileHeader(&info->bmiHeader, DibTotalSize(&info->bmiHeader));
+
+    // The same picture at 24 bits becomes the block the image DCs are painted from; the current
+    // image's header stays the one above, at the depth of the save.
+    BITMAPINFOHEADER full;
+    CDibBlock fullBlock = MakeImageBlock(w, h, 24, &full);
+    if (!fullBlock) return FailFatally(true);
+    auto* fullInfo = static_cast<BITMAPINFO*>(DibLock(fullBlock.Get()));
+    {
+        CBitmapOwner copy = CompatibleBitmap(g_hdcScreen, w, h);
+        {
+            CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
+            CSelectGuard selected(work, copy);
+            BitBlt(work, 0, 0, w, h, hdcView, 0, 0, SRCCOPY);
+        }
+        GetDIBits(g_hdcScreen, copy, 0, static_cast<UINT>(h), DibBits(&fullInfo->bmiHeader), fullInfo, DIB_RGB_COLORS);
+    }
+    g_lpDib = info;
+    KeepUntilUnused(image.Release());  // freed once the current image moves on from it
+    g_hDib = fullBlock.Release();
+    g_lpDib2 = fullInfo;
+    g_dwDibSize = DibTotalSize(&fullInfo->bmiHeader);
+
+    g_bHaveImage = !g_bSplash;
+    g_bWindowCapture = false;
+    if (GetEditHost().hwndMain) ShowWindow(GetEditHost().hwndMain, SW_RESTORE);
+    if (g_bPaletteDevice) {
+        displayPalette.Restore();
+        PostMessageA(HWND_BROADCAST, WM_PALETTECHANGED, 0, 0);
+        InvalidateScreen();
+    }
+    displayPalette.Restore();
+    systemCopy.Reset();
+    display.Reset();
+
+    g_bUnsaved = true;
+    g_bAreaMode = false;
+    g_bFullScreen = false;
+    for (HWND hwnd : g_hwndEdit)
+        if (hwnd && IsWindow(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+    ReleaseDcBitmap(g_hdcImage);
+    PaintCaptureInto(g_hdcImage, g_hDib, 0, 0, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight);
+    g_iColorDepth = rememberedDepth;
+    g_bFromCaptureCommand = false;
+    return TRUE;
+}
+
+void PrepareEditSlotForGif() {
+    EditSlot* slot = CurrentEditSlot();
+    if (!slot || !g_bSaveFromEdit || !slot->m_hwndEdit || !IsWindow(slot->m_hwndEdit)) return;
+    if (slot->m_iDepth == 24) {
+        HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit);  // at 8 bits: a GIF save is busy
+        g_b8BitMode = true;
+        g_iColorDepth = 8;
+        if (g_lpDib) PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight);
+    }
+    slot->m_iShownDepth = slot->m_iDepth;
+    SetEditDepthCheckMarks(slot->m_hwndEdit, 8);
+    slot->m_iDepth = 8;
+    slot->m_bPalette = true;
+    g_bSaveFromEdit = false;
+}

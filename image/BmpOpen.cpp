@@ -1,0 +1,25 @@
+#include "image/BmpOpen.h"
+
+#include "base/Messages.h"
+#include "image/Dib.h"
+
+#include <memory>
+
+const char kNoImageText[] = "oDIB->m_lpBI==NULL!";
+
+CDibBlock OpenBmpFile(const std::string& path) {
+    std::unique_ptr<CDib> dib(new CDib);
+    if (!dib->ReadAndValidate(path)) return CDibBlock();  // it has told the user why
+
+    // The block must hold every byte its header describes before any drawing reads it.
+    CDibBlock block(dib->LoadPacked(path));
+    const auto* info = static_cast<const BITMAPINFO*>(DibLock(block.Get()));
+    DWORD total = 0;
+    const bool whole = info && DibTotalSizeChecked(&info->bmiHeader, &total) && total <= DibBlockSize(block.Get());
+    if (info) DibUnlock(block.Get());
+    if (!whole) {
+        ShowMessage(MessageOwner::App, kNoImageText, "", MB_OK);
+        return CDibBlock();
+    }
+    return block;
+}

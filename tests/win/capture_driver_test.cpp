@@ -1,0 +1,126 @@
+// The capture driver on a window of the test's own, with a host that records what the driver
+// asks of the main window: a screen capture that interrupts a window or area capture ends it
+// cleanly, and the interrupted command works again afterwards.
+#include "capture/CaptureDriver.h"
+#include "capture/CaptureState.h"
+#include "tests/support/WinWait.h"
+#include "tests/win/image_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using imagetest::ImageWorld;
+
+class RecordingHost : public CCaptureHost {
+public:
+    void ShowMainWindow(int nCmdShow) override { lastShow = nCmdShow; }
+    void HideEditWindows() override {}
+    void RestoreEditWindows() override {}
+    void SetMouseHook(bool bInstall) override { mouseHook = bInstall; }
+    void PlayClick() override {}
+    void OnCaptureStarted() override {}
+    void OnImageTaken() override { ++images; }
+    void OnFatalFailure(bool) override { ++fatal; }
+    bool EditImageResized() override { return false; }
+
+    int lastShow = -1;
+    bool mouseHook = false;
+    int images = 0;
+    int fatal = 0;
+};
+
+class CaptureDriverInterrupted : public ImageWorld {
+protected:
+    void SetUp() override {
+        ImageWorld::SetUp();
+        g_cxScreen = GetSystemMetrics(SM_CXSCREEN);
+        g_cyScreen = GetSystemMetrics(SM_CYSCREEN);
+        m_hwnd = CreateWindowA("STATIC", "main", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, m_hwnd);
+        // The driver's timers arrive at the window as WM_TIMER; the test hands them over.
+        s_driver = &m_driver;
+        m_previousProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TimerProc)));
+        m_driver.Attach(m_hwnd, &m_host);
+    }
+    void TearDown() override {
+        m_driver.Detach();
+        DestroyWindow(m_hwnd);
+        s_driver = nullptr;
+        g_bAreaMode = g_bWindowCapture = g_bFullScreen = false;
+        g_rcCapture = RECT{};
+        ImageWorld::TearDown();
+    }
+
+    static LRESULT CALLBACK TimerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_TIMER && s_driver) {
+            s_driver->OnTimer(static_cast<UINT>(wParam));
+            return 0;
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+
+    // The screen capture is taken and nothing of the interrupted capture is left.
+    void ExpectScreenCapturedAndIdle() {
+        ASSERT_TRUE(WaitFor([&] { return m_host.images == 1; }, 10000)) << "the screen capture is taken";
+        EXPECT_EQ(g_cxScreen, g_lpDib->bmiHeader.biWidth);
+        EXPECT_FALSE(m_host.mouseHook) << "mouse hook off";
+        EXPECT_NE(m_hwnd, GetCapture()) << "mouse capture released";
+        EXPECT_FALSE(g_bWindowCapture);
+        EXPECT_FALSE(g_bAreaMode);
+        EXPECT_EQ(0, g_nClicks);
+        EXPECT_FALSE(m_driver.CapturePending());
+        // No timer of the interrupted capture is left to fire: nothing more is taken.
+        EXPECT_FALSE(WaitFor([&] { return m_host.images > 1; }, 1500));
+    }
+
+    static inline CCaptureDriver* s_driver = nullptr;
+    HWND m_hwnd = nullptr;
+    WNDPROC m_previousProc = nullptr;
+    RecordingHost m_host;
+    CCaptureDriver m_driver;
+};
+
+TEST_F(CaptureDriverInterrupted, WindowCaptureEndsAndCaptureWindowWorksAgain) {
+    m_driver.OnCaptureWindow();
+    ASSERT_TRUE(m_host.mouseHook);
+    ASSERT_EQ(m_hwnd, GetCapture());
+    ASSERT_TRUE(WaitFor([] { return g_bWindowCapture; }, 5000));
+    WaitFor([] { return false; }, 500);  // tracking runs a few ticks
+
+    m_driver.OnCaptureScreen();
+    ExpectScreenCapturedAndIdle();
+
+    m_host.lastShow = -1;
+    m_driver.OnCaptureWindow();
+    EXPECT_TRUE(m_host.mouseHook) << "Capture Window starts again";
+    EXPECT_EQ(SW_SHOWMINIMIZED, m_host.lastShow);
+    EXPECT_EQ(m_hwnd, GetCapture());
+    m_driver.CancelPending();
+}
+
+TEST_F(CaptureDriverInterrupted, AreaSelectionEndsWithItsBandAndSelectAreaWorksAgain) {
+    m_driver.OnSelectArea();
+    ASSERT_TRUE(m_host.mouseHook);
+    m_driver.OnLButtonDown();  // the first corner: the band follows the cursor
+    m_driver.OnLButtonUp();
+    ASSERT_EQ(1, g_nClicks);
+    WaitFor([] { return false; }, 300);
+
+    m_driver.OnCaptureScreen();
+    ExpectScreenCapturedAndIdle();
+
+    m_driver.OnSelectArea();
+    EXPECT_TRUE(m_host.mouseHook);
+    EXPECT_TRUE(g_bAreaMode);
+    m_driver.OnLButtonDown();
+    m_driver.OnLButtonUp();
+    EXPECT_EQ(1, g_nClicks) << "a new first corner, not the old selection's second";
+    m_driver.OnLButtonDown();
+    m_driver.OnLButtonUp();
+    EXPECT_FALSE(m_host.mouseHook) << "two clicks end the new selection";
+    EXPECT_TRUE(WaitFor([&] { return m_host.images == 2; }, 10000)) << "and its capture is taken";
+}
+
+}  // namespace
