@@ -44,9 +44,11 @@ inline ::testing::AssertionResult ClickOn(HWND hwnd) {
     return ClickAt((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
 }
 
-// A button of Tessary's main window clicked, with the window in front.
+// A button of Tessary's main window clicked, with the window in front and what the window
+// system had to say about it taken in (the window may just have appeared or come back).
 inline ::testing::AssertionResult ClickButton(const TessaryProcess& app, int id) {
     if (!app.Foreground()) return ::testing::AssertionFailure() << "Tessary does not come to the front";
+    app.CatchUp();
     return ClickOn(GetDlgItem(app.Hwnd(), id));
 }
 

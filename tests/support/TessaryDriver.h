@@ -12,6 +12,7 @@
 #include "base/WindowNames.h"
 #include "tests/support/WinInput.h"
 #include "tests/support/WinWait.h"
+#include "tests/support/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -108,9 +109,26 @@ public:
         if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si,
                             &m_pi))
             return false;
-        return WaitFor([&] {
-            return (m_hwnd = FindOwn(kDialogClassName, kMainWindowCaption)) != nullptr && IsWindowVisible(m_hwnd);
-        }, 30000);
+        if (!WaitFor([&] {
+                return (m_hwnd = FindOwn(kDialogClassName, kMainWindowCaption)) != nullptr && IsWindowVisible(m_hwnd);
+            }, 30000))
+            return false;
+        CatchUp();
+        return true;
+    }
+
+    // Visible is what Tessary has asked of the window system; under Wine the X server then maps
+    // the window and tells Tessary so, and Tessary takes that news in only when it next waits
+    // for messages. Taken in after the user's first input, it undoes that input: the map event
+    // restores a window that Capture Window has just minimised, and the pointer position it
+    // carries moves the cursor back to where the X pointer was when the window appeared. So
+    // before input goes to a window that has just appeared: Tessary waits once (its requests
+    // reach the X server), an X round trip of our own (the server has answered them), and
+    // Tessary waits twice more (it has read the answers).
+    void CatchUp() const {
+        RoundTrip();
+        detail::XRoundTrip();
+        RoundTrip();
     }
 
     // A visible top-level window of this process (caption null: any).
@@ -216,6 +234,15 @@ public:
     HANDLE Process() const { return m_pi.hProcess; }
 
 private:
+    // Returns once Tessary's thread has gone back for messages twice: a message sent to it is
+    // handled at its next call for messages, so the second answer comes after a full wait.
+    void RoundTrip() const {
+        for (int i = 0; i < 2; ++i) {
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutA(m_hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+        }
+    }
+
     HWND Find(const char* cls, const char* caption, bool visibleOnly,
               const std::function<bool(HWND)>& test = nullptr) const {
         HWND hwnd = nullptr;

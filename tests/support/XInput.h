@@ -60,6 +60,14 @@ inline bool Xdotool(const std::string& args) {
     return done;
 }
 
+namespace detail {
+// A request of our own that the X server answers: it has handled every request that reached it
+// before. Nothing to wait for off Wine.
+inline void XRoundTrip() {
+    if (HaveXdotool()) Xdotool("getmouselocation >/dev/null");
+}
+}  // namespace detail
+
 inline bool CursorAt(int x, int y) {
     POINT p;
     return GetCursorPos(&p) && p.x == x && p.y == y;
