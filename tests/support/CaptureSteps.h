@@ -24,10 +24,7 @@ const COLORREF kFrameBlue = RGB(0, 0, 255);  // window tracking's frame
 // the thread has gone back for messages once more: after the posts that came before the first.
 inline void Settle(const TessaryProcess& app) {
     PumpMessages();
-    for (int i = 0; i < 2; ++i) {
-        DWORD_PTR answer = 0;
-        SendMessageTimeoutA(app.Hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
-    }
+    for (int i = 0; i < 2; ++i) HandledThere(app.Hwnd());
 }
 
 // Puts the pointer at (x, y) and clicks there.

@@ -59,6 +59,23 @@ inline void PressCombination(std::initializer_list<WORD> keys) {
     for (auto it = keys.end(); it != keys.begin();) SendKey(*--it, true);
 }
 
+// A message sent to hwnd has been handled by its thread (false after timeoutMs). The answer
+// comes back as a message of ours, so the wait is ours and keeps its limit: a blocking send
+// with a timeout was seen to wait on without end under Wine on an 8-bit display.
+inline bool HandledThere(HWND hwnd, DWORD timeoutMs = 5000) {
+    struct Answer {
+        static VOID CALLBACK Came(HWND, UINT, ULONG_PTR data, LRESULT) { *reinterpret_cast<bool*>(data) = true; }
+    };
+    auto* done = new bool(false);  // outlives a late answer: leaked only when none comes in time
+    if (!SendMessageCallbackA(hwnd, WM_NULL, 0, 0, Answer::Came, reinterpret_cast<ULONG_PTR>(done))) {
+        delete done;
+        return false;
+    }
+    if (!WaitFor([&] { return *done; }, timeoutMs)) return false;
+    delete done;
+    return true;
+}
+
 // ---- Processes ----
 
 // How many processes run the program of this file name (e.g. "Tessary.exe").
@@ -237,10 +254,7 @@ private:
     // Returns once Tessary's thread has gone back for messages twice: a message sent to it is
     // handled at its next call for messages, so the second answer comes after a full wait.
     void RoundTrip() const {
-        for (int i = 0; i < 2; ++i) {
-            DWORD_PTR answer = 0;
-            SendMessageTimeoutA(m_hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
-        }
+        for (int i = 0; i < 2; ++i) HandledThere(m_hwnd);
     }
 
     HWND Find(const char* cls, const char* caption, bool visibleOnly,
