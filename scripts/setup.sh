@@ -13,7 +13,7 @@ packages=(
   cmake make ninja-build pkg-config
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   libjpeg62-turbo-dev googletest libgtest-dev libbenchmark-dev libstb-dev libgif-dev
-  wine wine32:i386 xvfb fonts-wine x11-utils
+  wine wine32:i386 xvfb fonts-wine x11-utils xdotool
   clang-14 libclang-rt-14-dev
   nasm dpkg-dev
   cups printer-driver-cups-pdf libcups2:i386 poppler-utils x11-xkb-utils
@@ -59,11 +59,11 @@ if [ -f "$jpeg_lib" ] && [ "$(cat "$jpeg_stamp" 2>/dev/null)" != "$jpeg_flags" ]
 if [ ${#missing[@]} -gt 0 ] || { [ ! -f "$jpeg_lib" ] && [ $need_update -eq 1 ]; }; then need_update=1; fi
 
 if [ $need_update -eq 1 ] || [ ${#missing[@]} -gt 0 ]; then
-  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 # libjpeg-turbo for the target, from the distribution's source package: static, SIMD on.

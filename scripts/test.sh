@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: host unit tests (sanitizers on), target tests under Wine, end-to-end tests
-# under Wine. Ends with one line "N passed, N failed, N skipped"; exits non-zero on any failure.
+# under Wine. Ends with the end-to-end tests that had to run a second time, one a line, then
+# "retried: N" and, last, "N passed, N failed, N skipped"; exits non-zero on any failure.
 # A test that this machine cannot run (the printing tests where they cannot have a printer)
 # counts as skipped, never as passed.
 #   scripts/test.sh [host] [win] [e2e] [palette]   (default: all)
@@ -20,23 +21,29 @@ failed=0
 skipped=0
 logs=$build/test-logs
 
-bash "$root/scripts/setup.sh" || { echo "0 passed, 1 failed"; exit 1; }
+bash "$root/scripts/setup.sh" || { echo "retried: 0"; echo "0 passed, 1 failed"; exit 1; }
 mkdir -p "$logs"
 
 # run_wine_program EXE FILTER LOG: one run of a target test program under Wine; returns its code.
+# The output goes to a file, not a pipe: a program of ours that a dying test left running would
+# hold a pipe open, and the run with it. wineserver -k then ends whatever is left.
 run_wine_program() {
-  (cd "$(dirname "$1")" && timeout -k 10 1200 wine "$1" --gtest_color=no --gtest_filter="$2") 2>&1 \
-    | tr -d '\r' | tee "$3" | grep -E '^\[  (FAILED|PASSED) |^\[==========\]'
-  local rc=${PIPESTATUS[0]}
+  (cd "$(dirname "$1")" && timeout -k 10 1200 wine "$1" --gtest_color=no --gtest_filter="$2") >"$3.raw" 2>&1
+  local rc=$?
   wineserver -k >/dev/null 2>&1 || true
+  tr -d '\r' <"$3.raw" >"$3"
+  rm -f "$3.raw"
+  grep -E '^\[  (FAILED|PASSED) |^\[==========\]' "$3"
   return "$rc"
 }
 
 # run_wine_layer LAYER LOGNAME FILTER: runs a layer's test program under Wine and counts it.
 # End-to-end tests drive real windows on a shared desktop; one that fails is run once more on
-# its own, and its second result counts (the log says which needed it).
+# its own and its second result counts. Every test run again is named in `retried`, which the
+# summary lists, so that a test that needs the second run shows up as the defect it is.
+retried=()
 run_wine_layer() {
-  local layer=$1 logname=$2 filter=$3 exe rc again
+  local layer=$1 logname=$2 filter=$3 exe rc again name result
   # The end-to-end tests drive the Release build, which is what users run.
   if [ "$layer" = e2e ]; then exe=$build/release/bin/e2e_tests.exe; else exe=$build/win/bin/${layer}_tests.exe; fi
   [ -f "$exe" ] || return 0
@@ -46,9 +53,18 @@ run_wine_layer() {
   if [ "$layer" = e2e ] && [ -n "$again" ]; then
     passed=$((passed + $(grep -cE '^\[       OK \] ' "$logs/$logname.log")))
     skipped=$((skipped + $(count_skipped "$logs/$logname.log")))
+    if [ "$rc" -ne 0 ] && ! grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$logs/$logname.log"; then
+      echo "test program ended with code $rc before it finished: see $logs/$logname.log"
+      failed=$((failed + 1))
+    fi
     echo "== running again on their own: $again"
     run_wine_program "$exe" "$again" "$logs/$logname-again.log"
     count_gtest "$logs/$logname-again.log" $?
+    for name in ${again//:/ }; do
+      if grep -qE "^\[       OK \] $name \(" "$logs/$logname-again.log"; then result="passed the second time"
+      else result="failed again"; fi
+      retried+=("$name ($logname): $result")
+    done
   else
     count_gtest "$logs/$logname.log" "$rc"
   fi
@@ -173,5 +189,7 @@ if want win || want e2e || want palette; then
   fi
 fi
 
+for name in "${retried[@]}"; do echo "retried test: $name"; done
+echo "retried: ${#retried[@]}"
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

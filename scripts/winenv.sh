@@ -40,6 +40,9 @@ tessary_prefix_fresh() {
   wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f >/dev/null 2>&1
   # A program that crashes must end, not wait for a debugger that nobody will use.
   wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
+  # Wine's debugger still starts on a crash; it must write its backtrace to the log and let the
+  # program end, not wait for a click on its crash dialog.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w
 }
 

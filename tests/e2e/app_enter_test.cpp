@@ -19,6 +19,6 @@ TEST(TessaryEnterKey, BeforeAnyCaptureLeavesTheProgramRunning) {
     // Nothing was captured, so quitting asks nothing.
     PostMessageA(app.Hwnd(), WM_COMMAND, IDCANCEL, 0);
     HWND prompt = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (prompt = app.FindOwn("#32770", "Save?")) != nullptr || app.Exited(0); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return (prompt = app.FindOwn(kDialogClassName, "Save?")) != nullptr || app.Exited(0); }, 10000));
     EXPECT_EQ(nullptr, prompt) << "Enter made a capture out of no rectangle";
 }

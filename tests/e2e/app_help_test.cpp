@@ -63,30 +63,81 @@ private:
     std::string m_oldHtml;
 };
 
-}  // namespace
-
-TEST(TessaryHelp, MenuHelpOpensTheHelpPageInTheViewer) {
-    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((ProgramFolder() + "\\Tessary.HLP").c_str()))
-        << "this test is about the page that stands in for a missing help file";
-    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((ProgramFolder() + "\\Tessary.html").c_str()))
-        << "the help page ships beside the program";
-    StandInViewer viewer;
-    ASSERT_TRUE(viewer.Registered());
-
-    TessaryProcess app;
-    ASSERT_TRUE(app.Start());
+// Help from the menu: Alt+L opens the Help menu and H chooses its item; keys the menu did not
+// hear are pressed again. The viewer's command line, or "" when none was started.
+std::string AskByMenu(const TessaryProcess& app) {
     std::string opened;
-    // Alt+L opens the Help menu and H chooses its item; keys the menu did not hear are pressed again.
     for (int attempt = 0; attempt < 3 && opened.empty(); ++attempt) {
-        ASSERT_TRUE(app.Foreground());
+        if (!app.Foreground()) return "";
         SendKey(VK_MENU, false);
         Tap('L');
         SendKey(VK_MENU, true);
         ChooseFromMenu('H');
         WaitFor([&] { return !(opened = StandInViewer::Opened()).empty(); }, 5000);
     }
-    ASSERT_FALSE(opened.empty()) << "no viewer was started"
-                                 << (app.FindOwn("#32770", "Help") ? "; Tessary says: " + BoxText(app.FindOwn("#32770", "Help")) : "");
+    return opened;
+}
+
+// F1 pressed once in the main window.
+std::string AskByF1(const TessaryProcess& app) {
+    std::string opened;
+    if (!app.Foreground()) return "";
+    Tap(VK_F1);
+    WaitFor([&] { return !(opened = StandInViewer::Opened()).empty(); }, 10000);
+    return opened;
+}
+
+void ExpectHelpPrerequisites() {
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((ProgramFolder() + "\\Tessary.HLP").c_str()))
+        << "this test is about the page that stands in for a missing help file";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((ProgramFolder() + "\\Tessary.html").c_str()))
+        << "the help page ships beside the program";
+}
+
+std::string Complaint(const TessaryProcess& app) {
+    HWND box = app.FindOwn(kDialogClassName, "Help");
+    return box ? "; Tessary says: " + BoxText(box) : "";
+}
+
+// The stand-in viewer is registered once for the suite (registered again straight after it was
+// taken away, its keys could not be made under Wine).
+class TessaryHelp : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { viewer_ = new StandInViewer; }
+    static void TearDownTestSuite() {
+        delete viewer_;
+        viewer_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ExpectHelpPrerequisites());
+        ASSERT_TRUE(viewer_->Registered());
+        DeleteFileA(StandInViewer::OpenedFile().c_str());
+    }
+    static StandInViewer* viewer_;
+};
+StandInViewer* TessaryHelp::viewer_ = nullptr;
+
+}  // namespace
+
+TEST_F(TessaryHelp, MenuHelpOpensTheHelpPageInTheViewer) {
+    TessaryProcess app;
+    ASSERT_TRUE(app.Start());
+    const std::string opened = AskByMenu(app);
+    ASSERT_FALSE(opened.empty()) << "no viewer was started" << Complaint(app);
     EXPECT_NE(std::string::npos, opened.find("Tessary.html")) << opened;
-    EXPECT_EQ(nullptr, app.FindOwn("#32770", "Help")) << "no complaint about a missing page or viewer";
+    EXPECT_EQ(nullptr, app.FindOwn(kDialogClassName, "Help")) << "no complaint about a missing page or viewer";
+}
+
+TEST_F(TessaryHelp, F1InTheMainWindowOpensHelpAsTheMenuDoes) {
+    TessaryProcess app;
+    ASSERT_TRUE(app.Start());
+    const std::string byF1 = AskByF1(app);
+    ASSERT_FALSE(byF1.empty()) << "F1 started no viewer" << Complaint(app);
+    EXPECT_EQ(nullptr, app.FindOwn(kDialogClassName, "Help")) << "no complaint about a missing page or viewer";
+    ASSERT_TRUE(DeleteFileA(StandInViewer::OpenedFile().c_str()));
+
+    const std::string byMenu = AskByMenu(app);
+    ASSERT_FALSE(byMenu.empty()) << "the menu started no viewer" << Complaint(app);
+    EXPECT_EQ(byMenu, byF1) << "the same page in the same viewer";
+    EXPECT_NE(std::string::npos, byF1.find("Tessary.html")) << byF1;
 }

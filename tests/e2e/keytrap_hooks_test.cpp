@@ -1,10 +1,14 @@
 // The hooks as a user meets them: keys pressed and mouse clicks made while another program of
 // ours has the focus reach the window captioned "Tessary" through Keytrap, which the window
 // system runs inside that other program.
+#include "app/res/resource.h"
+#include "base/WindowNames.h"
 #include "hooklib/Keytrap.h"
 #include "app/HotKeyStartup.h"
 #include "hotkeys/HotKeyFileWin.h"
 
+#include "tests/e2e/helpers/focus_target_protocol.h"
+#include "tests/support/RecordingDialog.h"
 #include "tests/support/WinInput.h"
 #include "tests/support/WinWait.h"
 
@@ -17,82 +21,19 @@
 
 namespace {
 
+using namespace focus_target;
+using tessary_e2e::RecordingDialog;
 using tessary_e2e::SendKey;
 using tessary_e2e::SendMouse;
+using Seen = RecordingDialog::Seen;
 
-const UINT kAskKeyDowns = WM_APP + 1;
-const UINT kAskKeyUps = WM_APP + 2;
-const UINT kAskMouse = WM_APP + 3;
-const UINT kAskMoves = WM_APP + 4;
-const UINT kQuit = WM_APP + 5;
-const UINT kTakeFocus = WM_APP + 6;
-
-struct Seen {
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool fromOtherThread;
-};
-
-// A dialog (class "#32770") that records the messages it is given.
-struct RecordingDialog {
-    HWND hwnd = nullptr;
-    std::vector<Seen> seen;
-    UINT keyboardMessage = RegisterWindowMessageA("WM_MYKEYBOARD");
-
-    std::vector<WPARAM> Commands() const {
-        std::vector<WPARAM> ids;
-        for (const Seen& s : seen)
-            if (s.msg == keyboardMessage) ids.push_back(s.wParam);
-        return ids;
-    }
-    std::vector<const Seen*> Of(UINT msg) const {
-        std::vector<const Seen*> out;
-        for (const Seen& s : seen)
-            if (s.msg == msg) out.push_back(&s);
-        return out;
-    }
-};
-
-INT_PTR CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITDIALOG) {
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, lParam);
-        return TRUE;
-    }
-    auto* dialog = reinterpret_cast<RecordingDialog*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!dialog) return FALSE;
-    if (msg == dialog->keyboardMessage || msg == WM_KEYDOWN || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP) {
-        bool other = (InSendMessageEx(nullptr) & ISMEX_SEND) != 0;
-        dialog->seen.push_back({msg, wParam, lParam, other});
-        if (msg == dialog->keyboardMessage) ReplyMessage(0);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-// An empty, hidden dialog template with the given caption.
-bool CreateRecordingDialog(RecordingDialog& dialog, const char* caption) {
-    alignas(4) WORD buffer[128] = {};
-    auto* tmpl = reinterpret_cast<DLGTEMPLATE*>(buffer);
-    tmpl->style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    tmpl->cdit = 0;
-    tmpl->cx = 120;
-    tmpl->cy = 60;
-    WORD* p = reinterpret_cast<WORD*>(tmpl + 1);
-    *p++ = 0;  // no menu
-    *p++ = 0;  // the dialog class
-    for (const char* c = caption; *c; ++c) *p++ = static_cast<WORD>(static_cast<unsigned char>(*c));
-    *p++ = 0;
-    dialog.hwnd = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), tmpl, nullptr, RecordingProc,
-                                             reinterpret_cast<LPARAM>(&dialog));
-    return dialog.hwnd != nullptr;
-}
+const char* const kScreenKeysCaption = kKeyDialogCaptions[1];  // "Screen Keys"
 
 class HooksInAnotherProcess : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         DeleteFileA(HotKeyFilePathWin().c_str());
-        ASSERT_TRUE(CreateRecordingDialog(main_, "Tessary"));
+        ASSERT_TRUE(main_.Create(kMainWindowCaption));
         LoadHotKeyFile(main_.hwnd);
         ASSERT_EQ(1, InstallHook(main_.hwnd, 1));
 
@@ -100,7 +41,7 @@ protected:
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         ASSERT_TRUE(CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &target_));
-        ASSERT_TRUE(WaitFor([] { return (targetWindow_ = FindWindowA("TessaryFocusTarget", "Focus Target")) != nullptr; }));
+        ASSERT_TRUE(WaitFor([] { return (targetWindow_ = FindWindowA(kClassName, kCaption)) != nullptr; }));
         ASSERT_TRUE(WaitFor([] { return SendMessageA(targetWindow_, kTakeFocus, 0, 0) != 0; }));
     }
 
@@ -113,7 +54,7 @@ protected:
             CloseHandle(target_.hProcess);
             CloseHandle(target_.hThread);
         }
-        DestroyWindow(main_.hwnd);
+        main_.Destroy();
         // Leave the file with its defaults for whoever comes next.
         DeleteFileA(HotKeyFilePathWin().c_str());
     }
@@ -155,10 +96,10 @@ TEST_F(HooksInAnotherProcess, StartUpLoadCreatedTheDefaultFile) {
 
 TEST_F(HooksInAnotherProcess, DefaultCombinationsSendTheirButtons) {
     struct Case { WORD key; WPARAM id; } cases[] = {
-        {VK_F12, 1022}, {VK_F11, 1021}, {VK_F9, 1046},
+        {VK_F12, IDC_CAPTURE_SCREEN}, {VK_F11, IDC_CAPTURE_WINDOW}, {VK_F9, IDC_SELECT_AREA},
         // F10 works because the focused window keeps F10 to itself: a window that gives it to
         // DefWindowProc enters menu mode, which clears the key states before the release.
-        {VK_F10, 1051},
+        {VK_F10, IDC_EDIT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -195,7 +136,7 @@ TEST_F(HooksInAnotherProcess, HeldCombinationIsReportedAtEveryFurtherEvent) {
     SendKey(VK_CONTROL, true);
     ASSERT_TRUE(WaitFor([&] { return Ask(kAskKeyUps, VK_CONTROL) > ctrlUps; }));
     EXPECT_GT(main_.Commands().size(), whileHeld);
-    for (WPARAM id : main_.Commands()) EXPECT_EQ(1022u, id);
+    for (WPARAM id : main_.Commands()) EXPECT_EQ(static_cast<WPARAM>(IDC_CAPTURE_SCREEN), id);
 }
 
 TEST_F(HooksInAnotherProcess, FocusedProgramRereadsARewrittenFile) {
@@ -206,7 +147,7 @@ TEST_F(HooksInAnotherProcess, FocusedProgramRereadsARewrittenFile) {
     // This process still holds the old combination; only the focused program's copy of
     // Keytrap, which reads the file at each event, knows the new one.
     ASSERT_FALSE(ids.empty());
-    for (WPARAM id : ids) EXPECT_EQ(1046u, id);
+    for (WPARAM id : ids) EXPECT_EQ(static_cast<WPARAM>(IDC_SELECT_AREA), id);
 
     main_.seen.clear();
     ASSERT_TRUE(Press({VK_CONTROL, VK_SHIFT, VK_F9}));
@@ -220,7 +161,7 @@ TEST_F(HooksInAnotherProcess, FocusedProgramRereadsARewrittenFile) {
 
 TEST_F(HooksInAnotherProcess, KeyDialogGetsEveryKeyAndNoHotKeyFires) {
     RecordingDialog screenKeys;
-    ASSERT_TRUE(CreateRecordingDialog(screenKeys, "Screen Keys"));
+    ASSERT_TRUE(screenKeys.Create(kScreenKeysCaption));
     LRESULT downsBefore = Ask(kAskKeyDowns, VK_F12);
     ASSERT_TRUE(Press({VK_CONTROL, VK_SHIFT, VK_F12}));
 
@@ -235,7 +176,7 @@ TEST_F(HooksInAnotherProcess, KeyDialogGetsEveryKeyAndNoHotKeyFires) {
     EXPECT_TRUE(main_.Commands().empty());
     EXPECT_EQ(downsBefore + 1, Ask(kAskKeyDowns, VK_F12)) << "the keystroke still reaches its window";
 
-    DestroyWindow(screenKeys.hwnd);
+    screenKeys.Destroy();
     ASSERT_TRUE(Press({VK_CONTROL, VK_SHIFT, VK_F12}));
     EXPECT_FALSE(main_.Commands().empty()) << "hot keys fire again once the dialog is gone";
 }

@@ -3,8 +3,8 @@
 // in the Settings menu, Save File and Open run the common file dialog, where the robot picks the
 // type in the type list, types a name and presses Enter. The files are checked with an
 // independent decoder.
+#include "tests/support/CaptureSteps.h"
 #include "tests/support/PatternWindow.h"
-#include "tests/support/TessaryDriver.h"
 
 #include "stb_image.h"
 
@@ -21,6 +21,7 @@ namespace {
 
 using namespace tessary_e2e;
 
+// The explorer-style file dialog's own controls (the platform's numbers, not Tessary's).
 const int kTypeList = 1136, kNameCombo = 1148, kNameEdit = 1152;
 
 // ---- A window of ours with pure black, white, red, green and blue areas ----
@@ -142,24 +143,13 @@ protected:
         ASSERT_TRUE(app_.Start());
     }
 
-    // Capture Window on the pattern: the preview then shows it.
+    // Capture Window on the pattern: the preview then shows it. The pointer rests inside the
+    // red area; the frame's left side crosses it at x = 2.
     void CapturePattern() {
-        ASSERT_TRUE(app_.Foreground());
-        ClickCentre(GetDlgItem(app_.Hwnd(), kCaptureWindowButton));
-        ASSERT_TRUE(WaitFor([&] { return IsIconic(app_.Hwnd()) != FALSE; }));
-        RECT rc = pattern_.Rect();
-        SendMouse(0, rc.left + 60, rc.top + 50);
-        // Tracking frames the window under the cursor in blue, just inside its edges.
-        int step = 0;
-        ASSERT_TRUE(WaitFor([&] {
-            SendMouse(0, rc.left + 60 + (++step % 2), rc.top + 50);  // the user's hand is never quite still
-            return ScreenPixel(rc.left + 2, rc.top + 50) == RGB(0, 0, 255);
-        }, 10000))
-            << "the window is framed; the screen shows " << std::hex << ScreenPixel(rc.left + 2, rc.top + 50)
-            << " under the window " << WindowFromPoint(POINT{rc.left + 60, rc.top + 50}) << ", ours "
-            << pattern_.Hwnd() << ", Tessary iconic " << IsIconic(app_.Hwnd());
-        Click(rc.left + 60, rc.top + 50);
-        ASSERT_TRUE(app_.Restored());
+        ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_WINDOW));
+        const RECT rc = pattern_.Rect();
+        ASSERT_NO_FATAL_FAILURE(
+            PickWindowAt(app_, {rc.left + 60, rc.top + 50}, {rc.left + 2, rc.top + 50}, PatternAt(2, 50)));
         ASSERT_TRUE(WaitFor([&] { return PreviewShows(kPatternW, kPatternH, PatternAt); }, 15000))
             << "the preview shows the capture";
     }
@@ -211,7 +201,7 @@ protected:
     HWND WaitFileDialog() const {
         HWND found = nullptr;
         WaitFor([&] {
-            found = app_.FindOwnWhere("#32770", nullptr, [](HWND hwnd) {
+            found = app_.FindOwnWhere(kDialogClassName, nullptr, [](HWND hwnd) {
                 return GetDlgItem(hwnd, kNameCombo) || GetDlgItem(hwnd, kNameEdit);
             });
             return found != nullptr;
@@ -230,7 +220,7 @@ protected:
             SendMessageA(list, CB_SETCURSEL, type - 1, 0);
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kTypeList, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
         }
-        TypeName(dialog, name);
+        ASSERT_NO_FATAL_FAILURE(TypeName(dialog, name));
         Tap(VK_RETURN);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000)) << "the dialog closes";
     }
@@ -255,16 +245,15 @@ protected:
 
     // Save File, then the dialog answered.
     void Save(int type, const std::string& name) {
-        ASSERT_TRUE(app_.Foreground());
-        ClickCentre(GetDlgItem(app_.Hwnd(), kSaveFileButton));
-        AnswerFileDialog(WaitFileDialog(), type, name);
+        ASSERT_TRUE(ClickButton(app_, IDC_SAVE_FILE));
+        ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(WaitFileDialog(), type, name));
     }
 
     // A box of the program with this caption; its text, and then it is answered.
     std::string AnswerBox(const char* caption, int button) {
         HWND box = nullptr;
         WaitFor([&] {
-            box = app_.FindOwnWhere("#32770", caption, [&](HWND hwnd) { return hwnd != app_.Hwnd(); });
+            box = app_.FindOwnWhere(kDialogClassName, caption, [&](HWND hwnd) { return hwnd != app_.Hwnd(); });
             return box != nullptr;
         }, 10000);
         if (!box) return "(no box \"" + std::string(caption) + "\")";
@@ -281,8 +270,8 @@ protected:
 const char kJpegDepthText[] = "Color depth must be  at least 16 bit for JPG!\n\n     The image must be saved as a BMP";
 
 TEST_F(SaveE2e, BmpAtEachDepthHasItsBitsTableAndColours) {
-    StartWithPattern();
-    CapturePattern();
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
     const std::string folder = TestFolder();
     struct Case {
         char menuKey;  // 0: the depth at start
@@ -299,7 +288,7 @@ TEST_F(SaveE2e, BmpAtEachDepthHasItsBitsTableAndColours) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.menuKey) ChooseDepth(c.menuKey);
-        Save(1, folder + c.name);
+        ASSERT_NO_FATAL_FAILURE(Save(1, folder + c.name));
         const std::vector<unsigned char> file = WaitFile(folder + c.name + ".bmp");
         ASSERT_GT(file.size(), 54u);
         EXPECT_EQ('B', file[0]);
@@ -346,11 +335,11 @@ bool PaletteDisplay() {
 
 TEST_F(SaveE2e, JpegAtTwentyFourKeepsThePictureAndBelowSixteenIsRefused) {
     if (PaletteDisplay()) GTEST_SKIP() << "a palette display refuses JPEG at every depth (tested on its own)";
-    StartWithPattern();
-    CapturePattern();
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
     const std::string folder = TestFolder();
-    ChooseDepth('I');  // 16: the image is at 24, a JPEG may be saved
-    Save(2, folder + "photo");
+    ASSERT_NO_FATAL_FAILURE(ChooseDepth('I'));  // 16: the image is at 24, a JPEG may be saved
+    ASSERT_NO_FATAL_FAILURE(Save(2, folder + "photo"));
     const std::vector<unsigned char> file = WaitFile(folder + "photo.jpg");
     Picture picture;
     ASSERT_TRUE(Decode(file, &picture)) << stbi_failure_reason();
@@ -372,9 +361,9 @@ TEST_F(SaveE2e, JpegAtTwentyFourKeepsThePictureAndBelowSixteenIsRefused) {
 
     for (char key : {'B', '4'}) {
         SCOPED_TRACE(key);
-        ChooseDepth(key);
+        ASSERT_NO_FATAL_FAILURE(ChooseDepth(key));
         const std::string name = std::string("refused") + key;
-        Save(2, folder + name);
+        ASSERT_NO_FATAL_FAILURE(Save(2, folder + name));
         EXPECT_EQ(kJpegDepthText, AnswerBox("Color Error", IDOK));
         EXPECT_FALSE(Exists(folder + name + ".jpg"));
         EXPECT_FALSE(Exists(folder + name));
@@ -382,10 +371,10 @@ TEST_F(SaveE2e, JpegAtTwentyFourKeepsThePictureAndBelowSixteenIsRefused) {
 }
 
 TEST_F(SaveE2e, GifHasAFullTableItsTopLeftPixelFirstAndNeedsEightBits) {
-    StartWithPattern();
-    CapturePattern();
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
     const std::string folder = TestFolder();
-    Save(3, folder + "picture");  // typed without an extension
+    ASSERT_NO_FATAL_FAILURE(Save(3, folder + "picture"));  // typed without an extension
     const std::vector<unsigned char> file = WaitFile(folder + "picture.gif");
     ASSERT_GT(file.size(), 13u + 768u);
     EXPECT_EQ(0, std::memcmp(file.data(), "GIF87a", 6));
@@ -398,18 +387,20 @@ TEST_F(SaveE2e, GifHasAFullTableItsTopLeftPixelFirstAndNeedsEightBits) {
     for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << p.x << "," << p.y;
 
     // From 4 bits the user is asked; OK saves at 8 bits.
-    ChooseDepth('4');
-    Save(3, folder + "fromfour");
+    ASSERT_NO_FATAL_FAILURE(ChooseDepth('4'));
+    ASSERT_NO_FATAL_FAILURE(Save(3, folder + "fromfour"));
     EXPECT_EQ("Color depth must be 8 bits for GIF.", AnswerBox("", IDOK));
     const std::vector<unsigned char> eight = WaitFile(folder + "fromfour.gif");
     ASSERT_GT(eight.size(), 13u);
     EXPECT_EQ(0xF7, eight[10]);
     ASSERT_TRUE(Decode(eight, &picture));
+    ASSERT_EQ(kPatternW, picture.w);
+    ASSERT_EQ(kPatternH, picture.h);
     for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << p.x << "," << p.y;
 
     // Cancel: "Try Again", and nothing is written.
-    ChooseDepth('4');
-    Save(3, folder + "cancelled");
+    ASSERT_NO_FATAL_FAILURE(ChooseDepth('4'));
+    ASSERT_NO_FATAL_FAILURE(Save(3, folder + "cancelled"));
     EXPECT_EQ("Color depth must be 8 bits for GIF.", AnswerBox("", IDCANCEL));
     EXPECT_EQ("Please try your save again as a bitmap.", AnswerBox("Try Again", IDOK));
     EXPECT_FALSE(Exists(folder + "cancelled.gif"));
@@ -417,8 +408,8 @@ TEST_F(SaveE2e, GifHasAFullTableItsTopLeftPixelFirstAndNeedsEightBits) {
 }
 
 TEST_F(SaveE2e, NameIsTheDialogsFolderAndTitleWithTheExtensionAlwaysAppended) {
-    StartWithPattern();
-    CapturePattern();
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
     const std::string folder = TestFolder();
     const std::string shown = folder + "shown\\";
     const std::string other = folder + "other\\";
@@ -435,13 +426,12 @@ TEST_F(SaveE2e, NameIsTheDialogsFolderAndTitleWithTheExtensionAlwaysAppended) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
-        ASSERT_TRUE(app_.Foreground());
-        ClickCentre(GetDlgItem(app_.Hwnd(), kSaveFileButton));
+        ASSERT_TRUE(ClickButton(app_, IDC_SAVE_FILE));
         HWND dialog = WaitFileDialog();
         // The user first goes to the folder "shown" (typing it and Enter shows it).
-        TypeName(dialog, shown);
+        ASSERT_NO_FATAL_FAILURE(TypeName(dialog, shown));
         Tap(VK_RETURN);
-        AnswerFileDialog(dialog, 1, c.typed ? c.typed : other + "typed_folder");
+        ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(dialog, 1, c.typed ? c.typed : other + "typed_folder"));
         const std::string where = std::string(c.folder) == "shown" ? shown : other;
         EXPECT_FALSE(WaitFile(where + c.written).empty()) << where + c.written;
         EXPECT_FALSE(Exists((where == shown ? other : shown) + c.written)) << "and nowhere else";
@@ -449,20 +439,22 @@ TEST_F(SaveE2e, NameIsTheDialogsFolderAndTitleWithTheExtensionAlwaysAppended) {
 }
 
 TEST_F(SaveE2e, SecondCaptureAtAnotherDepthIsWhatIsSaved) {
-    StartWithPattern();
-    CapturePattern();
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
     const std::string folder = TestFolder();
-    ChooseDepth('B');
+    ASSERT_NO_FATAL_FAILURE(ChooseDepth('B'));
     pattern_.Invert();
     ASSERT_TRUE(WaitFor([&] { return pattern_.Shown(); }));
-    CapturePattern();
-    Save(1, folder + "second");
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    ASSERT_NO_FATAL_FAILURE(Save(1, folder + "second"));
     const std::vector<unsigned char> file = WaitFile(folder + "second.bmp");
     ASSERT_GT(file.size(), 54u);
     EXPECT_EQ(8u, Le16(file, 28));
     EXPECT_EQ(1078u, Le32(file, 10));
     Picture picture;
     ASSERT_TRUE(Decode(file, &picture));
+    ASSERT_EQ(kPatternW, picture.w);
+    ASSERT_EQ(kPatternH, picture.h);
     for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << "inverted at " << p.x << "," << p.y;
 }
 
@@ -480,17 +472,18 @@ TEST_F(SaveE2e, QuitPromptOkSavesThroughTheDialogCancelWritesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StartWithPattern();
-        CapturePattern();
+        ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+        ASSERT_NO_FATAL_FAILURE(CapturePattern());
         if (c.saveFirst) {
-            Save(1, folder + c.name);
+            ASSERT_NO_FATAL_FAILURE(Save(1, folder + c.name));
             WaitFile(folder + c.name + std::string(".bmp"));
         }
-        ASSERT_TRUE(app_.Foreground());
-        ClickCentre(GetDlgItem(app_.Hwnd(), IDCANCEL));
+        ASSERT_TRUE(ClickButton(app_, IDCANCEL));
         if (c.answer) {
             EXPECT_EQ("Save Capture Before Exiting?", AnswerBox("Save?", c.answer));
-            if (c.answer == IDOK) AnswerFileDialog(WaitFileDialog(), 1, folder + c.name);
+            if (c.answer == IDOK) {
+                ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(WaitFileDialog(), 1, folder + c.name));
+            }
         } else {
             EXPECT_TRUE(app_.Exited(15000));
         }
@@ -568,14 +561,13 @@ void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
 class OpenE2e : public SaveE2e {
 protected:
     void Open(const std::string& path) {
-        ASSERT_TRUE(app_.Foreground());
-        ClickCentre(GetDlgItem(app_.Hwnd(), kOpenButton));
-        AnswerFileDialog(WaitFileDialog(), 0, path);
+        ASSERT_TRUE(ClickButton(app_, IDC_OPEN));
+        ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(WaitFileDialog(), 0, path));
     }
 
     // Saves the current image as a 24-bit BMP and compares it with colourOf.
     void ExpectSavedPicture(const std::string& path, int w, int h, COLORREF (*colourOf)(int, int)) {
-        Save(1, path);
+        ASSERT_NO_FATAL_FAILURE(Save(1, path));
         const std::vector<unsigned char> file = WaitFile(path + ".bmp");
         ASSERT_GT(file.size(), 54u);
         EXPECT_EQ(file.size(), Le32(file, 2)) << "the header's size matches the file";
@@ -593,7 +585,7 @@ protected:
 };
 
 TEST_F(OpenE2e, BmpFilesOfEveryDepthOpenIntoThePreviewAndSaveBackTheSamePixels) {
-    StartWithPattern();
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     const std::string folder = TestFolder();
     struct Case {
         int bits;
@@ -607,45 +599,44 @@ TEST_F(OpenE2e, BmpFilesOfEveryDepthOpenIntoThePreviewAndSaveBackTheSamePixels) 
         const std::string name = "open" + std::to_string(c.bits) + (c.fileHeader ? "" : "_bare");
         SCOPED_TRACE(name);
         WriteBytes(folder + name + ".bmp", MakeBmp(kOpenW, kOpenH, c.bits, c.fileHeader, c.colourOf));
-        Open(folder + name + ".bmp");
+        ASSERT_NO_FATAL_FAILURE(Open(folder + name + ".bmp"));
         EXPECT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, c.colourOf); }, 10000)) << "the preview shows it";
-        ExpectSavedPicture(folder + name + "_saved", kOpenW, kOpenH, c.colourOf);
+        ASSERT_NO_FATAL_FAILURE(ExpectSavedPicture(folder + name + "_saved", kOpenW, kOpenH, c.colourOf));
     }
 }
 
 TEST_F(OpenE2e, ALargeFileScrollsABadFileIsRefusedAndCancelChangesNothing) {
-    StartWithPattern();
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     const std::string folder = TestFolder();
     WriteBytes(folder + "small.bmp", MakeBmp(kOpenW, kOpenH, 24, true, OpenedAt));
-    Open(folder + "small.bmp");
+    ASSERT_NO_FATAL_FAILURE(Open(folder + "small.bmp"));
     ASSERT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, OpenedAt); }, 10000));
-    EXPECT_FALSE(IsWindowVisible(GetDlgItem(app_.Hwnd(), kVScrollId))) << "it fits: no scroll bars";
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(app_.Hwnd(), IDC_VSCROLL))) << "it fits: no scroll bars";
 
     // Not a bitmap: the reader says so and the current image stays.
     const std::vector<unsigned char> text = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'};
     WriteBytes(folder + "bad.bmp", text);
-    Open(folder + "bad.bmp");
+    ASSERT_NO_FATAL_FAILURE(Open(folder + "bad.bmp"));
     EXPECT_EQ("Not A Valid DIB File!", AnswerBox("Tessary", IDOK));
     EXPECT_EQ("This is not a valid BITMAP file", AnswerBox("Tessary", IDOK));
     EXPECT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, OpenedAt); }, 5000));
-    ExpectSavedPicture(folder + "after_bad", kOpenW, kOpenH, OpenedAt);
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedPicture(folder + "after_bad", kOpenW, kOpenH, OpenedAt));
 
     // Cancelled: nothing changes.
-    ASSERT_TRUE(app_.Foreground());
-    ClickCentre(GetDlgItem(app_.Hwnd(), kOpenButton));
+    ASSERT_TRUE(ClickButton(app_, IDC_OPEN));
     HWND dialog = WaitFileDialog();
     ASSERT_NE(nullptr, dialog);
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 5000));
-    ExpectSavedPicture(folder + "after_cancel", kOpenW, kOpenH, OpenedAt);
+    ASSERT_NO_FATAL_FAILURE(ExpectSavedPicture(folder + "after_cancel", kOpenW, kOpenH, OpenedAt));
 
     // Larger than the pane: the preview shows its top-left corner with scroll bars.
     RECT pane = app_.PaneRect();
     const int bigW = pane.right - pane.left + 50, bigH = pane.bottom - pane.top + 40;
     WriteBytes(folder + "large.bmp", MakeBmp(bigW, bigH, 24, true, OpenedAt));
-    Open(folder + "large.bmp");
+    ASSERT_NO_FATAL_FAILURE(Open(folder + "large.bmp"));
     EXPECT_TRUE(WaitFor([&] {
-        return IsWindowVisible(GetDlgItem(app_.Hwnd(), kVScrollId)) && IsWindowVisible(GetDlgItem(app_.Hwnd(), kHScrollId));
+        return IsWindowVisible(GetDlgItem(app_.Hwnd(), IDC_VSCROLL)) && IsWindowVisible(GetDlgItem(app_.Hwnd(), IDC_HSCROLL));
     }, 10000)) << "scroll bars for a picture larger than the pane";
     EXPECT_TRUE(WaitFor([&] { return PreviewShows(bigW, bigH, OpenedAt); }, 10000));
 }
@@ -748,24 +739,26 @@ TEST_F(OpenE2e, V5TopDownAnd565FilesOpenAndSaveBackTheirPictureAHuffmanFileIsRef
 // refused at every depth. Meaningful only there: run the end-to-end tests on an 8-bit screen.
 TEST_F(SaveE2e, OnAPaletteDisplayBmpKeepsTheScreensColoursAndJpegIsRefused) {
     if (!PaletteDisplay()) GTEST_SKIP() << "the screen has no palette";
-    StartWithPattern();
-    CapturePattern();
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
     const std::string folder = TestFolder();
     const RECT rc = pattern_.Rect();
     std::vector<COLORREF> onScreen;
     for (POINT p : kSamples) onScreen.push_back(ScreenPixel(rc.left + p.x, rc.top + p.y));
 
-    Save(1, folder + "palette");
+    ASSERT_NO_FATAL_FAILURE(Save(1, folder + "palette"));
     Picture picture;
     ASSERT_TRUE(Decode(WaitFile(folder + "palette.bmp"), &picture)) << stbi_failure_reason();
+    ASSERT_EQ(kPatternW, picture.w);
+    ASSERT_EQ(kPatternH, picture.h);
     for (size_t i = 0; i < onScreen.size(); ++i)
         EXPECT_EQ(onScreen[i], picture.At(kSamples[i].x, kSamples[i].y)) << kSamples[i].x << "," << kSamples[i].y;
 
     for (char key : {'T', 'I', 'B', '4'}) {
         SCOPED_TRACE(key);
-        ChooseDepth(key);
+        ASSERT_NO_FATAL_FAILURE(ChooseDepth(key));
         const std::string name = std::string("jpeg") + key;
-        Save(2, folder + name);
+        ASSERT_NO_FATAL_FAILURE(Save(2, folder + name));
         EXPECT_EQ(kJpegDepthText, AnswerBox("Color Error", IDOK));
         EXPECT_FALSE(Exists(folder + name + ".jpg"));
     }

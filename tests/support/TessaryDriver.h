@@ -4,21 +4,25 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "app/res/resource.h"
+#include "base/WindowNames.h"
 #include "tests/support/WinInput.h"
 #include "tests/support/WinWait.h"
+#include "tests/support/XInput.h"
 
 #include <gtest/gtest.h>
 
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 namespace tessary_e2e {
 
-const int kPreviewId = 1020, kVScrollId = 1037, kHScrollId = 1038;
-const int kSaveFileButton = 1023, kOpenButton = 1029, kCaptureWindowButton = 1021;
-const UINT kTrayIconId = 204;
+// The program's tray icon bears the number of its menu.
+const UINT kTrayIconId = IDM_TRAY;
 
 // ---- What a user reads ----
 
@@ -47,6 +51,44 @@ inline void DeleteTree(const std::string& folder) {
         FindClose(find);
     }
     RemoveDirectoryA(base.c_str());
+}
+
+// Presses the keys in order and releases them in reverse, as a hand does a combination.
+inline void PressCombination(std::initializer_list<WORD> keys) {
+    for (WORD k : keys) SendKey(k, false);
+    for (auto it = keys.end(); it != keys.begin();) SendKey(*--it, true);
+}
+
+// A message sent to hwnd has been handled by its thread (false after timeoutMs). The answer
+// comes back as a message of ours, so the wait is ours and keeps its limit: a blocking send
+// with a timeout was seen to wait on without end under Wine on an 8-bit display.
+inline bool HandledThere(HWND hwnd, DWORD timeoutMs = 5000) {
+    struct Answer {
+        static VOID CALLBACK Came(HWND, UINT, ULONG_PTR data, LRESULT) { *reinterpret_cast<bool*>(data) = true; }
+    };
+    auto* done = new bool(false);  // outlives a late answer: leaked only when none comes in time
+    if (!SendMessageCallbackA(hwnd, WM_NULL, 0, 0, Answer::Came, reinterpret_cast<ULONG_PTR>(done))) {
+        delete done;
+        return false;
+    }
+    if (!WaitFor([&] { return *done; }, timeoutMs)) return false;
+    delete done;
+    return true;
+}
+
+// ---- Processes ----
+
+// How many processes run the program of this file name (e.g. "Tessary.exe").
+inline int ProcessesNamed(const char* exeName) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    int n = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (lstrcmpiA(entry.szExeFile, exeName) == 0) ++n;
+    CloseHandle(snapshot);
+    return n;
 }
 
 // Chooses an item of the popup menu that is open by its underlined letter. The menu takes keys
@@ -84,14 +126,31 @@ public:
         if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si,
                             &m_pi))
             return false;
-        if (!WaitFor([&] { return (m_hwnd = FindOwn("#32770", "Tessary")) != nullptr && IsWindowVisible(m_hwnd); },
-                     30000))
+        if (!WaitFor([&] {
+                return (m_hwnd = FindOwn(kDialogClassName, kMainWindowCaption)) != nullptr && IsWindowVisible(m_hwnd);
+            }, 30000))
             return false;
         // The main window is visible from its creation, but the dialog manager shows it once
         // more (SW_SHOWNORMAL) the first time its queue runs empty: a capture command clicked
         // before then minimises the window and has it restored at once. A user's first click
         // comes after the program has gone idle; so does ours.
-        return WaitForInputIdle(m_pi.hProcess, 30000) == 0;
+        if (WaitForInputIdle(m_pi.hProcess, 30000) != 0) return false;
+        CatchUp();
+        return true;
+    }
+
+    // Visible is what Tessary has asked of the window system; under Wine the X server then maps
+    // the window and tells Tessary so, and Tessary takes that news in only when it next waits
+    // for messages. Taken in after the user's first input, it undoes that input: the map event
+    // restores a window that Capture Window has just minimised, and the pointer position it
+    // carries moves the cursor back to where the X pointer was when the window appeared. So
+    // before input goes to a window that has just appeared: Tessary waits once (its requests
+    // reach the X server), an X round trip of our own (the server has answered them), and
+    // Tessary waits twice more (it has read the answers).
+    void CatchUp() const {
+        RoundTrip();
+        detail::XRoundTrip();
+        RoundTrip();
     }
 
     // A visible top-level window of this process (caption null: any).
@@ -121,12 +180,12 @@ public:
         if (!m_pi.hProcess) return;
         if (WaitForSingleObject(m_pi.hProcess, 0) != WAIT_OBJECT_0) {
             for (const char* caption : {"About Tessary", "Legal"}) {
-                HWND box = FindOwnShownOrNot("#32770", caption);
+                HWND box = FindOwnShownOrNot(kDialogClassName, caption);
                 if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
             }
             PostMessageA(m_hwnd, WM_COMMAND, IDCANCEL, 0);
             bool ended = WaitFor([&] {
-                HWND prompt = FindOwn("#32770", "Save?");
+                HWND prompt = FindOwn(kDialogClassName, "Save?");
                 if (prompt) PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
                 return WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0;
             }, 15000);
@@ -161,18 +220,18 @@ public:
         nid.hWnd = m_hwnd;
         nid.uID = kTrayIconId;
         nid.uFlags = NIF_TIP;
-        lstrcpyA(nid.szTip, "Tessary");
+        lstrcpyA(nid.szTip, kMainWindowCaption);
         return Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
     }
 
     // What the tray icon tells the window when the mouse acts on it.
     void TrayMessage(UINT mouseMessage) const {
-        PostMessageA(m_hwnd, RegisterWindowMessageA("WM_MYTRAY"), kTrayIconId, mouseMessage);
+        PostMessageA(m_hwnd, RegisterWindowMessageA(kMsgNameTray), kTrayIconId, mouseMessage);
     }
 
     RECT PaneRect() const {
         RECT rc;
-        GetWindowRect(GetDlgItem(m_hwnd, kPreviewId), &rc);
+        GetWindowRect(GetDlgItem(m_hwnd, IDC_PREVIEW), &rc);
         return rc;
     }
 
@@ -197,6 +256,12 @@ public:
     HANDLE Process() const { return m_pi.hProcess; }
 
 private:
+    // Returns once Tessary's thread has gone back for messages twice: a message sent to it is
+    // handled at its next call for messages, so the second answer comes after a full wait.
+    void RoundTrip() const {
+        for (int i = 0; i < 2; ++i) HandledThere(m_hwnd);
+    }
+
     HWND Find(const char* cls, const char* caption, bool visibleOnly,
               const std::function<bool(HWND)>& test = nullptr) const {
         HWND hwnd = nullptr;

@@ -1,3 +1,4 @@
+#include "app/res/resource.h"
 #include "hooklib/KeyMatch.h"
 
 #include <gtest/gtest.h>
@@ -68,21 +69,21 @@ TEST(HotKeyHeld, TestsInOrderAndStopsAtFirstKeyUp) {
 TEST(MatchHotKeys, DefaultsGiveTheirButtons) {
     HotKeys work[4] = {HotKeys(CTRL, SHIFT, F12, 3), HotKeys(CTRL, SHIFT, F11, 3),
                        HotKeys(CTRL, SHIFT, F9, 3), HotKeys(CTRL, SHIFT, F10, 3)};
-    EXPECT_EQ(std::vector<int>{1022}, Match(work, HeldKeys{CTRL, SHIFT, F12}));
-    EXPECT_EQ(std::vector<int>{1021}, Match(work, HeldKeys{CTRL, SHIFT, F11}));
-    EXPECT_EQ(std::vector<int>{1046}, Match(work, HeldKeys{CTRL, SHIFT, F9}));
-    EXPECT_EQ(std::vector<int>{1051}, Match(work, HeldKeys{CTRL, SHIFT, F10}));
+    EXPECT_EQ(std::vector<int>{IDC_CAPTURE_SCREEN}, Match(work, HeldKeys{CTRL, SHIFT, F12}));
+    EXPECT_EQ(std::vector<int>{IDC_CAPTURE_WINDOW}, Match(work, HeldKeys{CTRL, SHIFT, F11}));
+    EXPECT_EQ(std::vector<int>{IDC_SELECT_AREA}, Match(work, HeldKeys{CTRL, SHIFT, F9}));
+    EXPECT_EQ(std::vector<int>{IDC_EDIT}, Match(work, HeldKeys{CTRL, SHIFT, F10}));
     EXPECT_TRUE(Match(work, HeldKeys{CTRL, F12}).empty());
     // Held together with other keys, a combination still holds (and is reported at every event).
-    EXPECT_EQ(std::vector<int>{1022}, Match(work, HeldKeys{CTRL, SHIFT, F12, ALT}));
+    EXPECT_EQ(std::vector<int>{IDC_CAPTURE_SCREEN}, Match(work, HeldKeys{CTRL, SHIFT, F12, ALT}));
 }
 
 TEST(MatchHotKeys, OverlappingCombinationsReportedInKindOrder) {
     HotKeys work[4] = {HotKeys(CTRL, SHIFT, F9, 3), HotKeys(), HotKeys(CTRL, F9, 0, 2), HotKeys(F9, 0, 0, 1)};
-    EXPECT_EQ((std::vector<int>{1022, 1046, 1051}), Match(work, HeldKeys{CTRL, SHIFT, F9}));
-    EXPECT_EQ((std::vector<int>{1046, 1051}), Match(work, HeldKeys{CTRL, F9}));
+    EXPECT_EQ((std::vector<int>{IDC_CAPTURE_SCREEN, IDC_SELECT_AREA, IDC_EDIT}), Match(work, HeldKeys{CTRL, SHIFT, F9}));
+    EXPECT_EQ((std::vector<int>{IDC_SELECT_AREA, IDC_EDIT}), Match(work, HeldKeys{CTRL, F9}));
     HotKeys all[4] = {HotKeys(F9, 0, 0, 1), HotKeys(F9, 0, 0, 1), HotKeys(F9, 0, 0, 1), HotKeys(F9, 0, 0, 1)};
-    EXPECT_EQ((std::vector<int>{1022, 1021, 1046, 1051}), Match(all, HeldKeys{F9}));
+    EXPECT_EQ((std::vector<int>{IDC_CAPTURE_SCREEN, IDC_CAPTURE_WINDOW, IDC_SELECT_AREA, IDC_EDIT}), Match(all, HeldKeys{F9}));
 }
 
 TEST(MouseHookPost, LeftButtonInClientAndNonClientAreas) {

@@ -1,20 +1,11 @@
 // A second program for the end-to-end tests: a plain window that takes the keyboard focus, so
 // that the hooks run in a process other than the test's. It counts what reaches it and
 // answers questions about it by message.
-#include <windows.h>
+#include "tests/e2e/helpers/focus_target_protocol.h"
 
 namespace {
 
-const char kClass[] = "TessaryFocusTarget";
-const char kCaption[] = "Focus Target";
-
-// Questions the tests send (SendMessage, answered in the result).
-const UINT kAskKeyDowns = WM_APP + 1;   // wParam: virtual key; key-down messages seen for it
-const UINT kAskKeyUps = WM_APP + 2;     // wParam: virtual key; key-up messages seen for it
-const UINT kAskMouse = WM_APP + 3;      // mouse button messages seen
-const UINT kAskMoves = WM_APP + 4;      // mouse moves seen
-const UINT kQuit = WM_APP + 5;
-const UINT kTakeFocus = WM_APP + 6;
+using namespace focus_target;
 
 LONG g_keyDowns[256];
 LONG g_keyUps[256];
@@ -71,9 +62,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     wc.hInstance = instance;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kClass;
+    wc.lpszClassName = kClassName;
     if (!RegisterClassA(&wc)) return 1;
-    HWND hwnd = CreateWindowExA(0, kClass, kCaption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 400, 300,
+    HWND hwnd = CreateWindowExA(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 400, 300,
                                 nullptr, nullptr, instance, nullptr);
     if (!hwnd) return 1;
     SetForegroundWindow(hwnd);

@@ -1,0 +1,103 @@
+// The mouse and keyboard as the X server gives them, under Wine: `xdotool` on our Xvfb display.
+// A position given through SendInput from the test's process moves Wine's idea of the cursor
+// but not always the X pointer, and a window that appears or moves under the X pointer then
+// reports a move to the old X position (the centre of a fresh screen, or the last place the
+// pointer really was): a program that reads GetCursorPos, or a button between its press and
+// release, can see the cursor jump back. Through the X server every program sees one pointer.
+// Off Wine (no xdotool) the same calls fall back to SendInput.
+#pragma once
+
+#include "tests/support/WinInput.h"
+#include "tests/support/WinWait.h"
+
+#include <cstdio>
+#include <string>
+
+namespace tessary_e2e {
+
+namespace detail {
+
+// The Unix path of a Windows path, where Wine can tell it (empty elsewhere).
+inline std::string UnixPath(const std::string& windowsPath) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    static const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix) return "";
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
+    char* unixPath = toUnix(wide);
+    if (!unixPath) return "";
+    std::string out(unixPath);
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return out;
+}
+
+inline bool HaveXdotool() {
+    static const bool have = !UnixPath(ProgramFolder()).empty() &&
+                             GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES;
+    return have;
+}
+
+}  // namespace detail
+
+// Runs `xdotool ARGS` and waits until it has finished: a Unix process gives Wine no handle to
+// wait on, so it leaves a mark beside the test program when it is done.
+inline bool Xdotool(const std::string& args) {
+    if (!detail::HaveXdotool()) return false;
+    static unsigned calls = 0;
+    const std::string mark = ProgramFolder() + "\\xdotool_done_" + std::to_string(GetCurrentProcessId()) + "_" +
+                             std::to_string(++calls);
+    DeleteFileA(mark.c_str());
+    std::string command = "/bin/sh -c \"/usr/bin/xdotool " + args + " && : > '" + detail::UnixPath(mark) + "'\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    if (pi.hThread) CloseHandle(pi.hThread);
+    bool done = WaitFor([&] { return GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
+    DeleteFileA(mark.c_str());
+    return done;
+}
+
+namespace detail {
+// A request of our own that the X server answers: it has handled every request that reached it
+// before. Nothing to wait for off Wine.
+inline void XRoundTrip() {
+    if (HaveXdotool()) Xdotool("getmouselocation >/dev/null");
+}
+}  // namespace detail
+
+inline bool CursorAt(int x, int y) {
+    POINT p;
+    return GetCursorPos(&p) && p.x == x && p.y == y;
+}
+
+// Puts the pointer at (x, y) for every program: true once this process reads it there too.
+inline bool PointerTo(int x, int y) {
+    if (!detail::HaveXdotool()) {
+        SendMouse(0, x, y);
+        return WaitFor([&] { return CursorAt(x, y); }, 5000);
+    }
+    return Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)) &&
+           WaitFor([&] { return CursorAt(x, y); }, 5000);
+}
+
+// A left click where the pointer is put first.
+inline bool PointerClick(int x, int y) {
+    if (!PointerTo(x, y)) return false;
+    if (!detail::HaveXdotool()) {
+        SendMouse(MOUSEEVENTF_LEFTDOWN, x, y);
+        SendMouse(MOUSEEVENTF_LEFTUP, x, y);
+        return true;
+    }
+    return Xdotool("click 1");
+}
+
+inline bool PointerClickCentre(HWND hwnd) {
+    RECT rc;
+    if (!GetWindowRect(hwnd, &rc)) return false;
+    return PointerClick((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
+}  // namespace tessary_e2e
