@@ -14,11 +14,14 @@
 #include "image/PackedDib.h"
 
 // Screen pictures are mostly flat areas and text. Measured on a 1920 x 1080 desktop-like
-// picture against libpng's defaults (all five filters tried per row, level 6): one cheap
-// filter (Up: a flat area or a repeated text line becomes zeros) and run-length matching find
-// the same long runs at a fraction of the time; level 6's longer searches gain little on such
-// rows. Palette rows stay unfiltered, as the PNG authors advise.
-const PngWriteSettings kPngScreenSettings = {PNG_FILTER_UP, 6, Z_RLE};
+// picture against libpng's defaults (all five filters tried on every row, zlib level 6): the
+// per-row trial of every filter costs a third of the time and buys nothing on such pictures;
+// Sub alone turns flat areas into zeros and keeps horizontal gradients small, and level 5's
+// shorter match search keeps the file smaller than the default's at well under its time.
+// Run-length matching (Z_RLE) is fast but loses on text, whose repeats are not in the
+// neighbouring pixel. Palette rows stay unfiltered at level 6, as libpng itself writes them:
+// filters only scatter the indices.
+const PngWriteSettings kPngScreenSettings = {PNG_FILTER_SUB, 5, Z_DEFAULT_STRATEGY};
 
 const char kPngUnsupportedText[] = "Only uncompressed 1, 4, 8, 16, 24 and 32-bit images can be saved as PNG!";
 
@@ -109,8 +112,8 @@ PngWriteResult RunEncoder(PngJob* job) {
     } else {
         png_set_filter(job->png, PNG_FILTER_TYPE_BASE, job->settings.filters);
     }
-    png_set_compression_level(job->png, job->settings.level);
-    png_set_compression_strategy(job->png, job->settings.strategy);
+    png_set_compression_level(job->png, indexed ? Z_DEFAULT_COMPRESSION : job->settings.level);
+    png_set_compression_strategy(job->png, indexed ? Z_DEFAULT_STRATEGY : job->settings.strategy);
     // Fewer, larger IDAT chunks: fewer calls into the sink.
     png_set_compression_buffer_size(job->png, 64 * 1024);
     png_write_info(job->png, job->info);

@@ -13,7 +13,8 @@
 
 // How the encoder compresses. The defaults suit screen pictures; see Png.cpp for why.
 struct PngWriteSettings {
-    int filters;     // PNG_FILTER_* bits for true-colour rows; palette rows are never filtered
+    // For true-colour rows; palette rows are written unfiltered at zlib's default level.
+    int filters;     // PNG_FILTER_* bits
     int level;       // zlib level
     int strategy;    // zlib strategy
 };
