@@ -71,10 +71,17 @@ bool RunDecoder(PngReadJob* job) {
         return false;
     }
     png_set_read_fn(job->png, job, OnPngRead);
+#ifdef TESSARY_PNG_FUZZING
+    // The fuzz target's build only: checksums would stop nearly every mutated input at its
+    // first chunk, before any of our handling is reached.
+    png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
     // Ancillary chunks are not kept; no single chunk may ask for more than 8 MiB.
     png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     png_set_chunk_malloc_max(job->png, 8u * 1024u * 1024u);
-    png_set_user_limits(job->png, 0x7FFFFFFF / 4, 0x7FFFFFFF / 4);
+    // The library's row buffers (up to 8 bytes a pixel) are sized by the width before any
+    // check of ours; wider pictures than this are not screens.
+    png_set_user_limits(job->png, 65535, 0x7FFFFFFF / 4);
     png_read_info(job->png, job->info);
 
     png_uint_32 width = 0, height = 0;
@@ -85,11 +92,17 @@ bool RunDecoder(PngReadJob* job) {
     // Palette and gray pictures keep their indices; the rest become blue, green, red.
     const bool indexed = type == PNG_COLOR_TYPE_PALETTE ||
                          (type == PNG_COLOR_TYPE_GRAY && (depth <= 8 || !trns));
-    WORD bits = 24;
+    const WORD bits = !indexed ? 24 : depth == 2 || depth == 16 ? 8 : static_cast<WORD>(depth);
+    // Refused before any buffer of the picture's size is made.
+    BITMAPINFOHEADER header;
+    DibInitHeader(&header, static_cast<LONG>(width), static_cast<LONG>(height), bits);
+    DWORD total = 0, stride = 0;
+    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || !DibTotalSizeChecked(&header, &total) ||
+        !DibRowBytesChecked(header.biWidth, bits, &stride) || total > job->maxBlock)
+        png_error(job->png, "the picture is too large");
     RGBQUAD table[256];
     std::memset(table, 0, sizeof table);
     if (indexed) {
-        bits = depth == 2 || depth == 16 ? 8 : static_cast<WORD>(depth);
         if (depth == 2) png_set_packing(job->png);
         if (depth == 16) png_set_scale_16(job->png);
         if (type == PNG_COLOR_TYPE_PALETTE) {
@@ -130,12 +143,6 @@ bool RunDecoder(PngReadJob* job) {
     png_set_interlace_handling(job->png);
     png_read_update_info(job->png, job->info);
 
-    BITMAPINFOHEADER header;
-    DibInitHeader(&header, static_cast<LONG>(width), static_cast<LONG>(height), bits);
-    DWORD total = 0, stride = 0;
-    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || !DibTotalSizeChecked(&header, &total) ||
-        !DibRowBytesChecked(header.biWidth, bits, &stride) || total > job->maxBlock)
-        png_error(job->png, "the picture is too large");
     if (png_get_rowbytes(job->png, job->info) > stride) png_error(job->png, "unexpected row layout");
     job->block = DibAlloc(total);
     job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));

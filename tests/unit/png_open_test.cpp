@@ -9,6 +9,7 @@
 #include "tests/unit/png_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <unistd.h>
 
@@ -358,6 +359,12 @@ TEST(PngOpen, BadFilesAreRefusedWithAReason) {
     Bytes zero = good;
     std::memset(&zero[16], 0, 4);  // width 0
     cases.push_back({"width 0", zero});
+    Bytes wide = good;  // 134 million pixels wide, its checksum right: refused before any row buffer
+    const uint8_t width[4] = {0x08, 0x00, 0x00, 0x05};
+    std::memcpy(&wide[16], width, 4);
+    const uLong sum = crc32(0, &wide[12], 17);
+    for (int i = 0; i < 4; ++i) wide[29 + i] = static_cast<uint8_t>(sum >> (24 - 8 * i));
+    cases.push_back({"wider than any screen", wide});
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string reason;
