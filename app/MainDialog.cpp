@@ -3,6 +3,7 @@
 #include "app/MainDialog.h"
 
 #include "app/AppGlobals.h"
+#include "app/Clipboard.h"
 #include "app/ColorDepth.h"
 #include "app/GifJob.h"
 #include "app/HotKeyStartup.h"
@@ -85,6 +86,7 @@ BOOL CMainDialog::OnInitDialog() {
     InstallHook(m_hWndHook, m_bFirstInstance ? 1 : 0);
     g_hwndMain = m_hWnd;
     SetFatalImageFailureHandler(DestroyMainWindow);
+    InstallCopyKey(m_hWnd);
 
     char about[64] = "";
     LoadStringA(AfxGetResourceHandle(), IDS_ABOUTBOX, about, sizeof about);
@@ -140,6 +142,7 @@ void CMainDialog::OnDestroy() {
     g_pEditSlots = nullptr;
     m_editSlots.reset();
     m_driver.Detach();  // its timers, the mouse capture and the mouse hook
+    RemoveCopyKey();
     InstallHook(m_hWndHook, 0);
     if (g_hDib) {
         DibFree(g_hDib);
