@@ -3,27 +3,44 @@
 #include "app/AppGlobals.h"
 #include "image/DibClipboard.h"
 #include "image/Globals.h"
+#include "framework/Subclass.h"
 #include "image/GlobalsWin.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
-HHOOK s_hFilter = nullptr;
-HWND s_hwndMain = nullptr;
-
-bool IsCopyKey(const MSG& msg) {
-    return msg.message == WM_KEYDOWN && msg.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
+bool IsCopyKey(UINT message, WPARAM wParam) {
+    return message == WM_KEYDOWN && wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
 }
 
-// Sees each message of the main dialog's loop before the dialog manager does. Keys for other
-// windows of the program (the file dialog's name field) keep their own CTRL+C.
-LRESULT CALLBACK CopyKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
-    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-    if (code == MSGF_DIALOGBOX && msg && s_hwndMain && IsCopyKey(*msg) &&
-        (msg->hwnd == s_hwndMain || IsChild(s_hwndMain, msg->hwnd))) {
-        CopyCurrentImage(s_hwndMain);
-        return TRUE;
+// One control of the main window: CTRL+C there copies the image, every other key is its own.
+class CCopyKeyControl : public CSubclass {
+public:
+    explicit CCopyKeyControl(HWND hwndMain) : m_hwndMain(hwndMain) {}
+
+protected:
+    LRESULT OnSubclassMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (IsCopyKey(message, wParam)) {
+            CopyCurrentImage(m_hwndMain);
+            return 0;
+        }
+        return CallOriginal(message, wParam, lParam);
     }
-    return CallNextHookEx(s_hFilter, code, wParam, lParam);
+
+private:
+    HWND m_hwndMain;
+};
+
+std::vector<std::unique_ptr<CCopyKeyControl>> s_controls;
+
+BOOL CALLBACK TakeControl(HWND hwnd, LPARAM hwndMain) {
+    auto control = std::make_unique<CCopyKeyControl>(reinterpret_cast<HWND>(hwndMain));
+    // A control that another part of the window has subclassed already keeps its own keys.
+    if (GetParent(hwnd) == reinterpret_cast<HWND>(hwndMain) && control->Subclass(hwnd))
+        s_controls.push_back(std::move(control));
+    return TRUE;
 }
 
 }  // namespace
@@ -44,12 +61,7 @@ bool CopyCurrentImage(HWND hwndMain) {
 
 void InstallCopyKey(HWND hwndMain) {
     RemoveCopyKey();
-    s_hwndMain = hwndMain;
-    s_hFilter = SetWindowsHookExA(WH_MSGFILTER, CopyKeyFilter, nullptr, GetCurrentThreadId());
+    EnumChildWindows(hwndMain, TakeControl, reinterpret_cast<LPARAM>(hwndMain));
 }
 
-void RemoveCopyKey() {
-    if (s_hFilter) UnhookWindowsHookEx(s_hFilter);
-    s_hFilter = nullptr;
-    s_hwndMain = nullptr;
-}
+void RemoveCopyKey() { s_controls.clear(); }

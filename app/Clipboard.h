@@ -1,6 +1,5 @@
 // CTRL+C in the main window: the current image goes to the clipboard as CF_DIB. The main
-// window is a dialog whose keys go to its controls, so the key is taken from the dialog's
-// message loop through a message filter hook of this thread.
+// window is a dialog whose keys go to its controls, so each control takes the key for it.
 #pragma once
 
 #include "base/wintypes.h"
@@ -9,6 +8,7 @@
 // True when the clipboard holds it.
 bool CopyCurrentImage(HWND hwndMain);
 
-// Watches the dialog loop of hwndMain for CTRL+C; RemoveCopyKey stops watching.
+// The controls of hwndMain take CTRL+C (those subclassed already excepted); RemoveCopyKey
+// gives them their own procedures back.
 void InstallCopyKey(HWND hwndMain);
 void RemoveCopyKey();
