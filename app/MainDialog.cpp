@@ -86,7 +86,6 @@ BOOL CMainDialog::OnInitDialog() {
     InstallHook(m_hWndHook, m_bFirstInstance ? 1 : 0);
     g_hwndMain = m_hWnd;
     SetFatalImageFailureHandler(DestroyMainWindow);
-    InstallCopyKey(m_hWnd);
 
     char about[64] = "";
     LoadStringA(AfxGetResourceHandle(), IDS_ABOUTBOX, about, sizeof about);
@@ -111,6 +110,8 @@ BOOL CMainDialog::OnInitDialog() {
     m_driver.Attach(m_hWnd, this);
 
     m_trayIcon.Add(m_hWnd, kTrayIconId, g_uMsgTray, m_hIcon, kMainWindowCaption);
+    // Last: the controls that other parts subclass (the preview pane) are theirs by now.
+    InstallCopyKey(m_hWnd);
     return TRUE;
 }
 
