@@ -3,6 +3,7 @@
 #include "app/MainDialog.h"
 
 #include "app/AppGlobals.h"
+#include "app/Clipboard.h"
 #include "app/ColorDepth.h"
 #include "app/GifJob.h"
 #include "app/HotKeyStartup.h"
@@ -109,6 +110,8 @@ BOOL CMainDialog::OnInitDialog() {
     m_driver.Attach(m_hWnd, this);
 
     m_trayIcon.Add(m_hWnd, kTrayIconId, g_uMsgTray, m_hIcon, kMainWindowCaption);
+    // Last: the controls that other parts subclass (the preview pane) are theirs by now.
+    InstallCopyKey(m_hWnd);
     return TRUE;
 }
 
@@ -140,6 +143,7 @@ void CMainDialog::OnDestroy() {
     g_pEditSlots = nullptr;
     m_editSlots.reset();
     m_driver.Detach();  // its timers, the mouse capture and the mouse hook
+    RemoveCopyKey();
     InstallHook(m_hWndHook, 0);
     if (g_hDib) {
         DibFree(g_hDib);

@@ -1,4 +1,4 @@
-// The Open command: a BMP file becomes the current image, as if it had just been captured.
+// The Open command: a BMP or PNG file becomes the current image, as if it had just been captured.
 #include "base/Screen.h"
 #include "app/OpenCommand.h"
 
@@ -9,6 +9,7 @@
 #include "base/Messages.h"
 #include "framework/GdiOwners.h"
 #include "image/BmpOpen.h"
+#include "image/PngOpen.h"
 #include "image/Globals.h"
 #include "image/SaveFile.h"
 
@@ -41,7 +42,7 @@ void RunOpenCommand(HWND hwndMain) {
     std::string path;
     if (!ChooseBmpFile(&path)) return;
 
-    CDibBlock block = OpenBmpFile(path);
+    CDibBlock block = OpenImageFile(path);
     if (!block) return;  // the user has been told why
     auto* info = static_cast<BITMAPINFO*>(DibLock(block.Get()));
     const DWORD total = DibTotalSize(&info->bmiHeader);

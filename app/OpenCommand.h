@@ -7,7 +7,7 @@
 
 #include <string>
 
-// Runs the open dialog (BMP files); true with the chosen full path when the user chose a file.
+// Runs the open dialog (BMP and PNG files); true with the chosen full path when the user chose a file.
 bool RunOpenDialog(std::string* path);
 
 // The open dialog as the Open commands run it (the tests' replacement, if any).

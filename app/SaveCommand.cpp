@@ -1,6 +1,6 @@
-// The Save command: BMP and JPEG are written at once, GIF by the background job. Each format
-// is written at the depth it needs: BMP at the chosen depth (16 taken as 24), JPEG at 24, GIF
-// at 8.
+// The Save command: BMP, JPEG and PNG are written at once, GIF by the background job. Each
+// format is written at the depth it needs: BMP and PNG at the chosen depth (16 taken as 24),
+// JPEG at 24, GIF at 8.
 #include "base/Screen.h"
 #include "app/SaveCommand.h"
 
@@ -17,6 +17,7 @@
 #include "image/BmpFile.h"
 #include "image/Globals.h"
 #include "image/Jpeg.h"
+#include "image/Png.h"
 #include "image/SaveFile.h"
 #include "image/ScreenConvert.h"
 
@@ -85,6 +86,17 @@ void SaveBmp(const SaveDialogAnswer& answer) {
     g_iLastDepth = g_iColorDepth;
 }
 
+// As BMP: the chosen depth, 4 and 8 bits as palette PNGs with the image's colour table.
+void SavePng(const SaveDialogAnswer& answer) {
+    if (g_iColorDepth == 16) g_iColorDepth = 24;
+    if (g_lpDib) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
+    if (!PrepareCurrentImage()) return;
+    g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_PNG);
+    WritePngFile(g_strSaveName);
+    g_bUnsaved = false;
+    g_iLastDepth = g_iColorDepth;
+}
+
 }  // namespace
 
 SaveDialogAnswer RunSaveDialog() {
@@ -125,6 +137,8 @@ void RunSaveCommand(HWND hwndMain) {
             SaveJpeg(hwndMain, display, answer);
         } else if (type == SAVE_GIF) {
             SaveGif(hwndMain, answer);
+        } else if (type == SAVE_PNG) {
+            SavePng(answer);
         } else if (type == kGifRefused) {
             ShowMessage(MessageOwner::MainWindow, kTryAgainText, "Try Again", MB_OK, hwndMain);
         } else {

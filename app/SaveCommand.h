@@ -11,10 +11,10 @@ struct SaveDialogAnswer {
     INT_PTR result = IDCANCEL;  // IDOK when the user chose a file
     std::string pathName;       // the dialog's full path
     std::string fileName;       // the dialog's file title (the name without its folder)
-    int filterIndex = 1;        // the chosen type: 1 BMP, 2 JPEG, 3 GIF
+    int filterIndex = 1;        // the chosen type: 1 BMP, 2 JPEG, 3 GIF, 4 PNG
 };
 
-// Runs the save dialog (initial name "MyFile", the three types).
+// Runs the save dialog (initial name "MyFile", the four types).
 SaveDialogAnswer RunSaveDialog();
 
 // For tests: replaces the save dialog (null restores it). Returns the previous one.

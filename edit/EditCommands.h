@@ -29,3 +29,6 @@ void OnEditRotate(HWND hwnd);
 void OnEditOpen();
 void OnEditSave();
 void OnEditPrint();
+
+// EditClipboard.cpp: CTRL+C, the window's picture to the clipboard at its slot's depth.
+bool OnEditCopy(HWND hwnd);

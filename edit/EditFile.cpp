@@ -1,4 +1,4 @@
-// The edit window's File menu: Open replaces the slot's image with a BMP file; Save hands the
+// The edit window's File menu: Open replaces the slot's image with a BMP or PNG file; Save hands the
 // image to the main window, which saves it with its own Save command; Print asks the main
 // window to print its own image.
 #include "edit/EditCommands.h"
@@ -8,6 +8,7 @@
 #include "capture/CaptureState.h"
 #include "edit/EditWindow.h"
 #include "image/BmpOpen.h"
+#include "image/PngOpen.h"
 #include "image/Globals.h"
 #include "image/GlobalsWin.h"
 
@@ -19,7 +20,7 @@ void OnEditOpen() {
     std::string path;
     const EditHost& host = GetEditHost();
     if (!host.runOpenDialog || !host.runOpenDialog(&path)) return;
-    CDibBlock block = OpenBmpFile(path);
+    CDibBlock block = OpenImageFile(path);
     if (!block) return;  // the user has been told why; the slot is unchanged
     EditSlot* slot = CurrentEditSlot();
     if (!slot) return;

@@ -214,6 +214,12 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
         OnCommand(hwnd, LOWORD(wParam));
         break;
+    case WM_KEYDOWN:
+        if (wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+            OnEditCopy(hwnd);
+            return 0;
+        }
+        break;
     default:
         break;
     }

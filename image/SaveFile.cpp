@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-const char kSaveFilter[] = "Bitmap Files *.bmp|*.bmp|JPEG Files *.jpg|*.jpg|GIF File *.gif|*.gif||";
-const char kOpenFilter[] = "Bitmap Files (*.bmp)|*.bmp||";
+const char kSaveFilter[] = "Bitmap Files *.bmp|*.bmp|JPEG Files *.jpg|*.jpg|GIF File *.gif|*.gif|PNG (*.png)|*.png||";
+const char kOpenFilter[] = "Bitmap Files (*.bmp)|*.bmp|PNG (*.png)|*.png||";
 
 std::string FilterList(const char* filter) {
     std::string list(filter ? filter : "");
@@ -22,6 +22,7 @@ const char* SaveExtension(int type) {
     switch (type) {
     case SAVE_JPEG: return ".jpg";
     case SAVE_GIF: return ".gif";
+    case SAVE_PNG: return ".png";
     default: return ".bmp";
     }
 }

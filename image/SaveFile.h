@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-// File types of the save dialog, in the order of the dialog's type index (1, 2, 3).
+// File types of the save dialog, in the order of the dialog's type index (1, 2, 3, 4).
 enum SaveFileType {
     SAVE_BMP = 1,
     SAVE_JPEG = 2,
     SAVE_GIF = 3,
+    SAVE_PNG = 4,
 };
 
 // Filter of the save dialog: description and pattern pairs separated by '|'. Each type has a
@@ -23,7 +24,7 @@ extern const char kOpenFilter[];
 // The platform's form of a '|'-separated filter: fields ended by NUL, the list by a second NUL.
 std::string FilterList(const char* filter);
 
-// Extension a type appends: ".jpg", ".gif", and ".bmp" for every other value.
+// Extension a type appends: ".jpg", ".gif", ".png", and ".bmp" for every other value.
 const char* SaveExtension(int type);
 
 // Where a save goes: the folder of the dialog's full path, the file title the dialog returns

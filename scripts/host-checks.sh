@@ -1,9 +1,9 @@
 # Host checks beyond the unit tests, sourced by scripts/test.sh after them (it sets $root,
 # $build, $logs and the function `check NAME CMD...`).
 #
-# The BMP reader's fuzz target (clang, libFuzzer, AddressSanitizer) is built in $build/fuzz;
-# its seed corpus is generated there. Two checks: every seed is read without a crash, and a
-# short fuzzing run from the seeds finds nothing.
+# The BMP and PNG readers' fuzz targets (clang, libFuzzer, AddressSanitizer) are built in
+# $build/fuzz; their seed corpora are generated there. Two checks each: every seed is read
+# without a crash, and a short fuzzing run from the seeds finds nothing.
 
 fuzz_build=$build/fuzz
 bmp_fuzzer=$fuzz_build/tests/fuzz/bmp_read_fuzzer
@@ -38,9 +38,38 @@ bmp_fuzz_short() {
       -artifact_prefix="$fuzz_build/" -print_final_stats=1 "$work" "$bmp_seeds"
 }
 
+# The PNG reader's fuzz target, the same two checks on its own seeds.
+png_fuzzer=$fuzz_build/tests/fuzz/png_read_fuzzer
+png_seeds=$fuzz_build/png-seeds
+
+png_corpus_replay() {
+  { [ -f "$fuzz_build/build.ninja" ] || CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fuzz_build" -G Ninja \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON >"$logs/fuzz-png-configure.log" 2>&1; } &&
+    cmake --build "$fuzz_build" --target png_read_fuzzer >"$logs/fuzz-png-build.log" 2>&1 &&
+    rm -rf "$png_seeds" && python3 "$root/scripts/make_png_corpus.py" "$png_seeds" ||
+    { echo "PNG fuzz target or corpus could not be made: see $logs/fuzz-png-build.log"; return 1; }
+  local files=("$png_seeds"/*) out
+  out=$("$png_fuzzer" -malloc_limit_mb=64 "${files[@]}" 2>&1) || { echo "$out"; return 1; }
+  echo "$out"
+  local ran
+  ran=$(grep -c '^Executed ' <<<"$out")
+  echo "replayed $ran of ${#files[@]} seeds"
+  [ "$ran" -eq "${#files[@]}" ]
+}
+
+png_fuzz_short() {
+  [ -x "$png_fuzzer" ] || { echo "no fuzz target"; return 1; }
+  local work=$fuzz_build/png-corpus-work
+  rm -rf "$work" && mkdir -p "$work"
+  "$png_fuzzer" -seed=1 -max_total_time=20 -max_len=4096 -malloc_limit_mb=64 -rss_limit_mb=2048 \
+      -artifact_prefix="$fuzz_build/png-" -print_final_stats=1 "$work" "$png_seeds"
+}
+
 if command -v clang++-14 >/dev/null 2>&1; then
   check bmp_corpus_replay bmp_corpus_replay
   check bmp_fuzz_short bmp_fuzz_short
+  check png_corpus_replay png_corpus_replay
+  check png_fuzz_short png_fuzz_short
 else
   echo "[ check ] clang++-14 missing: fuzz checks not run"
   failed=$((failed + 1))

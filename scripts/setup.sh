@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Tessary needs from the distribution and builds the target's JPEG library.
-# Safe to run again: it installs only what is missing and reuses the cached library.
+# Installs what Tessary needs from the distribution and builds the target's JPEG, zlib and PNG
+# libraries. Safe to run again: it installs only what is missing and reuses the cached libraries.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +12,7 @@ if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 packages=(
   cmake make ninja-build pkg-config
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-  libjpeg62-turbo-dev googletest libgtest-dev libbenchmark-dev libstb-dev libgif-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev libstb-dev libgif-dev
   wine wine32:i386 xvfb fonts-wine x11-utils xdotool
   clang-14 libclang-rt-14-dev
   nasm dpkg-dev
@@ -56,6 +56,8 @@ jpeg_lib=$deps/jpeg-i686/lib/libjpeg.a
 jpeg_flags="-DUSE_CLZ_INTRINSIC"
 jpeg_stamp=$deps/jpeg-i686/tessary-flags
 if [ -f "$jpeg_lib" ] && [ "$(cat "$jpeg_stamp" 2>/dev/null)" != "$jpeg_flags" ]; then rm -rf "$deps/jpeg-i686" "$deps/jpeg-build"; fi
+zlib_lib=$deps/zlib-i686/lib/libz.a
+png_lib=$deps/png-i686/lib/libpng16.a
 if [ ${#missing[@]} -gt 0 ] || { [ ! -f "$jpeg_lib" ] && [ $need_update -eq 1 ]; }; then need_update=1; fi
 
 if [ $need_update -eq 1 ] || [ ${#missing[@]} -gt 0 ]; then
@@ -82,4 +84,43 @@ if [ ! -f "$jpeg_lib" ]; then
   cmake --install "$deps/jpeg-build" >/dev/null
   echo "$jpeg_flags" >"$jpeg_stamp"
   echo "setup: built $jpeg_lib"
+fi
+
+# fetch_source PACKAGE: the distribution's source package unpacked under $deps/src. A mirror may
+# carry the binaries of a security update without its sources: then the newest version whose
+# sources it has serves.
+fetch_source() {
+  local pkg=$1 v
+  mkdir -p "$deps/src"
+  (cd "$deps/src" && apt-get source -q "$pkg" >"$deps/src/$pkg-source.log" 2>&1) && return 0
+  for v in $(apt-cache showsrc "$pkg" | awk '/^Version:/ {print $2}' | sort -u | sort -Vr); do
+    (cd "$deps/src" && apt-get source -q "$pkg=$v" >>"$deps/src/$pkg-source.log" 2>&1) && return 0
+  done
+  echo "setup: no source package of $pkg could be fetched (see $deps/src/$pkg-source.log)" >&2
+  return 1
+}
+
+# zlib for the target, static, from the distribution's source package (its configure script
+# with the cross compiler, in a copy so that the unpacked sources stay as they came).
+if [ ! -f "$zlib_lib" ]; then
+  ls -d "$deps"/src/zlib-*/ >/dev/null 2>&1 || fetch_source zlib
+  src=$(ls -d "$deps"/src/zlib-*/ | head -n 1)
+  rm -rf "$deps/zlib-build" && cp -r "$src" "$deps/zlib-build"
+  (cd "$deps/zlib-build" && CHOST=i686-w64-mingw32 CC=i686-w64-mingw32-gcc-posix CFLAGS="-O2" \
+    ./configure --static --prefix="$deps/zlib-i686" && make libz.a && make install) >"$deps/zlib-build.log" 2>&1
+  echo "setup: built $zlib_lib"
+fi
+
+# libpng for the target, static, on that zlib.
+if [ ! -f "$png_lib" ]; then
+  ls -d "$deps"/src/libpng1.6-*/ >/dev/null 2>&1 || fetch_source libpng1.6
+  src=$(ls -d "$deps"/src/libpng1.6-*/ | head -n 1)
+  cmake -S "$src" -B "$deps/png-build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps/png-i686" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_LIBRARY="$zlib_lib" -DZLIB_INCLUDE_DIR="$deps/zlib-i686/include" >"$deps/png-configure.log"
+  cmake --build "$deps/png-build" >"$deps/png-build.log"
+  cmake --install "$deps/png-build" >/dev/null
+  echo "setup: built $png_lib"
 fi

@@ -2,6 +2,7 @@
 // 256-colour table: a desktop-like picture (flat areas and text) and noise.
 #include "image/Gif.h"
 #include "tests/bench/ratio.h"
+#include "tests/bench/screenshot_picture.h"
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -16,30 +17,17 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+constexpr int kWidth = bench::kScreenshotWidth;
+constexpr int kHeight = bench::kScreenshotHeight;
 
 struct Picture {
     std::vector<uint8_t> pixels;  // palette indices, top row first
     std::vector<GifColorType> palette;
 };
 
-// Title bar, flat desktop bands, and a white window full of small glyphs in a few colours.
 Picture Screenshot() {
     Picture p;
-    p.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            uint8_t v = static_cast<uint8_t>(y < 24 ? 200 : (x / 300 + y / 200) % 6 + 10);
-            if (x > 100 && x < kWidth - 100 && y > 60 && y < kHeight - 60) {
-                v = 255;
-                const int cx = x % 9, cy = y % 18;
-                const uint32_t glyph = static_cast<uint32_t>(x / 9) * 2654435761u ^ static_cast<uint32_t>(y / 18) * 40503u;
-                if (cy < 12 && cx < 7 && ((glyph >> (cx * 2 + cy)) & 1)) v = static_cast<uint8_t>(glyph % 4);
-            }
-            p.pixels[static_cast<size_t>(y) * kWidth + x] = v;
-        }
-    }
+    p.pixels = bench::ScreenshotIndices();
     return p;
 }
 
@@ -56,9 +44,10 @@ Picture Noise() {
 
 std::vector<GifColorType> Palette() {
     std::vector<GifColorType> palette(256);
-    for (int i = 0; i < 256; ++i)
-        palette[i] = GifColorType{static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
-                                  static_cast<GifByteType>(i * 7)};
+    for (int i = 0; i < 256; ++i) {
+        const bench::ScreenshotColour c = bench::ScreenshotPaletteEntry(i);
+        palette[i] = GifColorType{c.red, c.green, c.blue};
+    }
     return palette;
 }
 

@@ -216,7 +216,7 @@ protected:
         if (type) {
             HWND list = GetDlgItem(dialog, kTypeList);
             ASSERT_NE(nullptr, list);
-            ASSERT_EQ(3, SendMessageA(list, CB_GETCOUNT, 0, 0)) << "BMP, JPEG and GIF can all be chosen";
+            ASSERT_EQ(4, SendMessageA(list, CB_GETCOUNT, 0, 0)) << "BMP, JPEG, GIF and PNG can all be chosen";
             SendMessageA(list, CB_SETCURSEL, type - 1, 0);
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kTypeList, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
         }

@@ -48,17 +48,22 @@ std::vector<unsigned char> Make8Bit(int width, int height, int colors, const std
 
 TEST(SaveFilter, EveryTypeReachesTheDialogInOrder) {
     auto pairs = PlatformPairs(FilterList(kSaveFilter));
-    ASSERT_EQ(3u, pairs.size());
+    ASSERT_EQ(4u, pairs.size());
     EXPECT_EQ("Bitmap Files *.bmp", pairs[0].first);
     EXPECT_EQ("*.bmp", pairs[0].second);
     EXPECT_EQ("JPEG Files *.jpg", pairs[1].first);
     EXPECT_EQ("*.jpg", pairs[1].second);
     EXPECT_EQ("GIF File *.gif", pairs[2].first);
     EXPECT_EQ("*.gif", pairs[2].second);
+    EXPECT_EQ("PNG (*.png)", pairs[3].first);
+    EXPECT_EQ("*.png", pairs[3].second);
 
     auto open = PlatformPairs(FilterList(kOpenFilter));
-    ASSERT_EQ(1u, open.size());
+    ASSERT_EQ(2u, open.size());
     EXPECT_EQ("Bitmap Files (*.bmp)", open[0].first);
+    EXPECT_EQ("*.bmp", open[0].second);
+    EXPECT_EQ("PNG (*.png)", open[1].first);
+    EXPECT_EQ("*.png", open[1].second);
 
     std::string list = FilterList("A|*.a");  // no closing bars: still a terminated list
     EXPECT_EQ(std::string("A\0*.a\0\0", 7), list);
@@ -71,6 +76,8 @@ TEST(SavePath, FolderOfTheFullPathTitleAndExtension) {
         {"D:\\other\\pic", "pic", SAVE_JPEG, "D:\\other\\pic.jpg"},
         {"C:\\a\\MyFile.bmp", "MyFile.bmp", SAVE_BMP, "C:\\a\\MyFile.bmp.bmp"},  // always appended
         {"C:\\a\\x.gif", "x.gif", SAVE_GIF, "C:\\a\\x.gif.gif"},
+        {"C:\\a\\shot", "shot", SAVE_PNG, "C:\\a\\shot.png"},
+        {"C:\\a\\y.png", "y.png", SAVE_PNG, "C:\\a\\y.png.png"},
         {"C:\\a\\b", "b", 10, "C:\\a\\b.bmp"},
         {"name", "name", SAVE_BMP, "name.bmp"},
     };

@@ -319,6 +319,68 @@ TEST_F(SaveCommand, JpegMovesTheCheckToTwentyFourAndKeepsThePicture) {
     EXPECT_EQ(0, wrong) << "the picture, top row first";
 }
 
+// Colour of pixel (x, y), counted from the top, of a packed image at any depth it can hold.
+COLORREF PackedPixel(const BITMAPINFO* dib, int x, int y) {
+    const BITMAPINFOHEADER& h = dib->bmiHeader;
+    const BYTE* row = DibBits(&h) + static_cast<size_t>(h.biHeight - 1 - y) * DibRowBytes(h.biWidth, h.biBitCount);
+    if (h.biBitCount == 24) return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    const int index = h.biBitCount == 8 ? row[x] : x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+    const RGBQUAD& q = dib->bmiColors[index];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
+TEST_F(SaveCommand, PngAtEveryDepthIsThePictureAsTheBmpSaveWritesIt) {
+    struct Case {
+        UINT command;
+        int depth;      // of the image written
+        int pngDepth;   // IHDR bit depth
+        int pngType;    // IHDR colour type: 2 RGB, 3 palette
+    } cases[] = {{IDM_DEPTH_24, 24, 8, 2}, {IDM_DEPTH_16, 24, 8, 2}, {IDM_DEPTH_8, 8, 8, 3}, {IDM_DEPTH_4, 4, 4, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        s_boxes.clear();
+        ApplyColorDepthCommand(m_hwnd, c.command);
+        Choose("shot" + std::to_string(c.command), SAVE_PNG);
+        RunSaveCommand(m_hwnd);
+        EXPECT_TRUE(s_boxes.empty());
+        EXPECT_FALSE(g_bUnsaved);
+        ASSERT_EQ(c.depth, g_lpDib->bmiHeader.biBitCount) << "the current image at the depth saved";
+        const std::vector<unsigned char> file = ReadFileBytes(m_folder + "shot" + std::to_string(c.command) + ".png");
+        ASSERT_GT(file.size(), 33u) << "the extension is appended";
+        EXPECT_EQ(0, std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8));
+        EXPECT_EQ(c.pngDepth, file[24]);
+        EXPECT_EQ(c.pngType, file[25]);
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 3);
+        ASSERT_NE(nullptr, pixels) << stbi_failure_reason();
+        ASSERT_EQ(kW, w);
+        ASSERT_EQ(kH, h);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const unsigned char* p = pixels + 3 * (y * kW + x);
+                if (RGB(p[0], p[1], p[2]) != PackedPixel(g_lpDib, x, y) && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+        stbi_image_free(pixels);
+        EXPECT_EQ(0, wrong) << "the image at the chosen depth, top row first";
+    }
+}
+
+TEST_F(SaveCommand, PngThatCannotBeCreatedIsToldAsBmpIsAndNothingIsLeft) {
+    s_dialog = SaveDialogAnswer{};
+    s_dialog.result = IDOK;
+    s_dialog.pathName = m_folder + "missing\\shot";
+    s_dialog.fileName = "shot";
+    s_dialog.filterIndex = SAVE_PNG;
+    RunSaveCommand(m_hwnd);
+    const std::string path = m_folder + "missing\\shot.png";
+    ASSERT_EQ(1u, s_boxes.size());
+    EXPECT_EQ("Unable to create " + path + ".", s_boxes[0].text);
+    EXPECT_EQ(MessageOwner::App, s_boxes[0].owner);
+    EXPECT_FALSE(FileExists(path));
+}
+
 // ---- The background GIF job ----
 
 TEST_F(SaveCommand, SaveDuringAGifJobIsBusyAndTheJobWritesThePictureItTook) {
@@ -345,7 +407,7 @@ TEST_F(SaveCommand, SaveDuringAGifJobIsBusyAndTheJobWritesThePictureItTook) {
     // would replace it), and every save, of any type, is refused.
     std::memset(g_lpDib->bmiColors, 0, 256 * sizeof(RGBQUAD));
     std::memset(DibBits(&g_lpDib->bmiHeader), 7, stride * kH);
-    for (int type : {SAVE_BMP, SAVE_JPEG, SAVE_GIF}) {
+    for (int type : {SAVE_BMP, SAVE_JPEG, SAVE_GIF, SAVE_PNG}) {
         SCOPED_TRACE(type);
         s_boxes.clear();
         Choose("second", type);
@@ -435,8 +497,8 @@ TEST_F(SaveCommand, GifJobKeepsAWholeLongName) {
 TEST_F(SaveCommand, RepeatedSavesOfEveryTypeLeaveNoBlockOrObjectBehind) {
     auto round = [&](int i) {
         static const UINT depths[] = {IDM_DEPTH_24, IDM_DEPTH_8, IDM_DEPTH_4, IDM_DEPTH_16};
-        ApplyColorDepthCommand(m_hwnd, depths[i % 4]);
-        Choose("round" + std::to_string(i % 3), i % 3 + 1);  // BMP, JPEG, GIF in turn
+        ApplyColorDepthCommand(m_hwnd, depths[(i + i / 4) % 4]);
+        Choose("round" + std::to_string(i % 4), i % 4 + 1);  // BMP, JPEG, GIF, PNG in turn, at every depth
         RunSaveCommand(m_hwnd);
         FinishGifJob();
         PumpMessages();

@@ -1,0 +1,221 @@
+#include "image/PngOpen.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include "base/ExclusiveFile.h"
+#include "base/Messages.h"
+#include "image/BmpOpen.h"
+
+const char kPngInvalidText[] = "This is not a valid PNG file";
+
+namespace {
+
+const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Everything the decoder touches lives here, outside the frame that calls setjmp.
+struct PngReadJob {
+    png_structp png;
+    png_infop info;
+    jmp_buf jump;
+    const BYTE* data;
+    size_t size;
+    size_t position;
+    DWORD maxBlock;
+    char reason[200];
+    DibHandle block;        // the packed image being filled; freed on a fault
+    png_bytep* rows;        // malloc'ed: the block's rows, top row first
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    PngReadJob* job = static_cast<PngReadJob*>(png_get_error_ptr(png));
+    std::strncpy(job->reason, message ? message : "", sizeof job->reason - 1);
+    std::longjmp(job->jump, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void OnPngRead(png_structp png, png_bytep out, size_t count) {
+    PngReadJob* job = static_cast<PngReadJob*>(png_get_io_ptr(png));
+    if (count > job->size - job->position) png_error(png, "the file ends early");
+    std::memcpy(out, job->data + job->position, count);
+    job->position += count;
+}
+
+// Colour on white for an alpha of 0 (clear) to 255 (opaque), rounded.
+BYTE OnWhite(BYTE value, BYTE alpha) {
+    return static_cast<BYTE>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// Makes and fills job->block. No C++ object with a destructor may live in this frame: the
+// library's errors leave it by longjmp.
+bool RunDecoder(PngReadJob* job) {
+    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, OnPngError, OnPngWarning);
+    if (!job->png) return false;
+    job->info = png_create_info_struct(job->png);
+    if (!job->info) {
+        png_destroy_read_struct(&job->png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(job->jump)) {
+        png_destroy_read_struct(&job->png, &job->info, nullptr);
+        DibFree(job->block);
+        job->block = nullptr;
+        std::free(job->rows);
+        job->rows = nullptr;
+        return false;
+    }
+    png_set_read_fn(job->png, job, OnPngRead);
+#ifdef TESSARY_PNG_FUZZING
+    // The fuzz target's build only: checksums would stop nearly every mutated input at its
+    // first chunk, before any of our handling is reached.
+    png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#endif
+    // Ancillary chunks are not kept; no single chunk may ask for more than 8 MiB.
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_chunk_malloc_max(job->png, 8u * 1024u * 1024u);
+    // The library's row buffers (up to 8 bytes a pixel) are sized by the width before any
+    // check of ours; wider pictures than this are not screens.
+    png_set_user_limits(job->png, 65535, 0x7FFFFFFF / 4);
+    png_read_info(job->png, job->info);
+
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, type = 0, interlace = 0;
+    png_get_IHDR(job->png, job->info, &width, &height, &depth, &type, &interlace, nullptr, nullptr);
+    const bool trns = png_get_valid(job->png, job->info, PNG_INFO_tRNS) != 0;
+
+    // Palette and gray pictures keep their indices; the rest become blue, green, red.
+    const bool indexed = type == PNG_COLOR_TYPE_PALETTE ||
+                         (type == PNG_COLOR_TYPE_GRAY && (depth <= 8 || !trns));
+    const WORD bits = !indexed ? 24 : depth == 2 || depth == 16 ? 8 : static_cast<WORD>(depth);
+    // Refused before any buffer of the picture's size is made.
+    BITMAPINFOHEADER header;
+    DibInitHeader(&header, static_cast<LONG>(width), static_cast<LONG>(height), bits);
+    DWORD total = 0, stride = 0;
+    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || !DibTotalSizeChecked(&header, &total) ||
+        !DibRowBytesChecked(header.biWidth, bits, &stride) || total > job->maxBlock)
+        png_error(job->png, "the picture is too large");
+    RGBQUAD table[256];
+    std::memset(table, 0, sizeof table);
+    if (indexed) {
+        if (depth == 2) png_set_packing(job->png);
+        if (depth == 16) png_set_scale_16(job->png);
+        if (type == PNG_COLOR_TYPE_PALETTE) {
+            png_colorp plte = nullptr;
+            int count = 0;
+            png_get_PLTE(job->png, job->info, &plte, &count);
+            png_bytep alpha = nullptr;
+            int alphaCount = 0;
+            if (trns) png_get_tRNS(job->png, job->info, &alpha, &alphaCount, nullptr);
+            for (int i = 0; i < count && i < 256; ++i) {
+                const BYTE a = i < alphaCount ? alpha[i] : 255;
+                table[i].rgbRed = OnWhite(plte[i].red, a);
+                table[i].rgbGreen = OnWhite(plte[i].green, a);
+                table[i].rgbBlue = OnWhite(plte[i].blue, a);
+            }
+        } else {
+            const int levels = 1 << (depth == 16 ? 8 : depth);
+            for (int i = 0; i < levels; ++i) {
+                const BYTE v = static_cast<BYTE>(i * 255 / (levels - 1));
+                table[i] = RGBQUAD{v, v, v, 0};
+            }
+            png_color_16p key = nullptr;
+            if (trns) png_get_tRNS(job->png, job->info, nullptr, nullptr, &key);
+            if (key && key->gray < levels) table[key->gray] = RGBQUAD{255, 255, 255, 0};
+        }
+    } else {
+        if (depth == 16) png_set_scale_16(job->png);
+        png_set_expand(job->png);  // a tRNS key becomes alpha, gray below 8 bits becomes 8
+        if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job->png);
+        if ((type & PNG_COLOR_MASK_ALPHA) || trns) {
+            png_color_16 white;
+            std::memset(&white, 0, sizeof white);
+            white.red = white.green = white.blue = white.gray = 255;
+            png_set_background_fixed(job->png, &white, PNG_BACKGROUND_GAMMA_SCREEN, 0, PNG_FP_1);
+        }
+        png_set_bgr(job->png);
+    }
+    png_set_interlace_handling(job->png);
+    png_read_update_info(job->png, job->info);
+
+    if (png_get_rowbytes(job->png, job->info) > stride) png_error(job->png, "unexpected row layout");
+    job->block = DibAlloc(total);
+    job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+    if (!job->block || !job->rows) png_error(job->png, "not enough memory");
+    BYTE* start = static_cast<BYTE*>(DibLock(job->block));
+    std::memcpy(start, &header, sizeof header);
+    BITMAPINFOHEADER* made = reinterpret_cast<BITMAPINFOHEADER*>(start);
+    std::memcpy(start + sizeof header, table, DibColorTableSize(made));
+    BYTE* pixels = DibBits(made);
+    for (png_uint_32 y = 0; y < height; ++y) job->rows[y] = pixels + static_cast<size_t>(height - 1 - y) * stride;
+    png_read_image(job->png, job->rows);
+    png_read_end(job->png, nullptr);
+    DibUnlock(job->block);
+
+    png_destroy_read_struct(&job->png, &job->info, nullptr);
+    std::free(job->rows);
+    job->rows = nullptr;
+    return true;
+}
+
+}  // namespace
+
+bool IsPngSignature(const void* data, size_t size) {
+    return data && size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+}
+
+CDibBlock DecodePng(const void* data, size_t size, std::string* reason, DWORD maxBlock) {
+    if (!IsPngSignature(data, size)) {
+        if (reason) *reason = "no PNG signature";
+        return CDibBlock();
+    }
+    PngReadJob job;
+    std::memset(&job, 0, sizeof job);
+    job.data = static_cast<const BYTE*>(data);
+    job.size = size;
+    job.maxBlock = maxBlock;
+    if (!RunDecoder(&job)) {
+        if (reason) *reason = job.reason[0] ? job.reason : "the library could not start";
+        return CDibBlock();
+    }
+    return CDibBlock(job.block);
+}
+
+CDibBlock OpenPngFile(const std::string& path) {
+    ExclusiveFile file;
+    if (!file.Open(path, ExclusiveFile::Mode::Read)) {
+        ShowMessage(MessageOwner::App, path.c_str(), "", MB_OK);
+        return CDibBlock();
+    }
+    const int64_t length = file.Length();
+    std::vector<BYTE> bytes;
+    bool read = length >= 0 && static_cast<uint64_t>(length) <= kPngMaxFileSize;
+    if (read) {
+        bytes.resize(static_cast<size_t>(length));
+        read = file.Read(bytes.data(), bytes.size()) == bytes.size();
+    }
+    file.Close();
+    std::string reason = read ? "" : "the file is too large or cannot be read";
+    CDibBlock block = read ? DecodePng(bytes.data(), bytes.size(), &reason) : CDibBlock();
+    if (!block) {
+        const std::string text = std::string(kPngInvalidText) + ":\n" + reason + ".";
+        ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK);
+    }
+    return block;
+}
+
+CDibBlock OpenImageFile(const std::string& path) {
+    BYTE start[8] = {};
+    size_t got = 0;
+    {
+        ExclusiveFile probe;
+        if (probe.Open(path, ExclusiveFile::Mode::Read)) got = probe.Read(start, sizeof start);
+    }
+    // A file that cannot be opened goes to the BMP reader, which says so as it always has.
+    return IsPngSignature(start, got) ? OpenPngFile(path) : OpenBmpFile(path);
+}

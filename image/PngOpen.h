@@ -1,0 +1,31 @@
+// PNG files opened into the program's packed images, so that the rest of the program sees what
+// an opened BMP gives: palette and gray PNGs of 1, 4 and 8 bits keep their indices (2-bit ones
+// become 8-bit) with a full colour table, every other PNG becomes 24 bits. Transparency is
+// composed on white, 16-bit channels are reduced to 8 bits, interlaced files are read whole.
+#pragma once
+
+#include "image/PackedDib.h"
+
+#include <cstddef>
+#include <string>
+
+// Largest file the reader takes (the packed image it makes is capped by kDibMaxBlockSize).
+constexpr size_t kPngMaxFileSize = 256u * 1024u * 1024u;
+
+// Whether data starts with the eight bytes of a PNG signature.
+bool IsPngSignature(const void* data, size_t size);
+
+// Decodes a whole PNG held in memory. Empty on any fault, with the library's reason in reason
+// (when given); no packed image larger than maxBlock bytes is made.
+CDibBlock DecodePng(const void* data, size_t size, std::string* reason = nullptr,
+                    DWORD maxBlock = 256u * 1024u * 1024u);
+
+// Reads the PNG file at path. Empty when it cannot be read: the user has been told why (the
+// path when the file cannot be opened, kPngInvalidText and the reason when it is no sound PNG).
+CDibBlock OpenPngFile(const std::string& path);
+
+// The Open commands' reader: a file that starts with a PNG signature is read as PNG, any other
+// as BMP (OpenBmpFile, which tells the user its own reasons).
+CDibBlock OpenImageFile(const std::string& path);
+
+extern const char kPngInvalidText[];

@@ -1,0 +1,158 @@
+// CTRL+C as a user presses it: the captured pattern goes to the clipboard, and another program
+// of ours (clipboard_reader, as a paint program would) reads CF_DIB and gets the pattern's
+// pixels exactly; an edit window copies its own picture at its depth; without an image the
+// clipboard keeps what it had.
+#include "tests/e2e/pattern_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tessary_e2e;
+using namespace tessary_e2e::pattern_session;
+
+// Runs the reader; its exit code (-1 when it could not run or did not end).
+int RunReader(const std::string& out) {
+    const std::string exe = ProgramFolder() + "\\clipboard_reader.exe";
+    std::string command = "\"" + exe + "\" \"" + out + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si, &pi))
+        return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return static_cast<int>(code);
+}
+
+// Puts text on the clipboard from this program, so that a copy of nothing can be told apart.
+bool PutText(const char* text) {
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+    std::memcpy(GlobalLock(block), text, std::strlen(text) + 1);
+    GlobalUnlock(block);
+    const bool put = SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    return put;
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "(clipboard busy)";
+    HANDLE data = GetClipboardData(CF_TEXT);
+    if (data) {
+        text = static_cast<const char*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+bool ClipboardHasDib() { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }
+
+void PressCtrlC() {
+    SendKey(VK_CONTROL, false);
+    Tap('C');
+    SendKey(VK_CONTROL, true);
+}
+
+unsigned Le32(const std::vector<unsigned char>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<unsigned>(b[at + 3]) << 24;
+}
+
+class ClipboardE2e : public PatternSession {
+protected:
+    // CTRL+C in the window in front, then the reader's file once the clipboard holds an image
+    // (the text put there first goes when the copy arrives).
+    std::vector<unsigned char> CopyAndRead(const std::string& out) {
+        EXPECT_TRUE(PutText("before the copy"));
+        PressCtrlC();
+        EXPECT_TRUE(WaitFor(ClipboardHasDib, 10000)) << "the clipboard holds an image";
+        EXPECT_EQ(0, RunReader(out)) << "the other program read CF_DIB";
+        return ReadBytes(out);
+    }
+};
+
+TEST_F(ClipboardE2e, TheCapturedPatternPastesIntoAnotherProgramPixelForPixel) {
+    StartWithPattern();
+    CapturePattern();
+    const std::string folder = TestFolder("clipboard_e2e");
+    ASSERT_TRUE(app_.Foreground());
+    const std::vector<unsigned char> file = CopyAndRead(folder + "pasted.bmp");
+    ASSERT_GT(file.size(), 54u);
+    EXPECT_EQ(40u, Le32(file, 14)) << "a plain info header";
+    EXPECT_EQ(static_cast<unsigned>(kPatternW), Le32(file, 18));
+    EXPECT_EQ(static_cast<unsigned>(kPatternH), Le32(file, 22));
+    EXPECT_EQ(24u, file[28] | file[29] << 8u) << "at the depth of the capture";
+    EXPECT_EQ(14u + 40u + ((kPatternW * 3 + 3) / 4) * 4 * kPatternH, file.size()) << "header and bits, nothing else";
+    Picture picture;
+    ASSERT_TRUE(Decode(file, &picture)) << stbi_failure_reason();
+    ASSERT_EQ(kPatternW, picture.w);
+    ASSERT_EQ(kPatternH, picture.h);
+    EXPECT_EQ(0, WrongPixels(picture, PatternAt)) << "every pixel as captured";
+
+    // At 8 bits the next capture is copied at 8 bits, with its colour table.
+    ChooseDepth('B');
+    CapturePattern();
+    ASSERT_TRUE(app_.Foreground());
+    const std::vector<unsigned char> eight = CopyAndRead(folder + "pasted8.bmp");
+    ASSERT_GT(eight.size(), 54u + 1024u);
+    EXPECT_EQ(8u, eight[28] | eight[29] << 8u);
+    ASSERT_TRUE(Decode(eight, &picture)) << stbi_failure_reason();
+    for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << p.x << "," << p.y;
+}
+
+TEST_F(ClipboardE2e, WithoutAnImageNothingIsCopiedAndNothingSaid) {
+    StartWithPattern();
+    ASSERT_TRUE(PutText("kept"));
+    ASSERT_TRUE(app_.Foreground());
+    PressCtrlC();
+    // The keys after it are handled after it: once the Settings menu is open, CTRL+C has been.
+    ChooseMenu('S', {});
+    ASSERT_EQ(1, VisibleMenus());
+    Tap(VK_ESCAPE);
+    Tap(VK_ESCAPE);
+    ASSERT_TRUE(WaitFor([] { return VisibleMenus() == 0; }, 5000));
+    EXPECT_EQ("kept", ClipboardText());
+    EXPECT_FALSE(ClipboardHasDib());
+    EXPECT_EQ(nullptr, app_.FindOwnWhere("#32770", nullptr, [&](HWND hwnd) { return hwnd != app_.Hwnd(); }))
+        << "no box";
+}
+
+TEST_F(ClipboardE2e, AnEditWindowCopiesItsOwnPictureAtItsDepth) {
+    StartWithPattern();
+    CapturePattern();
+    const std::string folder = TestFolder("clipboard_e2e");
+    ASSERT_TRUE(app_.Foreground());
+    ClickCentre(GetDlgItem(app_.Hwnd(), kEditButton));
+    HWND edit = app_.WaitOwn("Edit", "Tessary");
+    ASSERT_NE(nullptr, edit) << "an edit window opens";
+    ASSERT_TRUE(app_.Foreground(edit));
+    const std::vector<unsigned char> file = CopyAndRead(folder + "edit24.bmp");
+    ASSERT_GT(file.size(), 54u);
+    EXPECT_EQ(24u, file[28] | file[29] << 8u);
+    Picture picture;
+    ASSERT_TRUE(Decode(file, &picture)) << stbi_failure_reason();
+    ASSERT_EQ(kPatternW, picture.w);
+    ASSERT_EQ(kPatternH, picture.h);
+    EXPECT_EQ(0, WrongPixels(picture, PatternAt));
+
+    // Its Color Depth menu at 4 bits: the copy is a 4-bit image with a 16-colour table.
+    ASSERT_TRUE(app_.Foreground(edit));
+    ChooseMenu('O', {'4'});
+    ASSERT_TRUE(app_.Foreground(edit));
+    const std::vector<unsigned char> four = CopyAndRead(folder + "edit4.bmp");
+    ASSERT_GT(four.size(), 54u + 64u);
+    EXPECT_EQ(4u, four[28] | four[29] << 8u);
+    ASSERT_TRUE(Decode(four, &picture)) << stbi_failure_reason();
+    for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << p.x << "," << p.y;
+}
+
+}  // namespace

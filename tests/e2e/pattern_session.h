@@ -1,0 +1,267 @@
+// A session with Tessary around a window of ours with pure colour areas, for the PNG and
+// clipboard end-to-end tests: the pattern captured with Capture Window, the depth chosen in the
+// Settings menu, the common file dialog answered as a user answers it, files decoded with
+// stb_image. (The same steps as the save tests' own, which keep theirs.)
+#pragma once
+
+#include "tests/support/PatternWindow.h"
+#include "tests/support/TessaryDriver.h"
+
+#include "stb_image.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tessary_e2e {
+namespace pattern_session {
+
+const int kTypeList = 1136, kNameCombo = 1148, kNameEdit = 1152, kEditButton = 1051;
+const int kPatternW = 160, kPatternH = 120;
+
+// Painted in this order; later areas cover earlier ones.
+const PatternArea kAreas[] = {
+    {{0, 0, 80, 100}, RGB(255, 0, 0)},
+    {{80, 0, 160, 100}, RGB(0, 255, 0)},
+    {{0, 100, 160, 120}, RGB(255, 255, 255)},
+    {{120, 100, 160, 120}, RGB(0, 0, 0)},
+    {{0, 0, 20, 20}, RGB(0, 0, 255)},
+};
+
+inline COLORREF Same(COLORREF c) { return c; }
+
+inline COLORREF PatternAt(int x, int y) {
+    COLORREF c = RGB(0, 0, 0);
+    for (const PatternArea& a : kAreas)
+        if (x >= a.rc.left && x < a.rc.right && y >= a.rc.top && y < a.rc.bottom) c = a.colour;
+    return c;
+}
+
+// One sample inside each area: what a reduced depth must keep.
+const POINT kSamples[] = {{40, 50}, {120, 50}, {40, 110}, {140, 110}, {10, 10}};
+
+inline std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A decoded picture, top row first, 3 bytes per pixel.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    COLORREF At(int x, int y) const {
+        const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+        return RGB(p[0], p[1], p[2]);
+    }
+};
+
+inline bool Decode(const std::vector<unsigned char>& bytes, Picture* out) {
+    int n = 0;
+    unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out->w, &out->h, &n, 3);
+    if (!pixels) return false;
+    out->rgb.assign(pixels, pixels + 3 * out->w * out->h);
+    stbi_image_free(pixels);
+    return true;
+}
+
+// The pixels that differ from colourOf (the first few are reported).
+inline int WrongPixels(const Picture& picture, COLORREF (*colourOf)(int, int)) {
+    int wrong = 0;
+    for (int y = 0; y < picture.h; ++y)
+        for (int x = 0; x < picture.w; ++x)
+            if (picture.At(x, y) != colourOf(x, y) && wrong++ < 3)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << picture.At(x, y);
+    return wrong;
+}
+
+// Waits until the file exists and holds as many bytes as it will (two equal sizes in a row).
+inline std::vector<unsigned char> WaitFile(const std::string& path) {
+    long last = -1;
+    std::vector<unsigned char> bytes;
+    WaitFor([&] {
+        if (!Exists(path)) return false;
+        bytes = ReadBytes(path);
+        const bool stable = static_cast<long>(bytes.size()) == last && !bytes.empty();
+        last = static_cast<long>(bytes.size());
+        return stable;
+    }, 15000);
+    return bytes;
+}
+
+// A folder of its own for each test.
+inline std::string TestFolder(const char* area) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string folder = ProgramFolder() + "\\" + area;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    folder += std::string("\\") + info->name();
+    DeleteTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\";
+}
+
+inline int VisibleMenus() {
+    int n = 0;
+    HWND hwnd = nullptr;
+    while ((hwnd = FindWindowExA(nullptr, hwnd, "#32768", nullptr)) != nullptr)
+        if (IsWindowVisible(hwnd)) ++n;
+    return n;
+}
+
+inline bool PressUntil(WORD key, bool (*done)()) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Tap(key);
+        if (WaitFor(done, 1000)) return true;
+    }
+    return false;
+}
+
+class PatternSession : public ::testing::Test {
+protected:
+    void TearDown() override { app_.Stop(); }
+
+    bool PatternShown() const {
+        const RECT rc = pattern_.Rect();
+        PumpMessages();
+        for (POINT p : kSamples)
+            if (ScreenPixel(rc.left + p.x, rc.top + p.y) != PatternAt(p.x, p.y)) return false;
+        return true;
+    }
+
+    void StartWithPattern() {
+        ASSERT_TRUE(WaitFor([&] { return PatternShown(); }));
+        ASSERT_TRUE(app_.Start());
+    }
+
+    // Capture Window on the pattern: the preview then shows it.
+    void CapturePattern() {
+        ASSERT_TRUE(app_.Foreground());
+        ClickCentre(GetDlgItem(app_.Hwnd(), kCaptureWindowButton));
+        ASSERT_TRUE(WaitFor([&] { return IsIconic(app_.Hwnd()) != FALSE; }));
+        const RECT rc = pattern_.Rect();
+        SendMouse(0, rc.left + 60, rc.top + 50);
+        int step = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            SendMouse(0, rc.left + 60 + (++step % 2), rc.top + 50);
+            return ScreenPixel(rc.left + 2, rc.top + 50) == RGB(0, 0, 255);
+        }, 10000)) << "the window is framed";
+        Click(rc.left + 60, rc.top + 50);
+        ASSERT_TRUE(app_.Restored());
+        ASSERT_TRUE(WaitFor([&] { return PreviewShows(kPatternW, kPatternH, PatternAt); }, 15000))
+            << "the preview shows the capture";
+    }
+
+    bool PreviewShows(int w, int h, COLORREF (*colourOf)(int, int)) const {
+        const RECT pane = app_.PaneRect();
+        const int pw = pane.right - pane.left, ph = pane.bottom - pane.top;
+        const POINT offset = app_.PreviewOffset(w, h);
+        const POINT corners[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 3}};
+        for (POINT p : corners) {
+            if (p.x >= pw - 2 || p.y >= ph - 2) continue;
+            if (ScreenPixel(pane.left + offset.x + p.x, pane.top + offset.y + p.y) != colourOf(p.x, p.y)) return false;
+        }
+        return true;
+    }
+
+    // Opens a menu of the window in front with ALT and its letter, then the item's letters.
+    void ChooseMenu(WORD menuKey, std::initializer_list<WORD> itemKeys) {
+        SendKey(VK_MENU, false);
+        Tap(menuKey);
+        SendKey(VK_MENU, true);
+        ASSERT_TRUE(WaitFor([] { return VisibleMenus() == 1; }, 5000)) << "the menu opens";
+        int open = 1;
+        for (WORD key : itemKeys) {
+            const bool last = key == *(itemKeys.end() - 1);
+            static int s_expected;
+            s_expected = last ? 0 : ++open;
+            ASSERT_TRUE(PressUntil(key, [] { return VisibleMenus() == s_expected; })) << "menu item " << char(key);
+        }
+    }
+
+    // Settings > Color Depth > the item's key ('4', 'B', 'I', 'T').
+    void ChooseDepth(char key) {
+        ASSERT_TRUE(app_.Foreground());
+        ChooseMenu('S', {'E', static_cast<WORD>(key)});
+    }
+
+    HWND WaitFileDialog() const {
+        HWND found = nullptr;
+        WaitFor([&] {
+            found = app_.FindOwnWhere("#32770", nullptr, [](HWND hwnd) {
+                return GetDlgItem(hwnd, kNameCombo) || GetDlgItem(hwnd, kNameEdit);
+            });
+            return found != nullptr;
+        }, 15000);
+        return found;
+    }
+
+    // Answers the file dialog: the type (1-based; 0 leaves it) out of typeCount, the name, Enter.
+    void AnswerFileDialog(HWND dialog, int type, int typeCount, const std::string& name) {
+        ASSERT_NE(nullptr, dialog);
+        if (type) {
+            HWND list = GetDlgItem(dialog, kTypeList);
+            ASSERT_NE(nullptr, list);
+            ASSERT_EQ(typeCount, SendMessageA(list, CB_GETCOUNT, 0, 0));
+            SendMessageA(list, CB_SETCURSEL, type - 1, 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kTypeList, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+        }
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }, 5000)) << "the dialog is in front";
+        HWND edit = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            edit = app_.FocusWindow();
+            HWND combo = GetDlgItem(dialog, kNameCombo);
+            return edit && (edit == GetDlgItem(dialog, kNameEdit) || (combo && IsChild(combo, edit)));
+        }, 5000)) << "the name field has the focus";
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+        TypeText(name);
+        char typed[1024] = "";
+        ASSERT_TRUE(WaitFor([&] {
+            SendMessageA(edit, WM_GETTEXT, sizeof typed, reinterpret_cast<LPARAM>(typed));
+            return name == typed;
+        }, 5000)) << "the name is typed: " << typed;
+        Tap(VK_RETURN);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000)) << "the dialog closes";
+    }
+
+    // Save File with the type (1 BMP, 2 JPEG, 3 GIF, 4 PNG) and name.
+    void Save(int type, const std::string& name) {
+        ASSERT_TRUE(app_.Foreground());
+        ClickCentre(GetDlgItem(app_.Hwnd(), kSaveFileButton));
+        AnswerFileDialog(WaitFileDialog(), type, 4, name);
+    }
+
+    // Open with the type (1 BMP, 2 PNG; 0 leaves it) and path.
+    void Open(int type, const std::string& path) {
+        ASSERT_TRUE(app_.Foreground());
+        ClickCentre(GetDlgItem(app_.Hwnd(), kOpenButton));
+        AnswerFileDialog(WaitFileDialog(), type, 2, path);
+    }
+
+    // A box of the program with this caption: its text, then it is answered.
+    std::string AnswerBox(const char* caption, int button) {
+        HWND box = nullptr;
+        WaitFor([&] {
+            box = app_.FindOwnWhere("#32770", caption, [&](HWND hwnd) { return hwnd != app_.Hwnd(); });
+            return box != nullptr;
+        }, 10000);
+        if (!box) return "(no box \"" + std::string(caption) + "\")";
+        std::string text = BoxText(box);
+        PostMessageA(box, WM_COMMAND, button, 0);
+        WaitFor([&] { return !IsWindow(box); }, 5000);
+        return text;
+    }
+
+    PatternWindow pattern_{"TessaryPngPattern", "Png Pattern", 600, 300, kPatternW, kPatternH, kAreas, Same};
+    TessaryProcess app_;
+};
+
+}  // namespace pattern_session
+}  // namespace tessary_e2e
