@@ -13,7 +13,7 @@ packages=(
   cmake make ninja-build pkg-config
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   libjpeg62-turbo-dev googletest libgtest-dev libbenchmark-dev libstb-dev libgif-dev
-  wine wine32:i386 xvfb fonts-wine x11-utils
+  wine wine32:i386 xvfb fonts-wine x11-utils xdotool
   clang-14 libclang-rt-14-dev
   nasm dpkg-dev
 )

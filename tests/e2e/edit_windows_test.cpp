@@ -95,6 +95,38 @@ void ExpectStretched(const std::vector<unsigned char>& file, int W, int H) {
     EXPECT_GT(checked, W * H / 2) << "most pixels lie inside an area";
 }
 
+// Samples of a picture: its corners and a grid, those that lie on the screen at the origin.
+std::vector<POINT> SamplesOf(const Expected& e, int originX, int originY) {
+    std::vector<POINT> out;
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    for (int gy = 0; gy <= 4; ++gy)
+        for (int gx = 0; gx <= 4; ++gx) {
+            const POINT p = {(e.w - 1) * gx / 4, (e.h - 1) * gy / 4};
+            if (originX + p.x < cx - 1 && originY + p.y < cy - 1) out.push_back(p);
+        }
+    return out;
+}
+
+// Samples away from the areas' edges, for pictures whose edges a stretch may move.
+std::vector<POINT> InnerSamples(const std::vector<POINT>& all, const Expected& e) {
+    std::vector<POINT> out;
+    for (POINT p : all) {
+        bool uniform = true;
+        for (int dy = -3; dy <= 3 && uniform; ++dy)
+            for (int dx = -3; dx <= 3 && uniform; ++dx) {
+                const int x = std::min(std::max(0, static_cast<int>(p.x) + dx), e.w - 1);
+                const int y = std::min(std::max(0, static_cast<int>(p.y) + dy), e.h - 1);
+                uniform = e.at(x, y) == e.at(p.x, p.y);
+            }
+        if (uniform) out.push_back(p);
+    }
+    return out;
+}
+
+Expected Stretched(int W, int H) {
+    return {W, H, [W, H](int x, int y) { return PatternAt(x * kW / W, y * kH / H); }};
+}
+
 const POINT kPureSamples[] = {{40, 50}, {90, 20}, {40, 110}, {140, 110}, {10, 10}};
 
 bool PaletteDisplay() {
@@ -120,12 +152,9 @@ protected:
     void CropByClicks(HWND hwndEdit, POINT first, POINT second) {
         ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwndEdit, 'D', 'C'));
         const RECT client = ClientOnScreen(hwndEdit);
-        Click(client.left + first.x, client.top + first.y);
-        WaitForInputIdle(app_.Process(), 2000);
-        SendMouse(0, client.left + (first.x + second.x) / 2, client.top + (first.y + second.y) / 2);
-        SendMouse(0, client.left + second.x, client.top + second.y);
-        WaitForInputIdle(app_.Process(), 2000);
-        Click(client.left + second.x, client.top + second.y);
+        ASSERT_TRUE(XClick(client.left + first.x, client.top + first.y)) << "xdotool clicks";
+        ASSERT_TRUE(XMove(client.left + (first.x + second.x) / 2, client.top + (first.y + second.y) / 2));
+        ASSERT_TRUE(XClick(client.left + second.x, client.top + second.y));
     }
 
     // The Resize dialog: its two fields are number fields of ours, the first dialog of a slot
@@ -159,13 +188,28 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 5000)) << "the dialog closes";
     }
 
-    // The edit window's client shows pattern pixel p at p (on the screen, as a user sees it).
-    bool WindowShows(HWND hwndEdit, const Expected& want, const POINT* samples, size_t n) const {
+    // The edit window shows the picture at its client origin, as a user sees it on the screen.
+    bool WindowShows(HWND hwndEdit, const Expected& want, bool inner = false) const {
         const RECT client = ClientOnScreen(hwndEdit);
-        for (size_t i = 0; i < n; ++i)
-            if (ScreenPixel(client.left + samples[i].x, client.top + samples[i].y) != want.at(samples[i].x, samples[i].y))
-                return false;
+        std::vector<POINT> samples = SamplesOf(want, client.left, client.top);
+        if (inner) samples = InnerSamples(samples, want);
+        for (POINT p : samples) {
+            if (p.x >= WidthOf(client) || p.y >= HeightOf(client)) continue;
+            if (ScreenPixel(client.left + p.x, client.top + p.y) != want.at(p.x, p.y)) return false;
+        }
         return true;
+    }
+
+    void WaitShows(HWND hwndEdit, const Expected& want, bool inner = false) {
+        ASSERT_TRUE(WaitFor([&] { return WindowShows(hwndEdit, want, inner); }, 10000)) << "the window shows the picture";
+    }
+
+    // Width and height that the window adds around its client area, as it is now.
+    static SIZE Frame(HWND hwnd) {
+        RECT window, client;
+        GetWindowRect(hwnd, &window);
+        GetClientRect(hwnd, &client);
+        return SIZE{WidthOf(window) - WidthOf(client), HeightOf(window) - HeightOf(client)};
     }
 
     PatternWindow pattern_{"TessaryEditPattern", "Edit Pattern", 620, 40, kW, kH, kAreas};
@@ -228,6 +272,167 @@ TEST_F(EditE2e, NothingToEditThenFiveWindowsTheSixthRefusedFreedIndexReusedAndLa
     HWND last = nullptr;
     ASSERT_TRUE(WaitFor([&] { return !(EditWindows(app_).empty()) && (last = EditWindows(app_).front()); }, 10000));
     EXPECT_EQ(0, SlotOf(last));
+}
+
+
+// Crops in both directions and past the image's edge, and stretches to a typed size, to the
+// smallest and to the largest: five windows on one capture, each saved once.
+TEST_F(EditE2e, CropAndResizeSaveTheCutAndStretchedPattern) {
+    StartAndCapture();
+    const std::string folder = FreshFolder("edit_e2e");
+    HWND windows[5] = {};
+    for (HWND& hwnd : windows) {
+        hwnd = robot_.PressEdit();
+        ASSERT_NE(nullptr, hwnd);
+        WaitShows(hwnd, Pattern());
+    }
+    const RECT inside = {30, 10, 130, 90};
+    struct CropCase {
+        const char* name;
+        POINT first, second;
+        bool enlarge;  // the user first makes the window larger than its image
+        RECT cut;
+    } crops[] = {
+        {"crop_down", {30, 10}, {130, 90}, false, inside},
+        {"crop_up", {130, 90}, {30, 10}, false, inside},
+        {"crop_past_edge", {100, 50}, {kW + 40, kH + 30}, true, {100, 50, kW, kH}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const CropCase& c = crops[i];
+        SCOPED_TRACE(c.name);
+        HWND hwnd = windows[i];
+        ASSERT_TRUE(app_.Foreground(hwnd));
+        if (c.enlarge) {
+            SetWindowPos(hwnd, nullptr, 0, 0, kW + 100 + Frame(hwnd).cx, kH + 80 + Frame(hwnd).cy, SWP_NOMOVE | SWP_NOZORDER);
+            ASSERT_TRUE(WaitFor([&] {
+                const RECT client = ClientOnScreen(hwnd);
+                return ScreenPixel(client.left + kW + 40, client.top + kH + 30) == RGB(0, 0, 0);
+            })) << "beyond the image the window is black";
+        }
+        ASSERT_NO_FATAL_FAILURE(CropByClicks(hwnd, c.first, c.second));
+        const Expected cut = Cut(Pattern(), c.cut);
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, cut));
+        RECT rc;
+        GetWindowRect(hwnd, &rc);
+        EXPECT_EQ(std::max<int>(WidthOf(c.cut) + Frame(hwnd).cx, GetSystemMetrics(SM_CXMINTRACK)), WidthOf(rc))
+            << "the window takes the cut's width (or the narrowest a window can be)";
+        ExpectPixels(robot_.SaveFromEdit(hwnd, 1, folder + c.name, ".bmp"), cut, c.name);
+        ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(hwnd));  // the next window is the one in front
+    }
+
+    struct ResizeCase {
+        const char* name;
+        const char *width, *height;
+        int W, H;
+    } resizes[] = {
+        {"resize_typed", "80", "60", 80, 60},
+        {"resize_empty", "", "", 1, 1},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const ResizeCase& c = resizes[i];
+        SCOPED_TRACE(c.name);
+        HWND hwnd = windows[3 + i];
+        ASSERT_NO_FATAL_FAILURE(ResizeTo(hwnd, c.width, c.height, true));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, Stretched(c.W, c.H), true));
+        RECT rc;
+        GetWindowRect(hwnd, &rc);
+        EXPECT_EQ(std::max<int>(c.W + Frame(hwnd).cx, GetSystemMetrics(SM_CXMINTRACK)), WidthOf(rc))
+            << "the window takes the new width (or the narrowest a window can be)";
+        const std::vector<unsigned char> file = robot_.SaveFromEdit(hwnd, 1, folder + c.name, ".bmp");
+        if (c.W > 1) ExpectStretched(file, c.W, c.H);
+        Decoded picture;
+        ASSERT_TRUE(DecodeFile(file, &picture));
+        EXPECT_EQ(c.W, picture.w);
+        EXPECT_EQ(c.H, picture.h);
+        ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(hwnd));
+    }
+}
+
+// Larger than the screen; then mirror, rotate and the colour depths one after the other in one
+// window, each result saved.
+TEST_F(EditE2e, OversizeMirrorRotateAndDepthsSaveTheirPictures) {
+    StartAndCapture();
+    const std::string folder = FreshFolder("edit_e2e");
+    HWND big = robot_.PressEdit();
+    ASSERT_NE(nullptr, big);
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    WaitShows(hwnd, Pattern());
+
+    {
+        SCOPED_TRACE("oversize");
+        ASSERT_NO_FATAL_FAILURE(ResizeTo(big, "5000", "4000", true));
+        const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+        ASSERT_NO_FATAL_FAILURE(WaitShows(big, Stretched(cx, cy), true));
+        ExpectStretched(robot_.SaveFromEdit(big, 1, folder + "oversize", ".bmp"), cx, cy);
+        ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(big));
+    }
+
+    Expected now = Pattern();
+    {
+        SCOPED_TRACE("mirror");
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'D', 'M'));
+        now = Mirrored(now);
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, now));
+        ExpectPixels(robot_.SaveFromEdit(hwnd, 1, folder + "mirror", ".bmp"), now, "mirror");
+    }
+    {
+        SCOPED_TRACE("rotate");
+        const SIZE frame = Frame(hwnd);
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'D', 'O'));
+        now = Rotated(now);
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, now));
+        RECT rc;
+        GetWindowRect(hwnd, &rc);
+        EXPECT_EQ(kH + frame.cx, WidthOf(rc)) << "the window's size follows";
+        EXPECT_EQ(kW + frame.cy, HeightOf(rc));
+        ExpectPixels(robot_.SaveFromEdit(hwnd, 1, folder + "rotate", ".bmp"), now, "rotate");
+    }
+    {
+        SCOPED_TRACE("4 bits");
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'O', '4'));
+        const RECT client = ClientOnScreen(hwnd);
+        // The orange area cannot be shown in 16 colours; the pure colours stay.
+        const POINT orange = {kH - 1 - 50, kW - 1 - 120};  // pattern (120, 50) after mirror and rotate
+        ASSERT_EQ(kOrange, now.at(orange.x, orange.y));
+        EXPECT_TRUE(WaitFor([&] { return ScreenPixel(client.left + orange.x, client.top + orange.y) != kOrange; }, 10000))
+            << "the window shows 16 colours";
+        const std::vector<unsigned char> file = robot_.SaveFromEdit(hwnd, 1, folder + "four", ".bmp");
+        ASSERT_GT(file.size(), 54u);
+        EXPECT_EQ(4u, Word16(file, 28)) << "a 4-bit file";
+        EXPECT_EQ(118u, Word32(file, 10)) << "with a table of 16 colours";
+        Decoded picture;
+        ASSERT_TRUE(DecodeFile(file, &picture));
+        for (POINT p : kPureSamples) {
+            const POINT q = {kH - 1 - p.y, kW - 1 - p.x};  // the sample after mirror and rotate
+            EXPECT_EQ(now.at(q.x, q.y), picture.At(q.x, q.y)) << q.x << "," << q.y;
+        }
+        EXPECT_NE(kOrange, picture.At(orange.x, orange.y));
+    }
+    {
+        SCOPED_TRACE("back to 24 bits");
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'O', 'T'));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, now));
+        const std::vector<unsigned char> file = robot_.SaveFromEdit(hwnd, 1, folder + "back24", ".bmp");
+        ASSERT_GT(file.size(), 54u);
+        EXPECT_EQ(24u, Word16(file, 28));
+        ExpectPixels(file, now, "the first colours again");
+    }
+    {
+        SCOPED_TRACE("GIF sets 8 bits");
+        const std::vector<unsigned char> gif = robot_.SaveFromEdit(hwnd, 3, folder + "picture", ".gif");
+        ASSERT_GT(gif.size(), 13u);
+        Decoded picture;
+        ASSERT_TRUE(DecodeFile(gif, &picture));
+        EXPECT_EQ(kH, picture.w);
+        EXPECT_EQ(kW, picture.h);
+        // The window is now at 8 bits: its next save writes an 8-bit file.
+        const std::vector<unsigned char> file = robot_.SaveFromEdit(hwnd, 1, folder + "after_gif", ".bmp");
+        ASSERT_GT(file.size(), 54u);
+        EXPECT_EQ(8u, Word16(file, 28)) << "the edit window's depth became 8";
+        EXPECT_EQ(1078u, Word32(file, 10));
+    }
+    ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(hwnd));
 }
 
 }  // namespace

@@ -126,6 +126,37 @@ inline std::vector<HWND> EditWindows(const TessaryProcess& app) {
 // The slot index an edit window keeps in its window data.
 inline int SlotOf(HWND hwndEdit) { return static_cast<int>(GetWindowWord(hwndEdit, 0)); }
 
+// ---- The mouse through the X server ----
+
+// Runs xdotool (a program of the Linux side, which Wine starts from its Z: drive) with args and
+// waits until it is done. Input given through the X server reaches the program's idea of the
+// cursor at once, as a real mouse does; input from SendInput can leave GetCursorPos a step
+// behind. Wine gives no handle to wait on for a Linux program, so a shell runs it and then
+// makes a marker file, which is waited for.
+inline bool XdoTool(const std::string& args) {
+    static int s_count = 0;
+    const std::string marker = "/tmp/tessary_xdo_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++s_count);
+    std::string markerWin = "Z:" + marker;
+    for (char& c : markerWin)
+        if (c == '/') c = '\\';
+    DeleteFileA(markerWin.c_str());
+    std::string command = "Z:\\bin\\sh -c \"xdotool " + args + " && : > " + marker + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    const bool done = WaitFor([&] { return GetFileAttributesA(markerWin.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
+    DeleteFileA(markerWin.c_str());
+    return done;
+}
+
+inline bool XMove(int x, int y) { return XdoTool("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
+inline bool XClick(int x, int y) {
+    return XdoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
 // ---- The driver of one Tessary run ----
 
 class EditRobot {
@@ -136,6 +167,7 @@ public:
     // colour edge: the main window comes back with the picture.
     void CaptureWindowAt(const RECT& rc, COLORREF edge) {
         ASSERT_TRUE(m_app.Foreground());
+        Settle();
         ClickCentre(GetDlgItem(m_app.Hwnd(), kCaptureWindowButton));
         ASSERT_TRUE(WaitFor([&] { return IsIconic(m_app.Hwnd()) != FALSE; }));
         const int x = rc.left + WidthOf(rc) / 2, y = rc.top + HeightOf(rc) / 2;
@@ -156,6 +188,7 @@ public:
     HWND PressEdit() {
         const std::vector<HWND> before = EditWindows(m_app);
         if (!m_app.Foreground()) return nullptr;
+        Settle();
         ClickCentre(GetDlgItem(m_app.Hwnd(), kEditButton));
         HWND made = nullptr;
         WaitFor([&] {
@@ -169,6 +202,7 @@ public:
 
     // Opens the menu of an edit window with ALT and its letter and picks the item by its letter.
     void Choose(HWND hwndEdit, char menu, char item) {
+        Settle();  // what the program still does (a save restoring its window) comes first
         ASSERT_TRUE(m_app.Foreground(hwndEdit)) << "the edit window is in front";
         ASSERT_TRUE(WaitFor([] { return VisibleMenuCount() == 0; }, 3000));
         bool opened = false;
@@ -240,7 +274,9 @@ public:
         if (::testing::Test::HasFatalFailure()) return {};
         AnswerFileDialog(type, path);
         if (::testing::Test::HasFatalFailure()) return {};
-        return WaitWritten(path + extension);
+        std::vector<unsigned char> bytes = WaitWritten(path + extension);
+        Settle();  // the main window then gives the edit window back
+        return bytes;
     }
 
     // A box of the program with this caption (not the main window): its text, then answered.
@@ -258,6 +294,10 @@ public:
         WaitFor([&] { return !IsWindow(box); }, 5000);
         return text;
     }
+
+    // The program waits for input: a click given earlier may be taken for part of what it did
+    // before (a fresh window still being activated).
+    void Settle() const { WaitForInputIdle(m_app.Process(), 5000); }
 
 private:
     TessaryProcess& m_app;
