@@ -142,7 +142,10 @@ DibHandle CDib::ReadHeader(CDibSource& file) {
 
 DibHandle CDib::LoadPacked(CDibSource& source) {
     DibHandle block = ReadHeader(source);
-    if (!block) return nullptr;
+    if (!block) {
+        m_lpBI = nullptr;  // no image: callers read the header through it
+        return nullptr;
+    }
     BITMAPINFOHEADER info;
     GetInfoHeader(block, &info);
     // ReadHeader accepted the header, so these sizes fit in 32 bits.
@@ -153,6 +156,7 @@ DibHandle CDib::LoadPacked(CDibSource& source) {
     DibHandle grown = DibReAlloc(block, info.biSize + tableSize + pixelBytes);
     if (!grown) {
         DibFree(block);
+        m_lpBI = nullptr;  // it pointed into the block just freed
         return nullptr;
     }
     BYTE* bytes = static_cast<BYTE*>(DibLock(grown));

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -433,6 +435,167 @@ TEST_F(EditE2e, OversizeMirrorRotateAndDepthsSaveTheirPictures) {
         EXPECT_EQ(1078u, Word32(file, 10));
     }
     ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(hwnd));
+}
+
+// A capture narrower than 200 pixels gets twice the frame height (for a menu bar that may wrap);
+// one 200 wide gets it once.
+TEST_F(EditE2e, WindowHeightIsTheImageAndTheFrameTwiceBelow200PixelsWide) {
+    const PatternArea wideAreas[] = {{{0, 0, 200, 100}, RGB(255, 0, 0)}, {{0, 0, 20, 20}, RGB(0, 0, 255)}};
+    const PatternArea narrowAreas[] = {{{0, 0, 150, 100}, RGB(0, 255, 0)}, {{0, 0, 20, 20}, RGB(0, 0, 255)}};
+    PatternWindow wide("TessaryEditWide", "Wide", 620, 300, 200, 100, wideAreas);
+    PatternWindow narrow("TessaryEditNarrow", "Narrow", 620, 450, 150, 100, narrowAreas);
+    StartAndCapture();  // the usual pattern first: the program is up
+    ASSERT_NO_FATAL_FAILURE(robot_.CaptureWindowAt(wide.Rect(), RGB(255, 0, 0)));
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    RECT window, client;
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(200, WidthOf(client));
+    EXPECT_EQ(100, HeightOf(client)) << "200 wide: the image and the frame once";
+    const int frameHeight = HeightOf(window) - HeightOf(client);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN) / 2 - 100, window.left) << "centred";
+    ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(hwnd));
+
+    ASSERT_NO_FATAL_FAILURE(robot_.CaptureWindowAt(narrow.Rect(), RGB(0, 255, 0)));
+    hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(150, WidthOf(client));
+    EXPECT_EQ(100 + 2 * frameHeight, HeightOf(window)) << "150 wide: the image and the frame twice";
+    ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(hwnd));
+}
+
+// The Edit hot key, pressed while another program has the keyboard, brings back the main window
+// and the current edit window and opens another. The other program keeps F10 to itself: given
+// to a window's default processing, F10 opens its menu and the combination is never complete.
+TEST_F(EditE2e, EditHotKeyRestoresMainAndCurrentEditWindowAndOpensAnother) {
+    StartAndCapture();
+    HWND first = robot_.PressEdit();
+    ASSERT_NE(nullptr, first);
+
+    const std::string exe = ProgramFolder() + "\\focus_target.exe";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION target = {};
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &target));
+    HWND focus = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (focus = FindWindowA("TessaryFocusTarget", "Focus Target")) != nullptr; }));
+    ShowWindowAsync(app_.Hwnd(), SW_MINIMIZE);
+    ShowWindowAsync(first, SW_MINIMIZE);
+    ASSERT_TRUE(WaitFor([&] { return IsIconic(app_.Hwnd()) && IsIconic(first); })) << "both minimised";
+    ASSERT_TRUE(WaitFor([&] { return SendMessageA(focus, WM_APP + 6, 0, 0) != 0; })) << "the other program has the keyboard";
+
+    SendKey(VK_CONTROL, false);
+    SendKey(VK_SHIFT, false);
+    SendKey(VK_F10, false);
+    SendKey(VK_F10, true);
+    SendKey(VK_SHIFT, true);
+    SendKey(VK_CONTROL, true);
+    EXPECT_TRUE(WaitFor([&] { return EditWindows(app_).size() == 2; }, 15000)) << "a second edit window opens";
+    EXPECT_TRUE(WaitFor([&] { return !IsIconic(app_.Hwnd()) && !IsIconic(first); }, 5000))
+        << "the main window and the edit window are back";
+    for (HWND hwnd : EditWindows(app_))
+        if (hwnd != first) EXPECT_EQ(1, SlotOf(hwnd));
+
+    PostMessageA(focus, WM_APP + 5, 0, 0);
+    WaitForSingleObject(target.hProcess, 10000);
+    CloseHandle(target.hProcess);
+    CloseHandle(target.hThread);
+}
+
+// Quit in the main window with edit windows open: the save question, then every edit window
+// goes and the program ends.
+TEST_F(EditE2e, QuittingWithEditWindowsOpenClosesThemAllAndEnds) {
+    StartAndCapture();
+    for (int i = 0; i < 3; ++i) ASSERT_NE(nullptr, robot_.PressEdit());
+    HWND mirrored = EditWindows(app_).front();
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(mirrored, 'D', 'M'));  // one window is edited
+    ASSERT_TRUE(app_.Foreground());
+    robot_.Settle();
+    ClickCentre(GetDlgItem(app_.Hwnd(), kQuitButton));
+    EXPECT_EQ("Save Capture Before Exiting?", robot_.AnswerBox("Save?", IDCANCEL));
+    EXPECT_TRUE(app_.Exited(15000)) << "the program ends";
+    EXPECT_TRUE(EditWindows(app_).empty());
+}
+
+// A 24-bit BMP of w x h with pixels from colourOf, as files of other programs are.
+std::vector<unsigned char> Bmp24(int w, int h, COLORREF (*colourOf)(int, int)) {
+    const unsigned row = ((w * 24 + 31) / 32) * 4;
+    std::vector<unsigned char> out;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    out.push_back('B');
+    out.push_back('M');
+    put(54 + row * h, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(24, 2), put(0, 4), put(row * h, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colourOf(x, y);
+            put(GetBValue(c), 1), put(GetGValue(c), 1), put(GetRValue(c), 1);
+        }
+        put(0, static_cast<int>(row - 3 * w));
+    }
+    return out;
+}
+
+COLORREF FileColour(int x, int y) {
+    if (x < 15 && y < 10) return RGB(0, 0, 255);
+    if (y >= 50) return x < 30 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    return x < 60 ? RGB(0, 255, 0) : RGB(255, 0, 0);
+}
+
+// Open in an edit window: the common file dialog's name field takes the typed path although
+// windows of the program's class "Edit" are open, the window takes the file's size and picture,
+// and Save gives that picture back.
+TEST_F(EditE2e, OpenInAnEditWindowTakesTheFileWhileTheFileDialogsNameFieldWorks) {
+    StartAndCapture();
+    const std::string folder = FreshFolder("edit_e2e");
+    const int w = 131, h = 67;  // odd: rows with padding
+    {
+        const std::vector<unsigned char> bytes = Bmp24(w, h, FileColour);
+        std::ofstream(folder + "other.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    ASSERT_NE(nullptr, robot_.PressEdit());
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
+    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder + "other.bmp"));
+    const Expected file = {w, h, FileColour};
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, file));
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    EXPECT_EQ(w + Frame(hwnd).cx, WidthOf(rc)) << "the window takes the file's width";
+    ExpectPixels(robot_.SaveFromEdit(hwnd, 1, folder + "saved", ".bmp"), file, "the opened file");
+}
+
+// On an 8-bit palette display an edit window shows the colours the display gave the capture,
+// and saves those. Meaningful only there: the palette run of the tests uses an 8-bit screen.
+TEST_F(EditE2e, OnAPaletteDisplayTheEditWindowShowsAndSavesTheDisplaysColours) {
+    if (!PaletteDisplay()) GTEST_SKIP() << "the screen has no palette";
+    StartAndCapture();
+    const std::string folder = FreshFolder("edit_e2e");
+    const RECT rc = pattern_.Rect();
+    std::vector<POINT> samples(std::begin(kPureSamples), std::end(kPureSamples));
+    samples.push_back(POINT{120, 50});  // the orange, which the display shows as it can
+    std::vector<COLORREF> onScreen;
+    for (POINT p : samples) onScreen.push_back(ScreenPixel(rc.left + p.x, rc.top + p.y));
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_TRUE(WaitFor([&] {
+        const RECT client = ClientOnScreen(hwnd);
+        for (size_t i = 0; i < samples.size(); ++i)
+            if (ScreenPixel(client.left + samples[i].x, client.top + samples[i].y) != onScreen[i]) return false;
+        return true;
+    }, 10000)) << "the edit window shows what the display showed";
+    Decoded picture;
+    ASSERT_TRUE(DecodeFile(robot_.SaveFromEdit(hwnd, 1, folder + "palette", ".bmp"), &picture));
+    ASSERT_EQ(kW, picture.w);
+    for (size_t i = 0; i < samples.size(); ++i)
+        EXPECT_EQ(onScreen[i], picture.At(samples[i].x, samples[i].y)) << samples[i].x << "," << samples[i].y;
 }
 
 }  // namespace

@@ -180,8 +180,14 @@ public:
         }, 10000)) << "the window is framed";
         Click(x, y);
         ASSERT_TRUE(m_app.Restored());
-        // The frame is taken off the window once the capture is done.
-        ASSERT_TRUE(WaitFor([&] { return ScreenPixel(rc.left + 2, y) == edge; }, 10000));
+        // The capture is done when the preview shows it: its blue corner and its left edge at the
+        // place the pane gives a picture of that size.
+        const POINT at = m_app.PreviewOffset(WidthOf(rc), HeightOf(rc));
+        ASSERT_TRUE(WaitFor([&] {
+            const RECT pane = m_app.PaneRect();  // read anew: the window may still be on its way back
+            return ScreenPixel(pane.left + at.x + 5, pane.top + at.y + 5) == ScreenPixel(rc.left + 5, rc.top + 5) &&
+                   ScreenPixel(pane.left + at.x + 2, pane.top + at.y + HeightOf(rc) / 2) == edge;
+        }, 15000)) << "the preview shows the capture";
     }
 
     // Presses Edit in the main window; the new edit window, or null.
