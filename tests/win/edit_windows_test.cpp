@@ -42,13 +42,27 @@ int RecordBox(const MessageRequest& request) {
 
 // The second click of a crop, given when the selection has taken the first: the crop loop calls
 // the host's mouse-hook removal at every step it draws.
+// The cursor is put at p and the display's own report of the move has been taken in, so that
+// no late report puts it back (seen on the 8-bit display) while the crop reads it.
+void PutCursor(POINT p) {
+    for (int i = 0; i < 200; ++i) {
+        SetCursorPos(p.x, p.y);
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        POINT now = {};
+        GetCursorPos(&now);
+        if (now.x == p.x && now.y == p.y && i >= 2) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
 HWND s_cropWindow = nullptr;
 POINT s_secondClick = {};
 bool s_secondGiven = false;
 void GiveSecondClick() {
     if (s_secondGiven || !s_cropWindow) return;
     s_secondGiven = true;
-    SetCursorPos(s_secondClick.x, s_secondClick.y);
+    PutCursor(s_secondClick);
     PostMessageA(s_cropWindow, WM_LBUTTONDOWN, MK_LBUTTON, 0);
 }
 
@@ -129,7 +143,7 @@ protected:
     void Crop(HWND hwnd, POINT first, POINT second) {
         POINT origin = {0, 0};
         ClientToScreen(hwnd, &origin);
-        SetCursorPos(origin.x + first.x, origin.y + first.y);
+        PutCursor(POINT{origin.x + first.x, origin.y + first.y});
         s_cropWindow = hwnd;
         s_secondClick = POINT{origin.x + second.x, origin.y + second.y};
         s_secondGiven = false;
