@@ -389,6 +389,14 @@ TEST_F(EditE2e, OversizeMirrorRotateAndDepthsSaveTheirPictures) {
         EXPECT_EQ(kH + frame.cx, WidthOf(rc)) << "the window's size follows";
         EXPECT_EQ(kW + frame.cy, HeightOf(rc));
         ExpectPixels(robot_.SaveFromEdit(hwnd, 1, folder + "rotate", ".bmp"), now, "rotate");
+        // The saved picture is the main window's image: a new edit window shows all of it.
+        HWND next = robot_.PressEdit();
+        ASSERT_NE(nullptr, next);
+        ASSERT_NO_FATAL_FAILURE(WaitShows(next, now));
+        RECT client;
+        GetClientRect(next, &client);
+        EXPECT_EQ(kH, WidthOf(client)) << "the new window has the rotated picture's size";
+        ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(next));
     }
     {
         SCOPED_TRACE("4 bits");
