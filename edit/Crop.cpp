@@ -53,9 +53,14 @@ void TrackCropSelection(EditSlot& slot, HWND hwnd) {
     int clicks = 0;
     bool started = false, finished = false;
     for (;;) {
-        WaitMessage();
+        // Waits only when no mouse message is queued: WaitMessage sleeps until a message newer
+        // than the last look arrives, so a click queued behind the move just taken would
+        // otherwise wait for the next movement of the mouse.
         MSG msg;
-        if (!PeekMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) continue;
+        if (!PeekMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+            WaitMessage();
+            continue;
+        }
         if (msg.message == WM_LBUTTONDOWN) {
             started = true;
             if (++clicks == 2) {

@@ -128,6 +128,21 @@ void OnDestroy(HWND hwnd) {
     PostQuitMessage(0);  // ends the innermost edit loop: exactly one per closed window
 }
 
+// Only the client area beside and below the image is erased. The paint draws through its own
+// DC before the default processing validates the window, and that validation erases with the
+// class's brush: erasing the image's place as well would blacken the picture just drawn.
+void EraseAroundImage(HWND hwnd, HDC hdc) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const EditSlot* slot = g_pEditSlots ? &g_pEditSlots[EditSlotIndex(hwnd)] : nullptr;
+    const int cx = slot ? slot->m_cx : 0, cy = slot ? slot->m_cy : 0;
+    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT right = {cx, 0, client.right, client.bottom};
+    const RECT below = {0, cy, cx, client.bottom};
+    if (!IsRectEmpty(&right)) FillRect(hdc, &right, black);
+    if (!IsRectEmpty(&below)) FillRect(hdc, &below, black);
+}
+
 void OnCommand(HWND hwnd, WORD id) {
     switch (id) {
     case IDM_EDIT_OPEN: OnEditOpen(); break;
@@ -211,6 +226,9 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT:
         PaintEditWindow(hwnd);
         break;
+    case WM_ERASEBKGND:
+        EraseAroundImage(hwnd, reinterpret_cast<HDC>(wParam));
+        return 1;
     case WM_COMMAND:
         OnCommand(hwnd, LOWORD(wParam));
         break;

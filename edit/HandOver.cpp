@@ -96,7 +96,12 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     BitBlt(g_hdcCapture, 0, 0, s.m_cx, s.m_cy, hdcView, 0, 0, SRCCOPY);
     g_hdcImage2.Put(CompatibleBitmap(g_hdcScreen, s.m_cx, s.m_cy));
     BitBlt(g_hdcImage2, 0, 0, s.m_cx, s.m_cy, s.m_hdcFull, 0, 0, SRCCOPY);
+    // The rectangle keeps the selection's place but takes the picture's size: after a rotation
+    // or an Open the selection still has the size of the picture before, and the next edit
+    // window copies the current image by this rectangle's size.
     g_rcCapture = s.m_rcSel;
+    g_rcCapture.right = g_rcCapture.left + s.m_cx;
+    g_rcCapture.bottom = g_rcCapture.top + s.m_cy;
     if (!image) return FailFatally(true);
     auto* info = static_cast<BITMAPINFO*>(DibLock(image.Get()));
     if (!GetDIBits(display, capture, 0, static_cast<UINT>(h), DibBits(&info->bmiHeader), info, DIB_RGB_COLORS))

@@ -195,8 +195,18 @@ std::unordered_map<const void*, DWORD>& Registry() {
 }
 }  // namespace
 
+namespace {
+std::atomic<DWORD> s_hostSizeLimit{0};
+bool OverHostLimit(DWORD size) {
+    const DWORD limit = s_hostSizeLimit.load();
+    return limit != 0 && size > limit;
+}
+}  // namespace
+
+void DibSetHostSizeLimit(DWORD maxBytes) { s_hostSizeLimit = maxBytes; }
+
 DibHandle DibAlloc(DWORD size) {
-    if (size == 0) return nullptr;
+    if (size == 0 || OverHostLimit(size)) return nullptr;
     auto* block = static_cast<DibHostBlock*>(std::malloc(sizeof(DibHostBlock)));
     if (!block) return nullptr;
     block->data = static_cast<BYTE*>(std::calloc(1, size));
@@ -214,7 +224,7 @@ DibHandle DibAlloc(DWORD size) {
 }
 
 DibHandle DibReAlloc(DibHandle block, DWORD size) {
-    if (!block || size == 0) return nullptr;
+    if (!block || size == 0 || OverHostLimit(size)) return nullptr;
     BYTE* grown = static_cast<BYTE*>(std::realloc(block->data, size));
     if (!grown) return nullptr;
     if (size > block->size) std::memset(grown + block->size, 0, size - block->size);

@@ -96,6 +96,11 @@ DWORD DibBlockSize(DibHandle block);
 DWORD DibBlockSizeAt(const void* address);
 // Blocks allocated through DibAlloc and not yet freed through DibFree (for leak tests).
 long DibLiveBlocks();
+#ifndef _WIN32
+// Host builds only, for tests of the failure paths: DibAlloc and DibReAlloc refuse blocks of more
+// than maxBytes, as a heap that is full would (0: no limit).
+void DibSetHostSizeLimit(DWORD maxBytes);
+#endif
 
 // Owner of one block: frees it when it goes away; copying is deleted, moving hands it over.
 class CDibBlock {

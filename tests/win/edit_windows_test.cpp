@@ -1,0 +1,334 @@
+// The edit windows in this process, on the program's own resources (Tessary.exe beside the
+// tests, loaded as a data file): a hundred windows opened, cropped, resized, mirrored, rotated,
+// taken through the four depths and closed leave live GDI objects, blocks and process memory
+// where they began; and a save from an edit window at 4 bits checks "&4 Bit" in the real main
+// window's menu.
+#include "app/MainDialog.h"
+#include "app/SaveCommand.h"
+#include "app/TrayIcon.h"
+#include "app/res/resource.h"
+#include "base/Messages.h"
+#include "capture/CaptureState.h"
+#include "edit/EditState.h"
+#include "edit/EditWindow.h"
+#include "framework/WinApp.h"
+#include "image/Globals.h"
+#include "image/ScreenConvert.h"
+#include "image/SaveFile.h"
+#include "tests/support/ProcessMemory.h"
+#include "tests/support/TessaryDriver.h"
+#include "tests/support/WinWait.h"
+#include "tests/win/image_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using imagetest::ImageWorld;
+using tessary_test::PrivateBytes;
+
+std::vector<std::string> s_boxes;
+int RecordBox(const MessageRequest& request) {
+    s_boxes.push_back(request.text);
+    return IDOK;
+}
+
+// ---- Driving the edit commands inside this thread ----
+
+// The second click of a crop, given when the selection has taken the first: the crop loop calls
+// the host's mouse-hook removal at every step it draws.
+// The cursor is put at p and the display's own report of the move has been taken in, so that
+// no late report puts it back (seen on the 8-bit display) while the crop reads it.
+void PutCursor(POINT p) {
+    for (int i = 0; i < 200; ++i) {
+        SetCursorPos(p.x, p.y);
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        POINT now = {};
+        GetCursorPos(&now);
+        if (now.x == p.x && now.y == p.y && i >= 2) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+HWND s_cropWindow = nullptr;
+POINT s_secondClick = {};
+bool s_secondGiven = false;
+void GiveSecondClick() {
+    if (s_secondGiven || !s_cropWindow) return;
+    s_secondGiven = true;
+    PutCursor(s_secondClick);
+    PostMessageA(s_cropWindow, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+}
+
+// Answers the Resize dialog from a timer of this thread, which its modal loop serves.
+const char* s_resizeWidth = "";
+const char* s_resizeHeight = "";
+void CALLBACK AnswerResize(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND dialog = nullptr;
+    while ((dialog = FindWindowExA(nullptr, dialog, "#32770", "ReSize")) != nullptr)
+        if (GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId()) break;
+    if (!dialog) return;
+    KillTimer(nullptr, id);
+    SetDlgItemTextA(dialog, 1062, s_resizeWidth);
+    SetDlgItemTextA(dialog, 1063, s_resizeHeight);
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+void Command(HWND hwnd, WORD id) {
+    SendMessageA(hwnd, WM_COMMAND, id, 0);
+    // The screen-wide invalidation is a seam here: this window repaints now.
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+    PumpMessages();
+}
+
+class EditWindowLeaks : public ImageWorld {
+protected:
+    void SetUp() override {
+        ImageWorld::SetUp();
+        m_resources = LoadLibraryExA((ProgramFolder() + "\\Tessary.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(nullptr, m_resources) << "Tessary.exe beside the tests";
+        g_cxScreen = GetSystemMetrics(SM_CXSCREEN);
+        g_cyScreen = GetSystemMetrics(SM_CYSCREEN);
+        g_rcCapture = RECT{0, 0, kW, kH};
+        g_bHaveImage = true;
+        m_hwndMain = CreateWindowA("STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        EditHost host = {};
+        host.hwndMain = m_hwndMain;
+        host.removeMouseHook = GiveSecondClick;
+        SetEditHost(host);
+        g_pEditSlots = m_slots;
+        m_previousSink = SetMessageSink(RecordBox);
+        s_boxes.clear();
+        RegisterEditClasses(reinterpret_cast<HINSTANCE>(m_resources));
+    }
+
+    void TearDown() override {
+        PumpMessages();
+        SetMessageSink(m_previousSink);
+        SetEditHost(EditHost{});
+        g_pEditSlots = nullptr;
+        for (EditSlot& slot : m_slots) {
+            slot.ReleaseImages();
+            slot.m_hdcView.Destroy();
+            slot.m_hdcFull.Destroy();
+        }
+        for (HWND& hwnd : g_hwndEdit) hwnd = nullptr;
+        DestroyWindow(m_hwndMain);
+        g_bHaveImage = false;
+        g_rcCapture = RECT{};
+        if (m_resources) FreeLibrary(m_resources);
+        ImageWorld::TearDown();
+    }
+
+    // What the Edit command does before its loop.
+    HWND Open() {
+        HWND hwnd = CreateEditWindow(reinterpret_cast<HINSTANCE>(m_resources));
+        if (!hwnd) return nullptr;
+        g_hwndEdit[g_iCurEdit] = hwnd;
+        ++g_nEditWindows;
+        g_pEditSlots[g_iCurEdit].m_iDepth = g_iColorDepth;
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        UpdateWindow(hwnd);
+        PumpMessages();
+        return hwnd;
+    }
+
+    void Crop(HWND hwnd, POINT first, POINT second) {
+        POINT origin = {0, 0};
+        ClientToScreen(hwnd, &origin);
+        PutCursor(POINT{origin.x + first.x, origin.y + first.y});
+        s_cropWindow = hwnd;
+        s_secondClick = POINT{origin.x + second.x, origin.y + second.y};
+        s_secondGiven = false;
+        PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        Command(hwnd, IDM_EDIT_CROP);
+    }
+
+    void Resize(HWND hwnd, const char* width, const char* height) {
+        s_resizeWidth = width;
+        s_resizeHeight = height;
+        SetTimer(nullptr, 0, 10, AnswerResize);
+        Command(hwnd, IDM_EDIT_RESIZE);
+    }
+
+    // One window of a pair is edited and the pair closed: the second first (its view image is
+    // released on its own), then the last one (every slot lets its images go).
+    void Round(int i) {
+        HWND edited = Open();
+        HWND other = Open();
+        ASSERT_NE(nullptr, edited);
+        ASSERT_NE(nullptr, other);
+        SetForegroundWindow(edited);
+        Command(edited, 0);  // its activation makes its slot current
+        g_iCurEdit = 0;
+        Crop(edited, POINT{5 + i % 7, 3}, POINT{90, 60 - i % 5});
+        ASSERT_TRUE(s_secondGiven) << "the crop took both clicks";
+        Resize(edited, i % 2 ? "70" : "", "44");
+        Command(edited, IDM_EDIT_MIRROR);
+        Command(edited, IDM_EDIT_ROTATE);
+        for (WORD depth : {IDM_EDIT_DEPTH_4, IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24}) Command(edited, depth);
+        DestroyWindow(other);
+        DestroyWindow(edited);
+        PumpMessages();
+        ASSERT_EQ(0, g_nEditWindows);
+    }
+
+    HMODULE m_resources = nullptr;
+    HWND m_hwndMain = nullptr;
+    EditSlot m_slots[kEditWindows];
+    MessageSink m_previousSink = nullptr;
+};
+
+TEST_F(EditWindowLeaks, AHundredEditedWindowsEndWhereTheyBegan) {
+    // The rounds do what the test says: a cut, a stretch, a rotation of the stretched picture.
+    {
+        HWND hwnd = Open();
+        ASSERT_NE(nullptr, hwnd);
+        g_iCurEdit = 0;
+        Crop(hwnd, POINT{10, 5}, POINT{90, 65});
+        EXPECT_EQ(80, m_slots[0].m_cx);
+        EXPECT_EQ(60, m_slots[0].m_cy);
+        Resize(hwnd, "50", "30");
+        EXPECT_EQ(50, m_slots[0].m_cx);
+        EXPECT_EQ(30, m_slots[0].m_cy);
+        Command(hwnd, IDM_EDIT_ROTATE);
+        EXPECT_EQ(30, m_slots[0].m_cx);
+        EXPECT_EQ(50, m_slots[0].m_cy);
+        DestroyWindow(hwnd);
+        PumpMessages();
+    }
+    for (int i = 0; i < 5; ++i) Round(i);  // warm up: heaps and caches reach their size
+    ASSERT_FALSE(HasFatalFailure());
+    const long objects = LiveTrackedGdiObjects();
+    const long blocks = DibLiveBlocks();
+    const long conversions = LiveConversionBlocks();
+    const SIZE_T memory = PrivateBytes();
+
+    for (int i = 0; i < 100; ++i) {
+        Round(i);
+        if (HasFatalFailure()) return;
+    }
+
+    EXPECT_TRUE(s_boxes.empty()) << s_boxes.front();
+    EXPECT_EQ(objects, LiveTrackedGdiObjects()) << "live GDI objects and DCs";
+    EXPECT_EQ(blocks, DibLiveBlocks());
+    EXPECT_EQ(conversions, LiveConversionBlocks());
+    // A round makes two pairs of 121 x 77 images, a cut, a stretch and eight conversions: a
+    // leak of any of them per round would add well over 2 MB.
+    if (memory != 0) {
+        const SIZE_T after = PrivateBytes();
+        EXPECT_LT(after, memory + 2 * 1024 * 1024) << "private bytes " << memory << " -> " << after;
+    }
+}
+
+// ---- The real main window ----
+
+HWND s_main = nullptr;
+BOOL WINAPI QuietTray(DWORD message, PNOTIFYICONDATAA data) {
+    if (message == NIM_ADD) s_main = data->hWnd;
+    return TRUE;
+}
+
+std::string s_savePath;
+SaveDialogAnswer AnswerSave() {
+    SaveDialogAnswer answer;
+    answer.result = IDOK;
+    answer.fileName = s_savePath.substr(s_savePath.find_last_of('\\') + 1);
+    answer.pathName = s_savePath;
+    answer.filterIndex = SAVE_BMP;
+    return answer;
+}
+
+// Steps run by a timer of this thread, inside whichever loop runs (the dialog's or an edit
+// window's): capture the screen, open an edit window, choose 4 bits there and save.
+int s_step = 0;
+UINT s_markAfterSave = 0, s_othersAfterSave = 0, s_markAfterWrite = 0;
+void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD) {
+    HMENU menu = GetMenu(s_main);
+    auto marks = [&](UINT* mark, UINT* others) {
+        *mark = GetMenuState(menu, IDM_DEPTH_4, MF_BYCOMMAND) & MF_CHECKED;
+        if (others)
+            for (UINT other : {IDM_DEPTH_8, IDM_DEPTH_16, IDM_DEPTH_24})
+                *others |= GetMenuState(menu, other, MF_BYCOMMAND) & MF_CHECKED;
+    };
+    switch (s_step) {
+    case 0:
+        if (!s_main) return;
+        PostMessageA(s_main, WM_COMMAND, IDC_CAPTURE_SCREEN, 0);
+        s_step = 1;
+        return;
+    case 1:
+        if (!g_bHaveImage || !IsWindowVisible(s_main)) return;
+        PostMessageA(s_main, WM_COMMAND, IDC_EDIT, 0);
+        s_step = 2;
+        return;
+    case 2: {
+        HWND edit = g_nEditWindows ? g_hwndEdit[g_iCurEdit] : nullptr;
+        if (!edit || !IsWindow(edit)) return;
+        SendMessageA(edit, WM_COMMAND, IDM_EDIT_DEPTH_4, 0);
+        SendMessageA(edit, WM_COMMAND, IDM_EDIT_SAVE, 0);
+        marks(&s_markAfterSave, &s_othersAfterSave);  // before the main window has saved
+        s_step = 3;
+        return;
+    }
+    case 3:
+        if (GetFileAttributesA((s_savePath + ".bmp").c_str()) == INVALID_FILE_ATTRIBUTES) return;
+        marks(&s_markAfterWrite, nullptr);
+        KillTimer(nullptr, id);
+        s_step = 4;
+        PostMessageA(s_main, WM_COMMAND, IDCANCEL, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+TEST(EditSaveOnTheMainWindow, SaveAtFourBitsChecksFourBitInTheMainMenuAndWritesFourBits) {
+    HMODULE resources = LoadLibraryExA((ProgramFolder() + "\\Tessary.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, resources);
+    HINSTANCE previousInstance = AfxGetInstanceHandle();
+    AfxSetInstanceHandle(resources);
+    TrayNotifier previousTray = SetTrayNotifier(QuietTray);
+    SaveDialogRunner previousSave = SetSaveDialogRunner(AnswerSave);
+    MessageSink previousSink = SetMessageSink(RecordBox);
+    s_boxes.clear();
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    s_savePath = std::string(temp) + "tessary_edit_save_" + std::to_string(GetCurrentProcessId());
+    DeleteFileA((s_savePath + ".bmp").c_str());
+    s_step = 0;
+    s_main = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, Drive);
+    {
+        CMainDialog dialog;
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    }
+    KillTimer(nullptr, timer);
+    SetMessageSink(previousSink);
+    SetSaveDialogRunner(previousSave);
+    SetTrayNotifier(previousTray);
+    AfxSetInstanceHandle(previousInstance);
+    FreeLibrary(resources);
+    PumpMessages();
+
+    ASSERT_EQ(4, s_step) << "every step ran";
+    EXPECT_EQ(static_cast<UINT>(MF_CHECKED), s_markAfterSave) << "\"&4 Bit\" is checked by the Save command";
+    EXPECT_EQ(0u, s_othersAfterSave) << "and the other three are not";
+    EXPECT_EQ(static_cast<UINT>(MF_CHECKED), s_markAfterWrite) << "it stays once the file is written";
+    std::ifstream in(s_savePath + ".bmp", std::ios::binary);
+    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GT(file.size(), 54u);
+    EXPECT_EQ(4, file[28] | file[29] << 8) << "a 4-bit file";
+    EXPECT_EQ(0, g_nEditWindows) << "the edit window went with the main window";
+    DeleteFileA((s_savePath + ".bmp").c_str());
+}
+
+}  // namespace
