@@ -175,7 +175,9 @@ protected:
             EXPECT_STREQ("TessaryNumberField", cls) << "not the program's edit windows";
             char shown[64] = "";
             SendMessageA(field, WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));
-            if (firstOfSlot) EXPECT_STREQ(i == 0 ? "160" : "120", shown) << "the capture's size is proposed";
+            if (firstOfSlot) {
+                EXPECT_STREQ(i == 0 ? "160" : "120", shown) << "the capture's size is proposed";
+            }
             ClickCentre(field);
             ASSERT_TRUE(WaitFor([&] { return app_.FocusWindow() == field; }, 5000)) << "the field takes the focus";
             SendMessageA(field, EM_SETSEL, 0, -1);
@@ -505,7 +507,9 @@ TEST_F(EditE2e, EditHotKeyRestoresMainAndCurrentEditWindowAndOpensAnother) {
     EXPECT_TRUE(WaitFor([&] { return !IsIconic(app_.Hwnd()) && !IsIconic(first); }, 5000))
         << "the main window and the edit window are back";
     for (HWND hwnd : EditWindows(app_))
-        if (hwnd != first) EXPECT_EQ(1, SlotOf(hwnd));
+        if (hwnd != first) {
+            EXPECT_EQ(1, SlotOf(hwnd));
+        }
 
     PostMessageA(focus, WM_APP + 5, 0, 0);
     WaitForSingleObject(target.hProcess, 10000);

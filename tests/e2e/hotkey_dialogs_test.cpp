@@ -2,6 +2,7 @@
 // keys pressed one at a time while another program of ours has the focus (Keytrap hands them to
 // the key dialog), OK or Cancel; then the keys pressed in that program and in Tessary's own
 // window, and again after a restart. The hot-key file is restored after every test.
+#include "app/HotKeyResources.h"
 #include "hotkeys/HotKeyFileWin.h"
 #include "hotkeys/HotKeys.h"
 
@@ -20,9 +21,12 @@ namespace {
 using namespace tessary_e2e;
 
 const int kCustomizeCommand = 48;
-const int kScreenButton = 1071, kWindowButton = 1072, kAreaButton = 1079, kEditButton = 1080;
-const int kScreenText = 1081, kWindowText = 1082, kAreaText = 1083, kEditText = 1084;
-const int kScreenLabel = 1073, kWindowLabel = 1074, kAreaLabel = 1078, kEditLabel = 1082;
+const int kScreenButton = IDC_SCREEN_KEYS_BUTTON, kWindowButton = IDC_WINDOW_KEYS_BUTTON,
+          kAreaButton = IDC_AREA_KEYS_BUTTON, kEditButton = IDC_EDIT_KEYS_BUTTON;
+const int kScreenText = IDC_SCREEN_KEYS_TEXT, kWindowText = IDC_WINDOW_KEYS_TEXT,
+          kAreaText = IDC_AREA_KEYS_TEXT, kEditText = IDC_EDIT_KEYS_TEXT;
+const int kScreenLabel = IDC_SCREEN_KEYS_LABEL, kWindowLabel = IDC_WINDOW_KEYS_LABEL,
+          kAreaLabel = IDC_AREA_KEYS_LABEL, kEditLabel = IDC_EDIT_KEYS_LABEL;
 const char* const kDefaultTexts[4] = {"CTRL+SHIFT+F12", "CTRL+SHIFT+F11", "CTRL+SHIFT+F9", "CTRL+SHIFT+F10"};
 
 std::vector<unsigned char> FileBytes(const std::string& path, bool* exists = nullptr) {

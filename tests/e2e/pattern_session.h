@@ -19,7 +19,7 @@
 namespace tessary_e2e {
 namespace pattern_session {
 
-const int kTypeList = 1136, kNameCombo = 1148, kNameEdit = 1152, kEditButton = 1051;
+const int kTypeList = 1136, kNameCombo = 1148, kNameEdit = 1152, kEditButton = IDC_EDIT;
 const int kPatternW = 160, kPatternH = 120;
 
 // Painted in this order; later areas cover earlier ones.
@@ -144,7 +144,7 @@ protected:
     // Capture Window on the pattern: the preview then shows it.
     void CapturePattern() {
         ASSERT_TRUE(app_.Foreground());
-        ClickCentre(GetDlgItem(app_.Hwnd(), kCaptureWindowButton));
+        ClickCentre(GetDlgItem(app_.Hwnd(), IDC_CAPTURE_WINDOW));
         ASSERT_TRUE(WaitFor([&] { return IsIconic(app_.Hwnd()) != FALSE; }));
         const RECT rc = pattern_.Rect();
         SendMouse(0, rc.left + 60, rc.top + 50);
@@ -234,14 +234,14 @@ protected:
     // Save File with the type (1 BMP, 2 JPEG, 3 GIF, 4 PNG) and name.
     void Save(int type, const std::string& name) {
         ASSERT_TRUE(app_.Foreground());
-        ClickCentre(GetDlgItem(app_.Hwnd(), kSaveFileButton));
+        ClickCentre(GetDlgItem(app_.Hwnd(), IDC_SAVE_FILE));
         AnswerFileDialog(WaitFileDialog(), type, 4, name);
     }
 
     // Open with the type (1 BMP, 2 PNG; 0 leaves it) and path.
     void Open(int type, const std::string& path) {
         ASSERT_TRUE(app_.Foreground());
-        ClickCentre(GetDlgItem(app_.Hwnd(), kOpenButton));
+        ClickCentre(GetDlgItem(app_.Hwnd(), IDC_OPEN));
         AnswerFileDialog(WaitFileDialog(), type, 2, path);
     }
 

@@ -26,7 +26,7 @@ namespace {
 
 using namespace tessary_e2e;
 
-const int kPrintButton = 1040, kEditButton = 1051, kStretchToPageId = 1084;
+const int kPrintButton = IDC_PRINT, kEditButton = IDC_EDIT, kStretchToPageId = IDC_STRETCH_TO_PAGE;
 
 // ---- The pattern: no white in it, so that its ink on the page shows where the image is ----
 

@@ -3,6 +3,8 @@
 // program's file dialog answered, and the written files decoded with an independent decoder.
 #pragma once
 
+#include "edit/EditResources.h"
+
 #include "tests/support/PatternWindow.h"
 #include "tests/support/TessaryDriver.h"
 
@@ -19,9 +21,9 @@ namespace edit_steps {
 
 using namespace tessary_e2e;
 
-const int kEditButton = 1051, kQuitButton = IDCANCEL;
+const int kEditButton = IDC_EDIT, kQuitButton = IDCANCEL;
 const int kTypeList = 1136, kNameCombo = 1148, kNameEdit = 1152;
-const int kResizeWidth = 1062, kResizeHeight = 1063;
+const int kResizeWidth = IDC_RESIZE_WIDTH, kResizeHeight = IDC_RESIZE_HEIGHT;
 
 // ---- Files ----
 
@@ -168,7 +170,7 @@ public:
     void CaptureWindowAt(const RECT& rc, COLORREF edge) {
         ASSERT_TRUE(m_app.Foreground());
         Settle();
-        ClickCentre(GetDlgItem(m_app.Hwnd(), kCaptureWindowButton));
+        ClickCentre(GetDlgItem(m_app.Hwnd(), IDC_CAPTURE_WINDOW));
         ASSERT_TRUE(WaitFor([&] { return IsIconic(m_app.Hwnd()) != FALSE; }));
         const int x = rc.left + WidthOf(rc) / 2, y = rc.top + HeightOf(rc) / 2;
         SendMouse(0, x, y);

@@ -9,7 +9,7 @@
 
 namespace tessary_e2e {
 
-const int kCaptureWindowId = 1021;
+const int kCaptureWindowId = IDC_CAPTURE_WINDOW;
 
 // Under Wine the X server maps a window that has just appeared and tells its program so, and
 // Tessary takes that news in only when it next waits for messages; taken in after the click on
