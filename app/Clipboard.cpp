@@ -22,10 +22,7 @@ public:
 
 protected:
     LRESULT OnSubclassMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (IsCopyKey(message, wParam)) {
-            CopyCurrentImage(m_hwndMain);
-            return 0;
-        }
+        if (TakeCopyKey(m_hwndMain, message, wParam)) return 0;
         return CallOriginal(message, wParam, lParam);
     }
 
@@ -57,6 +54,12 @@ bool CopyCurrentImage(HWND hwndMain) {
     const bool copied = CopyDibToClipboard(hwndMain, made, DibBlockSize(block.Get()));
     DibUnlock(block.Get());
     return copied;
+}
+
+bool TakeCopyKey(HWND hwndMain, UINT message, WPARAM wParam) {
+    if (!IsCopyKey(message, wParam)) return false;
+    CopyCurrentImage(hwndMain);
+    return true;
 }
 
 void InstallCopyKey(HWND hwndMain) {

@@ -8,6 +8,10 @@
 // True when the clipboard holds it.
 bool CopyCurrentImage(HWND hwndMain);
 
+// CTRL+C for a window of the main dialog (the dialog itself when no control has the focus, as
+// after a capture restores it): copies and returns true; any other message returns false.
+bool TakeCopyKey(HWND hwndMain, UINT message, WPARAM wParam);
+
 // The controls of hwndMain take CTRL+C (those subclassed already excepted); RemoveCopyKey
 // gives them their own procedures back.
 void InstallCopyKey(HWND hwndMain);

@@ -183,6 +183,7 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnPrint();
         return 0;
     }
+    if (TakeCopyKey(m_hWnd, message, wParam)) return 0;
     if (message == WM_QUERYNEWPALETTE ||
         (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) != m_hWnd))
         OnPaletteMessage();

@@ -15,10 +15,12 @@ namespace {
 using namespace tessary_e2e;
 using namespace tessary_e2e::pattern_session;
 
-// Runs the reader; its exit code (-1 when it could not run or did not end).
-int RunReader(const std::string& out) {
+// Runs the reader; its exit code (-1 when it could not run or did not end, and then it is
+// ended). With afterSequence it first waits for the clipboard to change from that state.
+int RunReader(const std::string& out, const DWORD* afterSequence = nullptr) {
     const std::string exe = ProgramFolder() + "\\clipboard_reader.exe";
     std::string command = "\"" + exe + "\" \"" + out + "\"";
+    if (afterSequence) command += " " + std::to_string(*afterSequence);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -26,6 +28,7 @@ int RunReader(const std::string& out) {
         return -1;
     DWORD code = static_cast<DWORD>(-1);
     if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    else TerminateProcess(pi.hProcess, code);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     return static_cast<int>(code);
@@ -69,13 +72,16 @@ unsigned Le32(const std::vector<unsigned char>& b, size_t at) {
 
 class ClipboardE2e : public PatternSession {
 protected:
-    // CTRL+C in the window in front, then the reader's file once the clipboard holds an image
-    // (the text put there first goes when the copy arrives).
+    // CTRL+C in the window in front; the reader waits for the clipboard to change and hold an
+    // image, and writes it. This program only reads the clipboard's sequence number: the waiting
+    // and reading are the reader's, because under Wine this program's own clipboard calls after
+    // an 8-bit capture in Tessary were seen to wait without end (as a blocking send to Tessary
+    // does, see HandledThere), where a fresh process reads it at once.
     std::vector<unsigned char> CopyAndRead(const std::string& out) {
-        EXPECT_TRUE(PutText("before the copy"));
+        const DWORD before = GetClipboardSequenceNumber();
+        app_.CatchUp();  // the window just brought to the front has the keyboard by now
         PressCtrlC();
-        EXPECT_TRUE(WaitFor(ClipboardHasDib, 10000)) << "the clipboard holds an image";
-        EXPECT_EQ(0, RunReader(out)) << "the other program read CF_DIB";
+        EXPECT_EQ(0, RunReader(out, &before)) << "the other program read a new CF_DIB";
         return ReadBytes(out);
     }
 };
@@ -117,9 +123,14 @@ TEST_F(ClipboardE2e, WithoutAnImageNothingIsCopiedAndNothingSaid) {
     // The keys after it are handled after it: once the Settings menu is open, CTRL+C has been.
     ChooseMenu('S', {});
     ASSERT_EQ(1, VisibleMenus());
-    Tap(VK_ESCAPE);
-    Tap(VK_ESCAPE);
-    ASSERT_TRUE(WaitFor([] { return VisibleMenus() == 0; }, 5000));
+    // Out of the menu: Escape closes the list, then leaves the menu bar; until Tessary's thread
+    // is out of menu mode it would take no other command, Quit included.
+    for (int attempt = 0; attempt < 5 && app_.InMenuMode(); ++attempt) {
+        Tap(VK_ESCAPE);
+        WaitFor([&] { return !app_.InMenuMode(); }, 1000);
+    }
+    ASSERT_FALSE(app_.InMenuMode()) << "the menu is left";
+    ASSERT_EQ(0, VisibleMenus());
     EXPECT_EQ("kept", ClipboardText());
     EXPECT_FALSE(ClipboardHasDib());
     EXPECT_EQ(nullptr, app_.FindOwnWhere("#32770", nullptr, [&](HWND hwnd) { return hwnd != app_.Hwnd(); }))

@@ -184,6 +184,10 @@ protected:
             s_expected = last ? 0 : ++open;
             ASSERT_TRUE(PressUntil(key, [] { return VisibleMenus() == s_expected; })) << "menu item " << char(key);
         }
+        // The lists close before the menu's loop ends; keys pressed until then are the menu's.
+        if (itemKeys.size() != 0) {
+            ASSERT_TRUE(WaitFor([&] { return !app_.InMenuMode(); }, 5000)) << "the chosen item ends the menu";
+        }
     }
 
     // Settings > Color Depth > the item's key ('4', 'B', 'I', 'T').

@@ -209,6 +209,14 @@ public:
         }, 5000);
     }
 
+    // Tessary's thread is in a menu's modal loop, where it takes no command but the menu's.
+    bool InMenuMode() const {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        const DWORD thread = GetWindowThreadProcessId(m_hwnd, nullptr);
+        return thread && GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE) != 0;
+    }
+
     bool Restored() const {
         return WaitFor([&] { return IsWindowVisible(m_hwnd) && !IsIconic(m_hwnd); }, 15000);
     }
