@@ -59,8 +59,8 @@ Expected Cut(const Expected& e, const RECT& rc) {
 
 // Every pixel of the file is the expected one.
 void ExpectPixels(const std::vector<unsigned char>& file, const Expected& want, const char* what) {
-    Decoded picture;
-    ASSERT_TRUE(DecodeFile(file, &picture)) << what << ": " << stbi_failure_reason();
+    Picture picture;
+    ASSERT_TRUE(Decode(file, &picture)) << what << ": " << stbi_failure_reason();
     ASSERT_EQ(want.w, picture.w) << what;
     ASSERT_EQ(want.h, picture.h) << what;
     int wrong = 0;
@@ -75,8 +75,8 @@ void ExpectPixels(const std::vector<unsigned char>& file, const Expected& want, 
 // A stretch of the pattern to W x H: every pixel whose neighbourhood maps into one area of the
 // pattern has that area's colour (how a stretch picks pixels at the areas' edges is its own).
 void ExpectStretched(const std::vector<unsigned char>& file, int W, int H) {
-    Decoded picture;
-    ASSERT_TRUE(DecodeFile(file, &picture)) << stbi_failure_reason();
+    Picture picture;
+    ASSERT_TRUE(Decode(file, &picture)) << stbi_failure_reason();
     ASSERT_EQ(W, picture.w);
     ASSERT_EQ(H, picture.h);
     int wrong = 0, checked = 0;
@@ -283,7 +283,7 @@ TEST_F(EditE2e, NothingToEditThenFiveWindowsTheSixthRefusedFreedIndexReusedAndLa
 // smallest and to the largest: five windows on one capture, each saved once.
 TEST_F(EditE2e, CropAndResizeSaveTheCutAndStretchedPattern) {
     StartAndCapture();
-    const std::string folder = FreshFolder("edit_e2e");
+    const std::string folder = TestFolder("edit_e2e");
     HWND windows[5] = {};
     for (HWND& hwnd : windows) {
         hwnd = robot_.PressEdit();
@@ -344,8 +344,8 @@ TEST_F(EditE2e, CropAndResizeSaveTheCutAndStretchedPattern) {
             << "the window takes the new width (or the narrowest a window can be)";
         const std::vector<unsigned char> file = robot_.SaveFromEdit(hwnd, 1, folder + c.name, ".bmp");
         if (c.W > 1) ExpectStretched(file, c.W, c.H);
-        Decoded picture;
-        ASSERT_TRUE(DecodeFile(file, &picture));
+        Picture picture;
+        ASSERT_TRUE(Decode(file, &picture));
         EXPECT_EQ(c.W, picture.w);
         EXPECT_EQ(c.H, picture.h);
         ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(hwnd));
@@ -356,7 +356,7 @@ TEST_F(EditE2e, CropAndResizeSaveTheCutAndStretchedPattern) {
 // window, each result saved.
 TEST_F(EditE2e, OversizeMirrorRotateAndDepthsSaveTheirPictures) {
     StartAndCapture();
-    const std::string folder = FreshFolder("edit_e2e");
+    const std::string folder = TestFolder("edit_e2e");
     HWND big = robot_.PressEdit();
     ASSERT_NE(nullptr, big);
     HWND hwnd = robot_.PressEdit();
@@ -413,8 +413,8 @@ TEST_F(EditE2e, OversizeMirrorRotateAndDepthsSaveTheirPictures) {
         ASSERT_GT(file.size(), 54u);
         EXPECT_EQ(4u, Word16(file, 28)) << "a 4-bit file";
         EXPECT_EQ(118u, Word32(file, 10)) << "with a table of 16 colours";
-        Decoded picture;
-        ASSERT_TRUE(DecodeFile(file, &picture));
+        Picture picture;
+        ASSERT_TRUE(Decode(file, &picture));
         for (POINT p : kPureSamples) {
             const POINT q = {kH - 1 - p.y, kW - 1 - p.x};  // the sample after mirror and rotate
             EXPECT_EQ(now.at(q.x, q.y), picture.At(q.x, q.y)) << q.x << "," << q.y;
@@ -434,8 +434,8 @@ TEST_F(EditE2e, OversizeMirrorRotateAndDepthsSaveTheirPictures) {
         SCOPED_TRACE("GIF sets 8 bits");
         const std::vector<unsigned char> gif = robot_.SaveFromEdit(hwnd, 3, folder + "picture", ".gif");
         ASSERT_GT(gif.size(), 13u);
-        Decoded picture;
-        ASSERT_TRUE(DecodeFile(gif, &picture));
+        Picture picture;
+        ASSERT_TRUE(Decode(gif, &picture));
         EXPECT_EQ(kH, picture.w);
         EXPECT_EQ(kW, picture.h);
         // The window is now at 8 bits: its next save writes an 8-bit file.
@@ -565,7 +565,7 @@ COLORREF FileColour(int x, int y) {
 // and Save gives that picture back.
 TEST_F(EditE2e, OpenInAnEditWindowTakesTheFileWhileTheFileDialogsNameFieldWorks) {
     StartAndCapture();
-    const std::string folder = FreshFolder("edit_e2e");
+    const std::string folder = TestFolder("edit_e2e");
     const int w = 131, h = 67;  // odd: rows with padding
     {
         const std::vector<unsigned char> bytes = Bmp24(w, h, FileColour);
@@ -589,7 +589,7 @@ TEST_F(EditE2e, OpenInAnEditWindowTakesTheFileWhileTheFileDialogsNameFieldWorks)
 TEST_F(EditE2e, OnAPaletteDisplayTheEditWindowShowsAndSavesTheDisplaysColours) {
     if (!PaletteDisplay()) GTEST_SKIP() << "the screen has no palette";
     StartAndCapture();
-    const std::string folder = FreshFolder("edit_e2e");
+    const std::string folder = TestFolder("edit_e2e");
     const RECT rc = pattern_.Rect();
     std::vector<POINT> samples(std::begin(kPureSamples), std::end(kPureSamples));
     samples.push_back(POINT{120, 50});  // the orange, which the display shows as it can
@@ -603,8 +603,8 @@ TEST_F(EditE2e, OnAPaletteDisplayTheEditWindowShowsAndSavesTheDisplaysColours) {
             if (ScreenPixel(client.left + samples[i].x, client.top + samples[i].y) != onScreen[i]) return false;
         return true;
     }, 10000)) << "the edit window shows what the display showed";
-    Decoded picture;
-    ASSERT_TRUE(DecodeFile(robot_.SaveFromEdit(hwnd, 1, folder + "palette", ".bmp"), &picture));
+    Picture picture;
+    ASSERT_TRUE(Decode(robot_.SaveFromEdit(hwnd, 1, folder + "palette", ".bmp"), &picture));
     ASSERT_EQ(kW, picture.w);
     for (size_t i = 0; i < samples.size(); ++i)
         EXPECT_EQ(onScreen[i], picture.At(samples[i].x, samples[i].y)) << samples[i].x << "," << samples[i].y;

@@ -4,8 +4,11 @@
 // stb_image. (The same steps as the save tests' own, which keep theirs.)
 #pragma once
 
+#include "tests/support/FileDialog.h"
+#include "tests/support/Menus.h"
 #include "tests/support/PatternWindow.h"
 #include "tests/support/TessaryDriver.h"
+#include "tests/support/TestFiles.h"
 
 #include "stb_image.h"
 
@@ -19,7 +22,7 @@
 namespace tessary_e2e {
 namespace pattern_session {
 
-const int kTypeList = 1136, kNameCombo = 1148, kNameEdit = 1152, kEditButton = IDC_EDIT;
+const int kEditButton = IDC_EDIT;
 const int kPatternW = 160, kPatternH = 120;
 
 // Painted in this order; later areas cover earlier ones.
@@ -43,36 +46,6 @@ inline COLORREF PatternAt(int x, int y) {
 // One sample inside each area: what a reduced depth must keep.
 const POINT kSamples[] = {{40, 50}, {120, 50}, {40, 110}, {140, 110}, {10, 10}};
 
-inline std::vector<unsigned char> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// A decoded picture, top row first, 3 bytes per pixel.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    COLORREF At(int x, int y) const {
-        const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
-        return RGB(p[0], p[1], p[2]);
-    }
-};
-
-inline bool Decode(const std::vector<unsigned char>& bytes, Picture* out) {
-    int n = 0;
-    unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out->w, &out->h, &n, 3);
-    if (!pixels) return false;
-    out->rgb.assign(pixels, pixels + 3 * out->w * out->h);
-    stbi_image_free(pixels);
-    return true;
-}
-
 // The pixels that differ from colourOf (the first few are reported).
 inline int WrongPixels(const Picture& picture, COLORREF (*colourOf)(int, int)) {
     int wrong = 0;
@@ -81,47 +54,6 @@ inline int WrongPixels(const Picture& picture, COLORREF (*colourOf)(int, int)) {
             if (picture.At(x, y) != colourOf(x, y) && wrong++ < 3)
                 ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << picture.At(x, y);
     return wrong;
-}
-
-// Waits until the file exists and holds as many bytes as it will (two equal sizes in a row).
-inline std::vector<unsigned char> WaitFile(const std::string& path) {
-    long last = -1;
-    std::vector<unsigned char> bytes;
-    WaitFor([&] {
-        if (!Exists(path)) return false;
-        bytes = ReadBytes(path);
-        const bool stable = static_cast<long>(bytes.size()) == last && !bytes.empty();
-        last = static_cast<long>(bytes.size());
-        return stable;
-    }, 15000);
-    return bytes;
-}
-
-// A folder of its own for each test.
-inline std::string TestFolder(const char* area) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string folder = ProgramFolder() + "\\" + area;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    folder += std::string("\\") + info->name();
-    DeleteTree(folder);
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder + "\\";
-}
-
-inline int VisibleMenus() {
-    int n = 0;
-    HWND hwnd = nullptr;
-    while ((hwnd = FindWindowExA(nullptr, hwnd, "#32768", nullptr)) != nullptr)
-        if (IsWindowVisible(hwnd)) ++n;
-    return n;
-}
-
-inline bool PressUntil(WORD key, bool (*done)()) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Tap(key);
-        if (WaitFor(done, 1000)) return true;
-    }
-    return false;
 }
 
 class PatternSession : public ::testing::Test {
@@ -173,21 +105,7 @@ protected:
 
     // Opens a menu of the window in front with ALT and its letter, then the item's letters.
     void ChooseMenu(WORD menuKey, std::initializer_list<WORD> itemKeys) {
-        SendKey(VK_MENU, false);
-        Tap(menuKey);
-        SendKey(VK_MENU, true);
-        ASSERT_TRUE(WaitFor([] { return VisibleMenus() == 1; }, 5000)) << "the menu opens";
-        int open = 1;
-        for (WORD key : itemKeys) {
-            const bool last = key == *(itemKeys.end() - 1);
-            static int s_expected;
-            s_expected = last ? 0 : ++open;
-            ASSERT_TRUE(PressUntil(key, [] { return VisibleMenus() == s_expected; })) << "menu item " << char(key);
-        }
-        // The lists close before the menu's loop ends; keys pressed until then are the menu's.
-        if (itemKeys.size() != 0) {
-            ASSERT_TRUE(WaitFor([&] { return !app_.InMenuMode(); }, 5000)) << "the chosen item ends the menu";
-        }
+        ASSERT_TRUE(ChooseMenuItem(app_, menuKey, itemKeys));
     }
 
     // Settings > Color Depth > the item's key ('4', 'B', 'I', 'T').
@@ -196,43 +114,11 @@ protected:
         ChooseMenu('S', {'E', static_cast<WORD>(key)});
     }
 
-    HWND WaitFileDialog() const {
-        HWND found = nullptr;
-        WaitFor([&] {
-            found = app_.FindOwnWhere("#32770", nullptr, [](HWND hwnd) {
-                return GetDlgItem(hwnd, kNameCombo) || GetDlgItem(hwnd, kNameEdit);
-            });
-            return found != nullptr;
-        }, 15000);
-        return found;
-    }
+    HWND WaitFileDialog() const { return tessary_e2e::WaitFileDialog(app_); }
 
     // Answers the file dialog: the type (1-based; 0 leaves it) out of typeCount, the name, Enter.
     void AnswerFileDialog(HWND dialog, int type, int typeCount, const std::string& name) {
-        ASSERT_NE(nullptr, dialog);
-        if (type) {
-            HWND list = GetDlgItem(dialog, kTypeList);
-            ASSERT_NE(nullptr, list);
-            ASSERT_EQ(typeCount, SendMessageA(list, CB_GETCOUNT, 0, 0));
-            SendMessageA(list, CB_SETCURSEL, type - 1, 0);
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kTypeList, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
-        }
-        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }, 5000)) << "the dialog is in front";
-        HWND edit = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            edit = app_.FocusWindow();
-            HWND combo = GetDlgItem(dialog, kNameCombo);
-            return edit && (edit == GetDlgItem(dialog, kNameEdit) || (combo && IsChild(combo, edit)));
-        }, 5000)) << "the name field has the focus";
-        SendMessageA(edit, EM_SETSEL, 0, -1);
-        TypeText(name);
-        char typed[1024] = "";
-        ASSERT_TRUE(WaitFor([&] {
-            SendMessageA(edit, WM_GETTEXT, sizeof typed, reinterpret_cast<LPARAM>(typed));
-            return name == typed;
-        }, 5000)) << "the name is typed: " << typed;
-        Tap(VK_RETURN);
-        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000)) << "the dialog closes";
+        tessary_e2e::AnswerFileDialog(app_, dialog, type, typeCount, name);
     }
 
     // Save File with the type (1 BMP, 2 JPEG, 3 GIF, 4 PNG) and name.

@@ -4,7 +4,10 @@
 // type in the type list, types a name and presses Enter. The files are checked with an
 // independent decoder.
 #include "tests/support/CaptureSteps.h"
+#include "tests/support/FileDialog.h"
+#include "tests/support/Menus.h"
 #include "tests/support/PatternWindow.h"
+#include "tests/support/TestFiles.h"
 
 #include "stb_image.h"
 
@@ -20,9 +23,6 @@
 namespace {
 
 using namespace tessary_e2e;
-
-// The explorer-style file dialog's own controls (the platform's numbers, not Tessary's).
-const int kTypeList = 1136, kNameCombo = 1148, kNameEdit = 1152;
 
 // ---- A window of ours with pure black, white, red, green and blue areas ----
 
@@ -76,61 +76,10 @@ private:
 
 // ---- Files ----
 
-std::vector<unsigned char> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 unsigned Le32(const std::vector<unsigned char>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<unsigned>(b[at + 3]) << 24;
 }
 unsigned Le16(const std::vector<unsigned char>& b, size_t at) { return b[at] | b[at + 1] << 8; }
-
-// A decoded picture, top row first, 3 bytes per pixel.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    COLORREF At(int x, int y) const {
-        const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
-        return RGB(p[0], p[1], p[2]);
-    }
-};
-
-bool Decode(const std::vector<unsigned char>& bytes, Picture* out) {
-    int n = 0;
-    unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out->w, &out->h, &n, 3);
-    if (!pixels) return false;
-    out->rgb.assign(pixels, pixels + 3 * out->w * out->h);
-    stbi_image_free(pixels);
-    return true;
-}
-
-// Waits until the file exists and holds as many bytes as it will (two equal sizes in a row).
-std::vector<unsigned char> WaitFile(const std::string& path) {
-    long last = -1;
-    std::vector<unsigned char> bytes;
-    WaitFor([&] {
-        if (!Exists(path)) return false;
-        bytes = ReadBytes(path);
-        bool stable = static_cast<long>(bytes.size()) == last && !bytes.empty();
-        last = static_cast<long>(bytes.size());
-        return stable;
-    }, 15000);
-    return bytes;
-}
-
-// A folder of its own for each test, apart from the one the file dialog shows.
-std::string TestFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string folder = ProgramFolder() + "\\save_e2e";
-    CreateDirectoryA(folder.c_str(), nullptr);
-    folder += std::string("\\") + info->name();
-    DeleteTree(folder);  // nothing left from an earlier run can pass for this run's files
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder + "\\";
-}
 
 // ---- Driving Tessary ----
 
@@ -169,79 +118,21 @@ protected:
         return true;
     }
 
-    // Opens Settings > Color Depth and picks an item by its key ('4', 'B', 'I', 'T'). A menu takes
-    // keys only once its loop runs, so a key that went unheard is pressed again.
+    // Settings > Color Depth > the item's key ('4', 'B', 'I', 'T').
     void ChooseDepth(char key) {
         ASSERT_TRUE(app_.Foreground());
-        SendKey(VK_MENU, false);
-        Tap('S');
-        SendKey(VK_MENU, true);
-        ASSERT_TRUE(WaitFor([] { return VisibleMenus() == 1; }, 5000)) << "the Settings menu opens";
-        ASSERT_TRUE(PressUntil('E', [] { return VisibleMenus() == 2; })) << "the Color Depth menu opens";
-        ASSERT_TRUE(PressUntil(static_cast<WORD>(key), [] { return VisibleMenus() == 0; })) << "the menus close";
-    }
-
-    static bool PressUntil(WORD key, bool (*done)()) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            Tap(key);
-            if (WaitFor(done, 1000)) return true;
-        }
-        return false;
-    }
-
-    static int VisibleMenus() {
-        int n = 0;
-        HWND hwnd = nullptr;
-        while ((hwnd = FindWindowExA(nullptr, hwnd, "#32768", nullptr)) != nullptr)
-            if (IsWindowVisible(hwnd)) ++n;
-        return n;
+        ASSERT_TRUE(ChooseMenuItem(app_, 'S', {'E', static_cast<WORD>(key)}));
     }
 
     // The file dialog of the program, once it is up.
-    HWND WaitFileDialog() const {
-        HWND found = nullptr;
-        WaitFor([&] {
-            found = app_.FindOwnWhere(kDialogClassName, nullptr, [](HWND hwnd) {
-                return GetDlgItem(hwnd, kNameCombo) || GetDlgItem(hwnd, kNameEdit);
-            });
-            return found != nullptr;
-        }, 15000);
-        return found;
-    }
+    HWND WaitFileDialog() const { return tessary_e2e::WaitFileDialog(app_); }
 
-    // Answers the file dialog as a user: the type from the list (0: left as it is), the name typed
-    // into the name field (which has the focus), Enter.
+    // The type (1-based, of BMP, JPEG, GIF and PNG; 0 leaves it), the name, Enter.
     void AnswerFileDialog(HWND dialog, int type, const std::string& name) {
-        ASSERT_NE(nullptr, dialog);
-        if (type) {
-            HWND list = GetDlgItem(dialog, kTypeList);
-            ASSERT_NE(nullptr, list);
-            ASSERT_EQ(4, SendMessageA(list, CB_GETCOUNT, 0, 0)) << "BMP, JPEG, GIF and PNG can all be chosen";
-            SendMessageA(list, CB_SETCURSEL, type - 1, 0);
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kTypeList, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
-        }
-        ASSERT_NO_FATAL_FAILURE(TypeName(dialog, name));
-        Tap(VK_RETURN);
-        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000)) << "the dialog closes";
+        tessary_e2e::AnswerFileDialog(app_, dialog, type, 4, name);
     }
 
-    // Types text into the name field, which must have the focus in the dialog in front.
-    void TypeName(HWND dialog, const std::string& name) {
-        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }, 5000)) << "the dialog is in front";
-        HWND edit = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            edit = app_.FocusWindow();
-            HWND combo = GetDlgItem(dialog, kNameCombo);
-            return edit && (edit == GetDlgItem(dialog, kNameEdit) || (combo && IsChild(combo, edit)));
-        }, 5000)) << "the name field has the focus";
-        SendMessageA(edit, EM_SETSEL, 0, -1);
-        TypeText(name);
-        char typed[1024] = "";
-        ASSERT_TRUE(WaitFor([&] {
-            SendMessageA(edit, WM_GETTEXT, sizeof typed, reinterpret_cast<LPARAM>(typed));
-            return name == typed;
-        }, 5000)) << "the name is typed: " << typed;
-    }
+    void TypeName(HWND dialog, const std::string& name) { TypeFileName(app_, dialog, name); }
 
     // Save File, then the dialog answered.
     void Save(int type, const std::string& name) {
@@ -272,7 +163,7 @@ const char kJpegDepthText[] = "Color depth must be  at least 16 bit for JPG!\n\n
 TEST_F(SaveE2e, BmpAtEachDepthHasItsBitsTableAndColours) {
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     ASSERT_NO_FATAL_FAILURE(CapturePattern());
-    const std::string folder = TestFolder();
+    const std::string folder = TestFolder("save_e2e");
     struct Case {
         char menuKey;  // 0: the depth at start
         const char* name;
@@ -337,7 +228,7 @@ TEST_F(SaveE2e, JpegAtTwentyFourKeepsThePictureAndBelowSixteenIsRefused) {
     if (PaletteDisplay()) GTEST_SKIP() << "a palette display refuses JPEG at every depth (tested on its own)";
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     ASSERT_NO_FATAL_FAILURE(CapturePattern());
-    const std::string folder = TestFolder();
+    const std::string folder = TestFolder("save_e2e");
     ASSERT_NO_FATAL_FAILURE(ChooseDepth('I'));  // 16: the image is at 24, a JPEG may be saved
     ASSERT_NO_FATAL_FAILURE(Save(2, folder + "photo"));
     const std::vector<unsigned char> file = WaitFile(folder + "photo.jpg");
@@ -373,7 +264,7 @@ TEST_F(SaveE2e, JpegAtTwentyFourKeepsThePictureAndBelowSixteenIsRefused) {
 TEST_F(SaveE2e, GifHasAFullTableItsTopLeftPixelFirstAndNeedsEightBits) {
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     ASSERT_NO_FATAL_FAILURE(CapturePattern());
-    const std::string folder = TestFolder();
+    const std::string folder = TestFolder("save_e2e");
     ASSERT_NO_FATAL_FAILURE(Save(3, folder + "picture"));  // typed without an extension
     const std::vector<unsigned char> file = WaitFile(folder + "picture.gif");
     ASSERT_GT(file.size(), 13u + 768u);
@@ -410,7 +301,7 @@ TEST_F(SaveE2e, GifHasAFullTableItsTopLeftPixelFirstAndNeedsEightBits) {
 TEST_F(SaveE2e, NameIsTheDialogsFolderAndTitleWithTheExtensionAlwaysAppended) {
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     ASSERT_NO_FATAL_FAILURE(CapturePattern());
-    const std::string folder = TestFolder();
+    const std::string folder = TestFolder("save_e2e");
     const std::string shown = folder + "shown\\";
     const std::string other = folder + "other\\";
     CreateDirectoryA(shown.c_str(), nullptr);
@@ -441,7 +332,7 @@ TEST_F(SaveE2e, NameIsTheDialogsFolderAndTitleWithTheExtensionAlwaysAppended) {
 TEST_F(SaveE2e, SecondCaptureAtAnotherDepthIsWhatIsSaved) {
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     ASSERT_NO_FATAL_FAILURE(CapturePattern());
-    const std::string folder = TestFolder();
+    const std::string folder = TestFolder("save_e2e");
     ASSERT_NO_FATAL_FAILURE(ChooseDepth('B'));
     pattern_.Invert();
     ASSERT_TRUE(WaitFor([&] { return pattern_.Shown(); }));
@@ -459,7 +350,7 @@ TEST_F(SaveE2e, SecondCaptureAtAnotherDepthIsWhatIsSaved) {
 }
 
 TEST_F(SaveE2e, QuitPromptOkSavesThroughTheDialogCancelWritesNothing) {
-    const std::string folder = TestFolder();
+    const std::string folder = TestFolder("save_e2e");
     struct Case {
         const char* what;
         bool saveFirst;
@@ -586,7 +477,7 @@ protected:
 
 TEST_F(OpenE2e, BmpFilesOfEveryDepthOpenIntoThePreviewAndSaveBackTheSamePixels) {
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
-    const std::string folder = TestFolder();
+    const std::string folder = TestFolder("save_e2e");
     struct Case {
         int bits;
         bool fileHeader;
@@ -607,7 +498,7 @@ TEST_F(OpenE2e, BmpFilesOfEveryDepthOpenIntoThePreviewAndSaveBackTheSamePixels) 
 
 TEST_F(OpenE2e, ALargeFileScrollsABadFileIsRefusedAndCancelChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
-    const std::string folder = TestFolder();
+    const std::string folder = TestFolder("save_e2e");
     WriteBytes(folder + "small.bmp", MakeBmp(kOpenW, kOpenH, 24, true, OpenedAt));
     ASSERT_NO_FATAL_FAILURE(Open(folder + "small.bmp"));
     ASSERT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, OpenedAt); }, 10000));
@@ -706,7 +597,7 @@ std::vector<unsigned char> MakeVariantBmp(int w, int h, unsigned headerSize, boo
 
 TEST_F(OpenE2e, V5TopDownAnd565FilesOpenAndSaveBackTheirPictureAHuffmanFileIsRefused) {
     StartWithPattern();
-    const std::string folder = TestFolder();
+    const std::string folder = TestFolder("save_e2e");
     struct Case {
         const char* name;
         unsigned headerSize;
@@ -741,7 +632,7 @@ TEST_F(SaveE2e, OnAPaletteDisplayBmpKeepsTheScreensColoursAndJpegIsRefused) {
     if (!PaletteDisplay()) GTEST_SKIP() << "the screen has no palette";
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     ASSERT_NO_FATAL_FAILURE(CapturePattern());
-    const std::string folder = TestFolder();
+    const std::string folder = TestFolder("save_e2e");
     const RECT rc = pattern_.Rect();
     std::vector<COLORREF> onScreen;
     for (POINT p : kSamples) onScreen.push_back(ScreenPixel(rc.left + p.x, rc.top + p.y));

@@ -5,8 +5,11 @@
 
 #include "edit/EditResources.h"
 
+#include "tests/support/FileDialog.h"
+#include "tests/support/Menus.h"
 #include "tests/support/PatternWindow.h"
 #include "tests/support/TessaryDriver.h"
+#include "tests/support/TestFiles.h"
 
 #include "stb_image.h"
 
@@ -22,66 +25,14 @@ namespace edit_steps {
 using namespace tessary_e2e;
 
 const int kEditButton = IDC_EDIT, kQuitButton = IDCANCEL;
-const int kTypeList = 1136, kNameCombo = 1148, kNameEdit = 1152;
 const int kResizeWidth = IDC_RESIZE_WIDTH, kResizeHeight = IDC_RESIZE_HEIGHT;
 
 // ---- Files ----
-
-inline std::vector<unsigned char> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 inline unsigned Word32(const std::vector<unsigned char>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<unsigned>(b[at + 3]) << 24;
 }
 inline unsigned Word16(const std::vector<unsigned char>& b, size_t at) { return b[at] | b[at + 1] << 8; }
-
-// A decoded picture, top row first.
-struct Decoded {
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    COLORREF At(int x, int y) const {
-        const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
-        return RGB(p[0], p[1], p[2]);
-    }
-};
-
-inline bool DecodeFile(const std::vector<unsigned char>& bytes, Decoded* out) {
-    int n = 0;
-    unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out->w, &out->h, &n, 3);
-    if (!pixels) return false;
-    out->rgb.assign(pixels, pixels + 3 * out->w * out->h);
-    stbi_image_free(pixels);
-    return true;
-}
-
-// The file once it exists and has stopped growing (two equal sizes in a row).
-inline std::vector<unsigned char> WaitWritten(const std::string& path) {
-    long last = -1;
-    std::vector<unsigned char> bytes;
-    WaitFor([&] {
-        if (!FileExists(path)) return false;
-        bytes = FileBytes(path);
-        const bool stable = static_cast<long>(bytes.size()) == last && !bytes.empty();
-        last = static_cast<long>(bytes.size());
-        return stable;
-    }, 15000);
-    return bytes;
-}
-
-// A fresh folder for the running test.
-inline std::string FreshFolder(const char* group) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string folder = ProgramFolder() + "\\" + group;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    folder += std::string("\\") + info->name();
-    DeleteTree(folder);
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder + "\\";
-}
 
 // ---- Screen and windows ----
 
@@ -96,22 +47,6 @@ inline RECT ClientOnScreen(HWND hwnd) {
 
 inline int WidthOf(const RECT& rc) { return rc.right - rc.left; }
 inline int HeightOf(const RECT& rc) { return rc.bottom - rc.top; }
-
-inline int VisibleMenuCount() {
-    int n = 0;
-    HWND hwnd = nullptr;
-    while ((hwnd = FindWindowExA(nullptr, hwnd, "#32768", nullptr)) != nullptr)
-        if (IsWindowVisible(hwnd)) ++n;
-    return n;
-}
-
-inline bool PressUntil(WORD key, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Tap(key);
-        if (WaitFor(done, 1000)) return true;
-    }
-    return false;
-}
 
 // The windows of class "Edit" and caption "Tessary" that the program shows, in z-order.
 inline std::vector<HWND> EditWindows(const TessaryProcess& app) {
@@ -212,16 +147,7 @@ public:
     void Choose(HWND hwndEdit, char menu, char item) {
         Settle();  // what the program still does (a save restoring its window) comes first
         ASSERT_TRUE(m_app.Foreground(hwndEdit)) << "the edit window is in front";
-        ASSERT_TRUE(WaitFor([] { return VisibleMenuCount() == 0; }, 3000));
-        bool opened = false;
-        for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-            SendKey(VK_MENU, false);
-            Tap(static_cast<WORD>(menu));
-            SendKey(VK_MENU, true);
-            opened = WaitFor([] { return VisibleMenuCount() == 1; }, 1000);
-        }
-        ASSERT_TRUE(opened) << "the menu " << menu << " opens";
-        ASSERT_TRUE(PressUntil(static_cast<WORD>(item), [] { return VisibleMenuCount() == 0; })) << "item " << item;
+        ASSERT_TRUE(ChooseMenuItem(m_app, static_cast<WORD>(menu), {static_cast<WORD>(item)}));
     }
 
     // Quit from the edit window's File menu; the window goes.
@@ -231,49 +157,11 @@ public:
     }
 
     // The program's file dialog, once it is up.
-    HWND WaitFileDialog() const {
-        HWND found = nullptr;
-        WaitFor([&] {
-            found = m_app.FindOwnWhere("#32770", nullptr, [](HWND hwnd) {
-                return GetDlgItem(hwnd, kNameCombo) || GetDlgItem(hwnd, kNameEdit);
-            });
-            return found != nullptr;
-        }, 15000);
-        return found;
-    }
-
-    // Types into the focused name field of the dialog in front and checks what it holds: the
-    // field is the system's edit control, also while windows of the program's class "Edit" exist.
-    void TypeName(HWND dialog, const std::string& name) {
-        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }, 5000)) << "the dialog is in front";
-        HWND edit = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            edit = m_app.FocusWindow();
-            HWND combo = GetDlgItem(dialog, kNameCombo);
-            return edit && (edit == GetDlgItem(dialog, kNameEdit) || (combo && IsChild(combo, edit)));
-        }, 5000)) << "the name field has the focus";
-        SendMessageA(edit, EM_SETSEL, 0, -1);
-        TypeText(name);
-        char typed[1024] = "";
-        ASSERT_TRUE(WaitFor([&] {
-            SendMessageA(edit, WM_GETTEXT, sizeof typed, reinterpret_cast<LPARAM>(typed));
-            return name == typed;
-        }, 5000)) << "the name is typed: " << typed;
-    }
+    HWND WaitFileDialog() const { return tessary_e2e::WaitFileDialog(m_app); }
 
     // The file dialog answered as a user: the type (0: as it is), the name, Enter.
     void AnswerFileDialog(int type, const std::string& name) {
-        HWND dialog = WaitFileDialog();
-        ASSERT_NE(nullptr, dialog) << "the file dialog opens";
-        if (type) {
-            HWND list = GetDlgItem(dialog, kTypeList);
-            ASSERT_NE(nullptr, list);
-            SendMessageA(list, CB_SETCURSEL, type - 1, 0);
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kTypeList, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
-        }
-        TypeName(dialog, name);
-        Tap(VK_RETURN);
-        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000)) << "the dialog closes";
+        tessary_e2e::AnswerFileDialog(m_app, WaitFileDialog(), type, 0, name);
     }
 
     // Save from the edit window's File menu, in the main window's file dialog; the file's bytes.
@@ -282,7 +170,7 @@ public:
         if (::testing::Test::HasFatalFailure()) return {};
         AnswerFileDialog(type, path);
         if (::testing::Test::HasFatalFailure()) return {};
-        std::vector<unsigned char> bytes = WaitWritten(path + extension);
+        std::vector<unsigned char> bytes = WaitFile(path + extension);
         Settle();  // the main window then gives the edit window back
         return bytes;
     }

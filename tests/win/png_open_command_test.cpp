@@ -1,12 +1,8 @@
 // The Open command with PNG files: a PNG the user chooses becomes the current image exactly as
 // a BMP does (block, file header, the three image DCs), and a damaged one changes nothing.
-#include "app/AppGlobals.h"
-#include "app/OpenCommand.h"
-#include "base/Messages.h"
 #include "image/Png.h"
 #include "image/PngOpen.h"
-#include "tests/support/TessaryDriver.h"
-#include "tests/win/image_fixture.h"
+#include "tests/win/open_command_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +13,7 @@
 
 namespace {
 
-using imagetest::ImageWorld;
+using namespace opentest;
 
 const int kFileW = 37, kFileH = 23;  // odd: rows are padded at every depth
 
@@ -59,58 +55,9 @@ std::vector<unsigned char> MakePng(int bits) {
     return sink.m_bytes;
 }
 
-std::vector<MessageRequest> s_boxes;
-int RecordBox(const MessageRequest& request) {
-    s_boxes.push_back(request);
-    return IDOK;
-}
-
-std::string s_chosen;
-bool AnswerDialog(std::string* path) {
-    if (s_chosen.empty()) return false;
-    *path = s_chosen;
-    return true;
-}
-
-class PngOpenCommand : public ImageWorld {
+class PngOpenCommand : public OpenCommandWorld {
 protected:
-    void SetUp() override {
-        ImageWorld::SetUp();
-        char temp[MAX_PATH] = "";
-        GetTempPathA(MAX_PATH, temp);
-        m_folder = std::string(temp) + "tessary_png_open_test_" + std::to_string(GetCurrentProcessId()) + "\\";
-        tessary_e2e::DeleteTree(m_folder);
-        CreateDirectoryA(m_folder.c_str(), nullptr);
-        m_hwnd = CreateWindowA("STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        g_hwndMain = m_hwnd;
-        g_bStartSplash = true;
-        g_bHaveImage = false;
-        s_boxes.clear();
-        s_chosen.clear();
-        m_previousSink = SetMessageSink(RecordBox);
-        m_previousRunner = SetOpenDialogRunner(AnswerDialog);
-    }
-    void TearDown() override {
-        SetOpenDialogRunner(m_previousRunner);
-        SetMessageSink(m_previousSink);
-        DestroyWindow(m_hwnd);
-        g_hwndMain = nullptr;
-        g_rcCapture = RECT{};
-        g_bStartSplash = true;
-        tessary_e2e::DeleteTree(m_folder);
-        ImageWorld::TearDown();
-    }
-
-    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
-        const std::string path = m_folder + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return path;
-    }
-
-    HWND m_hwnd = nullptr;
-    std::string m_folder;
-    MessageSink m_previousSink = nullptr;
-    OpenDialogRunner m_previousRunner = nullptr;
+    PngOpenCommand() : OpenCommandWorld("tessary_png_open_test") {}
 };
 
 TEST_F(PngOpenCommand, APngBecomesTheCurrentImageAsABmpDoes) {

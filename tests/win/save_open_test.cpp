@@ -1,11 +1,7 @@
 // The Open command on the image world of the conversion tests: the file the user chooses (the
 // dialog replaced by the test) becomes the current image in its block and in the three image
 // DCs, and the image it replaces is released.
-#include "app/AppGlobals.h"
-#include "app/OpenCommand.h"
-#include "base/Messages.h"
-#include "tests/support/TessaryDriver.h"
-#include "tests/win/image_fixture.h"
+#include "tests/win/open_command_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +11,7 @@
 
 namespace {
 
-using imagetest::ImageWorld;
+using namespace opentest;
 
 const int kFileW = 37, kFileH = 23;  // odd: rows are padded at every depth
 
@@ -58,53 +54,9 @@ std::vector<unsigned char> MakeBmp(int bits) {
     return out;
 }
 
-std::vector<MessageRequest> s_boxes;
-int RecordBox(const MessageRequest& request) {
-    s_boxes.push_back(request);
-    return IDOK;
-}
-
-std::string s_chosen;  // the path the dialog answers; empty: the user cancels
-bool AnswerDialog(std::string* path) {
-    if (s_chosen.empty()) return false;
-    *path = s_chosen;
-    return true;
-}
-
-class SaveOpen : public ImageWorld {
+class SaveOpen : public OpenCommandWorld {
 protected:
-    void SetUp() override {
-        ImageWorld::SetUp();
-        char temp[MAX_PATH] = "";
-        GetTempPathA(MAX_PATH, temp);
-        m_folder = std::string(temp) + "tessary_open_test\\";
-        tessary_e2e::DeleteTree(m_folder);
-        CreateDirectoryA(m_folder.c_str(), nullptr);
-        m_hwnd = CreateWindowA("STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        g_hwndMain = m_hwnd;
-        g_bStartSplash = true;
-        g_bHaveImage = false;
-        s_boxes.clear();
-        s_chosen.clear();
-        m_previousSink = SetMessageSink(RecordBox);
-        m_previousRunner = SetOpenDialogRunner(AnswerDialog);
-    }
-    void TearDown() override {
-        SetOpenDialogRunner(m_previousRunner);
-        SetMessageSink(m_previousSink);
-        DestroyWindow(m_hwnd);
-        g_hwndMain = nullptr;
-        g_rcCapture = RECT{};
-        g_bStartSplash = true;
-        tessary_e2e::DeleteTree(m_folder);
-        ImageWorld::TearDown();
-    }
-
-    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
-        const std::string path = m_folder + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return path;
-    }
+    SaveOpen() : OpenCommandWorld("tessary_open_test") {}
 
     void ExpectOpened(WORD bits) {
         ASSERT_NE(nullptr, g_lpDib);
@@ -130,10 +82,6 @@ protected:
                 EXPECT_EQ(FileColour(p.x, p.y), GetPixel(dc, p.x, p.y)) << p.x << "," << p.y;
     }
 
-    HWND m_hwnd = nullptr;
-    std::string m_folder;
-    MessageSink m_previousSink = nullptr;
-    OpenDialogRunner m_previousRunner = nullptr;
 };
 
 TEST_F(SaveOpen, EachFileBecomesTheCurrentImageAndTheOneBeforeIsReleased) {

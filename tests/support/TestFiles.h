@@ -1,0 +1,73 @@
+// Files of the end-to-end tests: a fresh folder per test, the bytes a program wrote (once it has
+// stopped writing), and pictures decoded by an independent decoder (stb_image).
+#pragma once
+
+#include "tests/support/TessaryDriver.h"
+
+#include "stb_image.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tessary_e2e {
+
+inline std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A decoded picture, top row first, 3 bytes per pixel.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    COLORREF At(int x, int y) const {
+        const unsigned char* p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+        return RGB(p[0], p[1], p[2]);
+    }
+};
+
+inline bool Decode(const std::vector<unsigned char>& bytes, Picture* out) {
+    int n = 0;
+    unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out->w, &out->h, &n, 3);
+    if (!pixels) return false;
+    out->rgb.assign(pixels, pixels + 3 * out->w * out->h);
+    stbi_image_free(pixels);
+    return true;
+}
+
+// Waits until the file exists and holds as many bytes as it will (two equal sizes in a row).
+inline std::vector<unsigned char> WaitFile(const std::string& path) {
+    long last = -1;
+    std::vector<unsigned char> bytes;
+    WaitFor([&] {
+        if (!Exists(path)) return false;
+        bytes = ReadBytes(path);
+        const bool stable = static_cast<long>(bytes.size()) == last && !bytes.empty();
+        last = static_cast<long>(bytes.size());
+        return stable;
+    }, 15000);
+    return bytes;
+}
+
+// A folder of its own for the running test, empty, under the program's folder; ends with "\".
+inline std::string TestFolder(const char* area) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string folder = ProgramFolder() + "\\" + area;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    folder += std::string("\\") + info->name();
+    DeleteTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder + "\\";
+}
+
+}  // namespace tessary_e2e

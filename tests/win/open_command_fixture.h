@@ -1,0 +1,80 @@
+// The Open command on the image world of the conversion tests, with the file dialog and the
+// message boxes replaced: the test names the path the dialog answers (empty: the user cancels)
+// and reads the boxes the command asked for. Files are written to a folder of the fixture's own.
+#pragma once
+
+#include "app/AppGlobals.h"
+#include "app/OpenCommand.h"
+#include "base/Messages.h"
+#include "tests/support/TessaryDriver.h"
+#include "tests/win/image_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace opentest {
+
+inline std::vector<MessageRequest> s_boxes;
+inline std::string s_chosen;
+
+inline int RecordBox(const MessageRequest& request) {
+    s_boxes.push_back(request);
+    return IDOK;
+}
+
+inline bool AnswerDialog(std::string* path) {
+    if (s_chosen.empty()) return false;
+    *path = s_chosen;
+    return true;
+}
+
+class OpenCommandWorld : public imagetest::ImageWorld {
+protected:
+    explicit OpenCommandWorld(const char* folderName) : m_folderName(folderName) {}
+
+    void SetUp() override {
+        ImageWorld::SetUp();
+        char temp[MAX_PATH] = "";
+        GetTempPathA(MAX_PATH, temp);
+        m_folder = std::string(temp) + m_folderName + "_" + std::to_string(GetCurrentProcessId()) + "\\";
+        tessary_e2e::DeleteTree(m_folder);
+        CreateDirectoryA(m_folder.c_str(), nullptr);
+        m_hwnd = CreateWindowA("STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        g_hwndMain = m_hwnd;
+        g_bStartSplash = true;
+        g_bHaveImage = false;
+        s_boxes.clear();
+        s_chosen.clear();
+        m_previousSink = SetMessageSink(RecordBox);
+        m_previousRunner = SetOpenDialogRunner(AnswerDialog);
+    }
+    void TearDown() override {
+        SetOpenDialogRunner(m_previousRunner);
+        SetMessageSink(m_previousSink);
+        DestroyWindow(m_hwnd);
+        g_hwndMain = nullptr;
+        g_rcCapture = RECT{};
+        g_bStartSplash = true;
+        tessary_e2e::DeleteTree(m_folder);
+        ImageWorld::TearDown();
+    }
+
+    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
+        const std::string path = m_folder + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return path;
+    }
+
+    HWND m_hwnd = nullptr;
+    std::string m_folder;
+
+private:
+    const char* m_folderName;
+    MessageSink m_previousSink = nullptr;
+    OpenDialogRunner m_previousRunner = nullptr;
+};
+
+}  // namespace opentest
