@@ -6,6 +6,7 @@
 #include "hotkeys/HotKeyFileWin.h"
 #include "hotkeys/HotKeys.h"
 
+#include "tests/support/FocusTarget.h"
 #include "tests/support/PatternWindow.h"
 #include "tests/support/TessaryDriver.h"
 
@@ -85,57 +86,6 @@ bool PreviewShows(const TessaryProcess& app, COLORREF colour) {
     return ScreenPixel(pane.left + 5, pane.top + 5) == colour && ScreenPixel(pane.left + 30, pane.top + 30) == colour;
 }
 
-// ---- The other program that has the focus while keys are pressed ----
-
-class FocusTarget {
-public:
-    static const UINT kAskKeyUps = WM_APP + 2, kQuit = WM_APP + 5, kTakeFocus = WM_APP + 6;
-
-    bool Start() {
-        std::string exe = ProgramFolder() + "\\focus_target.exe";
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &m_pi)) return false;
-        if (!WaitFor([&] { return (m_hwnd = FindWindowA("TessaryFocusTarget", "Focus Target")) != nullptr; }))
-            return false;
-        SetWindowPos(m_hwnd, nullptr, 250, 500, 300, 150, SWP_NOZORDER);
-        return TakeFocus();
-    }
-    ~FocusTarget() {
-        if (m_hwnd) PostMessageA(m_hwnd, kQuit, 0, 0);
-        if (m_pi.hProcess) {
-            if (WaitForSingleObject(m_pi.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(m_pi.hProcess, 1);
-            CloseHandle(m_pi.hProcess);
-            CloseHandle(m_pi.hThread);
-        }
-    }
-    bool TakeFocus() const {
-        return WaitFor([&] { return SendMessageA(m_hwnd, kTakeFocus, 0, 0) != 0; });
-    }
-    LRESULT KeyUps(WORD vk) const { return SendMessageA(m_hwnd, kAskKeyUps, vk, 0); }
-
-    // One key pressed and released; returns once this program has had the release, which its
-    // copy of Keytrap has handed to any key dialog before.
-    bool Tap(WORD vk) const {
-        LRESULT before = KeyUps(vk);
-        SendKey(vk, false);
-        SendKey(vk, true);
-        return WaitFor([&] { return KeyUps(vk) > before; });
-    }
-    // Keys pressed in order and released in reverse, as a combination is.
-    bool Press(std::initializer_list<WORD> keys) const {
-        WORD first = *keys.begin();
-        LRESULT before = KeyUps(first);
-        for (WORD k : keys) SendKey(k, false);
-        for (auto it = keys.end(); it != keys.begin();) SendKey(*--it, true);
-        return WaitFor([&] { return KeyUps(first) > before; });
-    }
-
-private:
-    PROCESS_INFORMATION m_pi{};
-    HWND m_hwnd = nullptr;
-};
-
 class HotKeyDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,7 +94,7 @@ protected:
         DeleteFileA(path_.c_str());  // Tessary starts on the default keys
         ASSERT_TRUE(marker_.Show(RGB(10, 20, 30))) << "the screen's corner reads " << std::hex << ScreenPixel(5, 5);
         ASSERT_NO_FATAL_FAILURE(StartTessary());
-        ASSERT_TRUE(target_.Start());
+        ASSERT_TRUE(target_.Start(250, 500, 300, 150));
         defaults_ = FileBytes(path_);
         ASSERT_EQ(248u, defaults_.size());
     }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "tests/e2e/helpers/focus_target_protocol.h"
+#include "tests/support/WinInput.h"
 #include "tests/support/WinWait.h"
+#include "tests/support/XInput.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace tessary_e2e {
@@ -26,14 +29,41 @@ public:
     }
 
     // Makes it the foreground window with the keyboard focus.
+    // Under Wine the X server hears of the new focus after the call, and keys typed before the
+    // program has heard back go to the window that had it. So: two answers from the program (it
+    // has waited for messages, and its requests have gone out), an X round trip of our own (the
+    // server has done them), two answers more (the program has read the news).
     bool TakeFocus() const {
-        return WaitFor([&] { return SendMessageA(m_hwnd, focus_target::kTakeFocus, 0, 0) != 0; });
+        if (!WaitFor([&] { return SendMessageA(m_hwnd, focus_target::kTakeFocus, 0, 0) != 0; })) return false;
+        MouseButtons(), MouseButtons();
+        detail::XRoundTrip();
+        MouseButtons(), MouseButtons();
+        return true;
     }
 
     LRESULT Ask(UINT question, WPARAM wParam = 0) const { return SendMessageA(m_hwnd, question, wParam, 0); }
     LRESULT MouseButtons() const { return Ask(focus_target::kAskMouse); }
     LRESULT KeyUps(WORD vk) const { return Ask(focus_target::kAskKeyUps, vk); }
     LRESULT KeyDowns(WORD vk) const { return Ask(focus_target::kAskKeyDowns, vk); }
+
+    // One key pressed and released; returns once this program has had the release (which its
+    // copy of Keytrap has handed to any key dialog before).
+    bool Tap(WORD vk) const {
+        const LRESULT before = KeyUps(vk);
+        SendKey(vk, false);
+        SendKey(vk, true);
+        return WaitFor([&] { return KeyUps(vk) > before; });
+    }
+
+    // Keys pressed in order and released in reverse, as a combination is; returns once the
+    // first key's release has reached this program.
+    bool Press(std::initializer_list<WORD> keys) const {
+        const WORD first = *keys.begin();
+        const LRESULT before = KeyUps(first);
+        for (WORD k : keys) SendKey(k, false);
+        for (auto it = keys.end(); it != keys.begin();) SendKey(*--it, true);
+        return WaitFor([&] { return KeyUps(first) > before; });
+    }
 
     HWND Hwnd() const { return m_hwnd; }
     RECT Rect() const {
