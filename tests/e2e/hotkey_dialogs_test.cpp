@@ -123,12 +123,19 @@ protected:
         tessary_e2e::Tap('S');
         SendKey(VK_MENU, true);
         if (!ChooseFromMenu('U')) return nullptr;
-        return app_.WaitOwn("#32770", "Customize Keys");
+        return Appeared(app_.WaitOwn("#32770", "Customize Keys"));
     }
 
     HWND OpenKeyDialog(HWND customize, int button, const char* caption) {
         ClickCentre(GetDlgItem(customize, button));
-        return app_.WaitOwn("#32770", caption);
+        return Appeared(app_.WaitOwn("#32770", caption));
+    }
+
+    // A dialog that has just appeared, once Tessary has heard from the X server about it: until
+    // then its activation can still come and take the focus back from the other program.
+    HWND Appeared(HWND dialog) const {
+        if (dialog) app_.CatchUp();
+        return dialog;
     }
 
     // The box that the key dialog shows, by its text; closed with its OK button.
