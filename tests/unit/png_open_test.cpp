@@ -22,7 +22,7 @@ namespace {
 using namespace pngtest;
 
 // A PNG made by libpng's writer from rows of raw samples (as PNG stores them, top row first).
-struct PngSpec {
+struct PngKind {
     int width = 5, height = 3, depth = 8, type = PNG_COLOR_TYPE_RGB;
     bool interlace = false;
     std::vector<png_color> palette;
@@ -36,7 +36,7 @@ void AppendToVector(png_structp png, png_bytep data, size_t n) {
     out->insert(out->end(), data, data + n);
 }
 
-Bytes MakePng(const PngSpec& s, const std::vector<Bytes>& rows) {
+Bytes MakePng(const PngKind& s, const std::vector<Bytes>& rows) {
     Bytes out;
     std::vector<png_bytep> pointers;  // before setjmp: a longjmp skips destructors
     for (const Bytes& row : rows) pointers.push_back(const_cast<png_bytep>(row.data()));
@@ -139,12 +139,12 @@ TEST(PngOpen, OurOwnFilesComeBackPixelForPixel) {
 
 struct KindCase {
     const char* name;
-    PngSpec spec;
+    PngKind kind;
     int bits;  // of the packed image
 };
 
-// Raw rows for a spec: channel values from a pattern, packed as PNG packs them.
-std::vector<Bytes> RowsFor(const PngSpec& s) {
+// Raw rows for a kind of PNG: channel values from a pattern, packed as PNG packs them.
+std::vector<Bytes> RowsFor(const PngKind& s) {
     const int channels = s.type == PNG_COLOR_TYPE_RGB ? 3 : s.type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
                          : s.type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
     std::vector<Bytes> rows;
@@ -173,7 +173,7 @@ std::vector<Bytes> RowsFor(const PngSpec& s) {
 }
 
 // What a viewer shows for pixel (x, y) of RowsFor's picture, transparency on white.
-Rgb Expected(const PngSpec& s, const std::vector<Bytes>& rows, int x, int y) {
+Rgb Expected(const PngKind& s, const std::vector<Bytes>& rows, int x, int y) {
     const int channels = s.type == PNG_COLOR_TYPE_RGB ? 3 : s.type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
                          : s.type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
     auto sample = [&](int c) -> int {  // scaled to 0..255
@@ -231,62 +231,62 @@ std::vector<png_color> Palette(int n) {
 
 std::vector<KindCase> Kinds() {
     std::vector<KindCase> cases;
-    auto add = [&](const char* name, PngSpec s, int bits) { cases.push_back({name, s, bits}); };
-    PngSpec s;
+    auto add = [&](const char* name, PngKind s, int bits) { cases.push_back({name, s, bits}); };
+    PngKind s;
     s.width = 11;
     s.height = 9;
     for (int d : {1, 2, 4, 8}) {
-        PngSpec g = s;
+        PngKind g = s;
         g.type = PNG_COLOR_TYPE_GRAY;
         g.depth = d;
         add("gray", g, d == 2 ? 8 : d);
-        PngSpec p = g;
+        PngKind p = g;
         p.type = PNG_COLOR_TYPE_PALETTE;
         p.palette = Palette(1 << d > 200 ? 200 : 1 << d);
         add("palette", p, d == 2 ? 8 : d);
     }
-    PngSpec g16 = s;
+    PngKind g16 = s;
     g16.type = PNG_COLOR_TYPE_GRAY;
     g16.depth = 16;
     add("gray 16", g16, 8);
-    PngSpec gk = s;
+    PngKind gk = s;
     gk.type = PNG_COLOR_TYPE_GRAY;
     gk.grayKey = 0;
     add("gray with a transparent level", gk, 8);
-    PngSpec gk16 = g16;
+    PngKind gk16 = g16;
     gk16.grayKey = 9001 * 2 + 3001;  // pixel (2, 1)
     add("gray 16 with a transparent level", gk16, 24);
-    PngSpec pa = s;
+    PngKind pa = s;
     pa.type = PNG_COLOR_TYPE_PALETTE;
     pa.palette = Palette(256);
     pa.paletteAlpha = {0, 64, 128, 255, 200};
     add("palette with alpha", pa, 8);
-    PngSpec ga = s;
+    PngKind ga = s;
     ga.type = PNG_COLOR_TYPE_GRAY_ALPHA;
     add("gray and alpha", ga, 24);
-    PngSpec ga16 = ga;
+    PngKind ga16 = ga;
     ga16.depth = 16;
     add("gray and alpha 16", ga16, 24);
-    PngSpec rgb = s;
+    PngKind rgb = s;
     add("RGB", rgb, 24);
-    PngSpec rgbk = rgb;
+    PngKind rgbk = rgb;
     rgbk.rgbKey[0] = 0;
     rgbk.rgbKey[1] = 5 * 37 % 256;
     rgbk.rgbKey[2] = 10 * 37 % 256;  // pixel (0, 0)
     add("RGB with a transparent colour", rgbk, 24);
-    PngSpec rgb16 = rgb;
+    PngKind rgb16 = rgb;
     rgb16.depth = 16;
     add("RGB 16", rgb16, 24);
-    PngSpec rgba = rgb;
+    PngKind rgba = rgb;
     rgba.type = PNG_COLOR_TYPE_RGB_ALPHA;
     add("RGBA", rgba, 24);
-    PngSpec rgba16 = rgba;
+    PngKind rgba16 = rgba;
     rgba16.depth = 16;
     add("RGBA 16", rgba16, 24);
     const size_t plain = cases.size();
     for (size_t i = 0; i < plain; ++i) {
         KindCase c = cases[i];
-        c.spec.interlace = true;
+        c.kind.interlace = true;
         cases.push_back(c);
     }
     return cases;
@@ -294,23 +294,23 @@ std::vector<KindCase> Kinds() {
 
 TEST(PngOpen, EveryKindBecomesThePackedFormWithTheColoursAViewerShows) {
     for (const KindCase& c : Kinds()) {
-        SCOPED_TRACE(testing::Message() << c.name << ", depth " << c.spec.depth
-                                        << (c.spec.interlace ? ", interlaced" : ""));
-        const std::vector<Bytes> rows = RowsFor(c.spec);
-        const Bytes png = MakePng(c.spec, rows);
+        SCOPED_TRACE(testing::Message() << c.name << ", depth " << c.kind.depth
+                                        << (c.kind.interlace ? ", interlaced" : ""));
+        const std::vector<Bytes> rows = RowsFor(c.kind);
+        const Bytes png = MakePng(c.kind, rows);
         std::string reason;
         const Opened o = Decode(png, &reason);
         ASSERT_NE(o.header, nullptr) << reason;
-        ExpectPackedForm(o, c.spec.width, c.spec.height, c.bits);
+        ExpectPackedForm(o, c.kind.width, c.kind.height, c.bits);
         if (c.bits <= 8) {
             EXPECT_EQ(DibColorCount(o.header), 1 << c.bits) << "a full colour table";
         }
         // Composition on white is libpng's for full alpha channels: within one step.
-        const int tolerance = (c.spec.type & PNG_COLOR_MASK_ALPHA) ? 1 : 0;
+        const int tolerance = (c.kind.type & PNG_COLOR_MASK_ALPHA) ? 1 : 0;
         int wrong = 0;
-        for (int y = 0; y < c.spec.height; ++y)
-            for (int x = 0; x < c.spec.width; ++x) {
-                const Rgb got = o.At(x, y), want = Expected(c.spec, rows, x, y);
+        for (int y = 0; y < c.kind.height; ++y)
+            for (int x = 0; x < c.kind.width; ++x) {
+                const Rgb got = o.At(x, y), want = Expected(c.kind, rows, x, y);
                 if (std::abs(got.r - want.r) > tolerance || std::abs(got.g - want.g) > tolerance ||
                     std::abs(got.b - want.b) > tolerance) {
                     if (wrong++ < 3) {
@@ -325,7 +325,7 @@ TEST(PngOpen, EveryKindBecomesThePackedFormWithTheColoursAViewerShows) {
 
 TEST(PngOpen, ClearAndOpaquePixelsOnWhite) {
     // 2 x 1 RGBA: a red pixel fully clear, a blue one fully opaque.
-    PngSpec s;
+    PngKind s;
     s.width = 2;
     s.height = 1;
     s.type = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -376,7 +376,7 @@ TEST(PngOpen, BadFilesAreRefusedWithAReason) {
 }
 
 TEST(PngOpen, APictureLargerThanTheCapIsRefusedBeforeAnyPixelIsRead) {
-    PngSpec s;
+    PngKind s;
     s.width = 3000;
     s.height = 2000;
     s.type = PNG_COLOR_TYPE_GRAY;
