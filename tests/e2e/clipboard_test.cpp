@@ -3,6 +3,7 @@
 // pixels exactly; an edit window copies its own picture at its depth; without an image the
 // clipboard keeps what it had.
 #include "tests/e2e/pattern_session.h"
+#include "tests/support/ClipboardText.h"
 
 #include <gtest/gtest.h>
 
@@ -32,30 +33,6 @@ int RunReader(const std::string& out, const DWORD* afterSequence = nullptr) {
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     return static_cast<int>(code);
-}
-
-// Puts text on the clipboard from this program, so that a copy of nothing can be told apart.
-bool PutText(const char* text) {
-    if (!OpenClipboard(nullptr)) return false;
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
-    std::memcpy(GlobalLock(block), text, std::strlen(text) + 1);
-    GlobalUnlock(block);
-    const bool put = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
-    return put;
-}
-
-std::string ClipboardText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return "(clipboard busy)";
-    HANDLE data = GetClipboardData(CF_TEXT);
-    if (data) {
-        text = static_cast<const char*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
 }
 
 bool ClipboardHasDib() { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }
@@ -117,7 +94,7 @@ TEST_F(ClipboardE2e, TheCapturedPatternPastesIntoAnotherProgramPixelForPixel) {
 
 TEST_F(ClipboardE2e, WithoutAnImageNothingIsCopiedAndNothingSaid) {
     StartWithPattern();
-    ASSERT_TRUE(PutText("kept"));
+    ASSERT_TRUE(PutClipboardText("kept"));
     ASSERT_TRUE(app_.Foreground());
     PressCtrlC();
     // The keys after it are handled after it: once the Settings menu is open, CTRL+C has been.

@@ -3,6 +3,7 @@
 #include "app/Clipboard.h"
 #include "image/DibClipboard.h"
 #include "image/Globals.h"
+#include "tests/support/ClipboardText.h"
 #include "tests/win/image_fixture.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,6 @@ std::vector<unsigned char> ClipboardDib() {
     return bytes;
 }
 
-bool PutText(const char* text) {
-    if (!OpenClipboard(nullptr)) return false;
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
-    std::memcpy(GlobalLock(block), text, std::strlen(text) + 1);
-    GlobalUnlock(block);
-    const bool put = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
-    return put;
-}
-
 class ClipboardCopy : public ImageWorld {
 protected:
     void SetUp() override {
@@ -55,7 +45,7 @@ protected:
 };
 
 TEST_F(ClipboardCopy, TheCurrentImageGoesAsItsOwnBytes) {
-    ASSERT_TRUE(PutText("before"));
+    ASSERT_TRUE(tessary_e2e::PutClipboardText("before"));
     ASSERT_TRUE(CopyCurrentImage(m_hwnd));
     const std::vector<unsigned char> dib = ClipboardDib();
     const DWORD total = DibTotalSize(&g_lpDib->bmiHeader);
@@ -65,7 +55,7 @@ TEST_F(ClipboardCopy, TheCurrentImageGoesAsItsOwnBytes) {
 }
 
 TEST_F(ClipboardCopy, WithoutAnImageTheClipboardKeepsWhatItHad) {
-    ASSERT_TRUE(PutText("kept"));
+    ASSERT_TRUE(tessary_e2e::PutClipboardText("kept"));
     g_bHaveImage = false;
     EXPECT_FALSE(CopyCurrentImage(m_hwnd));
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));

@@ -17,6 +17,14 @@
 
 namespace opentest {
 
+// The picture of the files the tests open: blue, red, green and white areas.
+const int kFileW = 37, kFileH = 23;  // odd: rows are padded at every depth
+
+inline COLORREF FileColour(int x, int y) {
+    if (x < 9 && y < 5) return RGB(0, 0, 255);
+    return y < 15 ? (x < 20 ? RGB(255, 0, 0) : RGB(0, 255, 0)) : RGB(255, 255, 255);
+}
+
 inline std::vector<MessageRequest> s_boxes;
 inline std::string s_chosen;
 

@@ -15,13 +15,6 @@ namespace {
 
 using namespace opentest;
 
-const int kFileW = 37, kFileH = 23;  // odd: rows are padded at every depth
-
-COLORREF FileColour(int x, int y) {
-    if (x < 9 && y < 5) return RGB(0, 0, 255);
-    return y < 15 ? (x < 20 ? RGB(255, 0, 0) : RGB(0, 255, 0)) : RGB(255, 255, 255);
-}
-
 // The picture as a PNG from our writer: 24-bit RGB, or 8 or 4 bits with the four colours
 // first in the table.
 std::vector<unsigned char> MakePng(int bits) {

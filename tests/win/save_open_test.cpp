@@ -13,13 +13,6 @@ namespace {
 
 using namespace opentest;
 
-const int kFileW = 37, kFileH = 23;  // odd: rows are padded at every depth
-
-COLORREF FileColour(int x, int y) {
-    if (x < 9 && y < 5) return RGB(0, 0, 255);
-    return y < 15 ? (x < 20 ? RGB(255, 0, 0) : RGB(0, 255, 0)) : RGB(255, 255, 255);
-}
-
 // A BMP file of the picture at 24 bits, or at 8 bits with the four colours first in its table.
 std::vector<unsigned char> MakeBmp(int bits) {
     const COLORREF table[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
