@@ -10,6 +10,7 @@
 #include "tests/support/PatternWindow.h"
 #include "tests/support/TessaryDriver.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/XInput.h"
 
 #include "stb_image.h"
 
@@ -65,33 +66,9 @@ inline int SlotOf(HWND hwndEdit) { return static_cast<int>(GetWindowWord(hwndEdi
 
 // ---- The mouse through the X server ----
 
-// Runs xdotool (a program of the Linux side, which Wine starts from its Z: drive) with args and
-// waits until it is done. Input given through the X server reaches the program's idea of the
-// cursor at once, as a real mouse does; input from SendInput can leave GetCursorPos a step
-// behind. Wine gives no handle to wait on for a Linux program, so a shell runs it and then
-// makes a marker file, which is waited for.
-inline bool XdoTool(const std::string& args) {
-    static int s_count = 0;
-    const std::string marker = "/tmp/tessary_xdo_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++s_count);
-    std::string markerWin = "Z:" + marker;
-    for (char& c : markerWin)
-        if (c == '/') c = '\\';
-    DeleteFileA(markerWin.c_str());
-    std::string command = "Z:\\bin\\sh -c \"xdotool " + args + " && : > " + marker + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    const bool done = WaitFor([&] { return GetFileAttributesA(markerWin.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
-    DeleteFileA(markerWin.c_str());
-    return done;
-}
-
-inline bool XMove(int x, int y) { return XdoTool("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
+inline bool XMove(int x, int y) { return Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)); }
 inline bool XClick(int x, int y) {
-    return XdoTool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    return Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
 // ---- The driver of one Tessary run ----

@@ -50,7 +50,9 @@ inline void AnswerFileDialog(const TessaryProcess& app, HWND dialog, int type, i
     if (type) {
         HWND list = GetDlgItem(dialog, kTypeList);
         ASSERT_NE(nullptr, list);
-        if (typeCount) ASSERT_EQ(typeCount, SendMessageA(list, CB_GETCOUNT, 0, 0)) << "the types offered";
+        if (typeCount) {
+            ASSERT_EQ(typeCount, SendMessageA(list, CB_GETCOUNT, 0, 0)) << "the types offered";
+        }
         SendMessageA(list, CB_SETCURSEL, type - 1, 0);
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kTypeList, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
     }

@@ -46,27 +46,35 @@ inline std::string ReadWholeFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs script with /bin/sh and answers its exit code, or -1 when it did not run or end within
-// the bound. Wine starts a Unix program but gives no handle to wait on, so the shell writes the
-// code to a file of ours when the script has ended. The script must not use double quotes.
-inline int RunUnixScript(const std::string& script, DWORD timeoutMs = 60000) {
+// Starts `/bin/sh -c "script"` and answers whether Wine started it. Wine starts a Unix program
+// but gives no process for it: the record it fills holds a null process handle and leftovers of
+// a buffer of its own in the other fields (seen: a "thread handle" made of two characters of the
+// command line). The record is not touched afterwards: closing that value once closed a handle
+// of this process that had the same number, Wine's own key of the display's settings, after
+// which the screen measured 0 x 0 in the test program. The script must not use double quotes.
+inline bool StartUnixScript(const std::string& script) {
     const std::string sh = DosPathOf("/bin/sh");
-    if (sh.empty()) return -1;
+    if (sh.empty()) return false;
+    std::string command = "/bin/sh -c \"" + script + "\"";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION unused = {};
+    return CreateProcessA(sh.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &unused) != FALSE;
+}
+
+// Runs script with /bin/sh and answers its exit code, or -1 when it did not run or end within
+// the bound. With no handle to wait on, the shell writes the code to a file of ours when the
+// script has ended. The script must not use double quotes.
+inline int RunUnixScript(const std::string& script, DWORD timeoutMs = 60000) {
     static unsigned calls = 0;
     char temp[MAX_PATH] = "";
     GetTempPathA(MAX_PATH, temp);
     const std::string status = std::string(temp) + "tessary_sh_" + std::to_string(GetCurrentProcessId()) + "_" +
                                std::to_string(++calls) + ".status";
     DeleteFileA(status.c_str());
-    std::string command = "/bin/sh -c \"" + script + "; echo $? >'" + UnixPathOf(status) + "'\"";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(sh.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-    if (pi.hThread) CloseHandle(pi.hThread);
+    if (!StartUnixScript(script + "; echo $? >'" + UnixPathOf(status) + "'")) return -1;
     std::string code;
     WaitFor([&] {
         code = ReadWholeFile(status);

@@ -7,6 +7,7 @@
 // Off Wine (no xdotool) the same calls fall back to SendInput.
 #pragma once
 
+#include "tests/support/UnixCommand.h"
 #include "tests/support/WinInput.h"
 #include "tests/support/WinWait.h"
 
@@ -17,47 +18,17 @@ namespace tessary_e2e {
 
 namespace detail {
 
-// The Unix path of a Windows path, where Wine can tell it (empty elsewhere).
-inline std::string UnixPath(const std::string& windowsPath) {
-    using ToUnix = char*(CDECL*)(LPCWSTR);
-    static const auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix) return "";
-    wchar_t wide[MAX_PATH] = {};
-    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
-    char* unixPath = toUnix(wide);
-    if (!unixPath) return "";
-    std::string out(unixPath);
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    return out;
-}
-
 inline bool HaveXdotool() {
-    static const bool have = !UnixPath(ProgramFolder()).empty() &&
+    static const bool have = !UnixPathOf(ProgramFolder()).empty() &&
                              GetFileAttributesA("Z:\\usr\\bin\\xdotool") != INVALID_FILE_ATTRIBUTES;
     return have;
 }
 
 }  // namespace detail
 
-// Runs `xdotool ARGS` and waits until it has finished: a Unix process gives Wine no handle to
-// wait on, so it leaves a mark beside the test program when it is done.
+// Runs `xdotool ARGS` and waits until it has finished.
 inline bool Xdotool(const std::string& args) {
-    if (!detail::HaveXdotool()) return false;
-    static unsigned calls = 0;
-    const std::string mark = ProgramFolder() + "\\xdotool_done_" + std::to_string(GetCurrentProcessId()) + "_" +
-                             std::to_string(++calls);
-    DeleteFileA(mark.c_str());
-    std::string command = "/bin/sh -c \"/usr/bin/xdotool " + args + " && : > '" + detail::UnixPath(mark) + "'\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-    if (pi.hThread) CloseHandle(pi.hThread);
-    bool done = WaitFor([&] { return GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
-    DeleteFileA(mark.c_str());
-    return done;
+    return detail::HaveXdotool() && RunUnixScript("/usr/bin/xdotool " + args, 10000) == 0;
 }
 
 namespace detail {
