@@ -225,7 +225,7 @@ TEST_F(EditE2e, NothingToEditThenFiveWindowsTheSixthRefusedFreedIndexReusedAndLa
     ASSERT_TRUE(app_.Start());
     ASSERT_TRUE(app_.Foreground());
     ClickCentre(GetDlgItem(app_.Hwnd(), kEditButton));
-    EXPECT_EQ("Nothing To Edit! Capture An Image First", robot_.AnswerBox("Error", IDOK));
+    EXPECT_EQ("Nothing To Edit! Capture An Image First", AnswerBox(app_, "Error", IDOK));
     EXPECT_TRUE(EditWindows(app_).empty()) << "nothing opens without an image";
 
     ASSERT_NO_FATAL_FAILURE(robot_.CaptureWindowAt(pattern_.Rect(), PatternAt(2, kH / 2)));
@@ -240,7 +240,7 @@ TEST_F(EditE2e, NothingToEditThenFiveWindowsTheSixthRefusedFreedIndexReusedAndLa
     auto sixthRefused = [&] {
         ASSERT_TRUE(app_.Foreground());
         ClickCentre(GetDlgItem(app_.Hwnd(), kEditButton));
-        EXPECT_EQ("Only 5 edit windows may be open at a time.", robot_.AnswerBox("", IDOK));
+        EXPECT_EQ("Only 5 edit windows may be open at a time.", AnswerBox(app_, "", IDOK));
         EXPECT_EQ(5u, EditWindows(app_).size());
     };
     sixthRefused();
@@ -527,7 +527,7 @@ TEST_F(EditE2e, QuittingWithEditWindowsOpenClosesThemAllAndEnds) {
     ASSERT_TRUE(app_.Foreground());
     robot_.Settle();
     ClickCentre(GetDlgItem(app_.Hwnd(), kQuitButton));
-    EXPECT_EQ("Save Capture Before Exiting?", robot_.AnswerBox("Save?", IDCANCEL));
+    EXPECT_EQ("Save Capture Before Exiting?", AnswerBox(app_, "Save?", IDCANCEL));
     EXPECT_TRUE(app_.Exited(15000)) << "the program ends";
     EXPECT_TRUE(EditWindows(app_).empty());
 }

@@ -135,20 +135,6 @@ protected:
         AnswerFileDialog(WaitFileDialog(), type, 2, path);
     }
 
-    // A box of the program with this caption: its text, then it is answered.
-    std::string AnswerBox(const char* caption, int button) {
-        HWND box = nullptr;
-        WaitFor([&] {
-            box = app_.FindOwnWhere("#32770", caption, [&](HWND hwnd) { return hwnd != app_.Hwnd(); });
-            return box != nullptr;
-        }, 10000);
-        if (!box) return "(no box \"" + std::string(caption) + "\")";
-        std::string text = BoxText(box);
-        PostMessageA(box, WM_COMMAND, button, 0);
-        WaitFor([&] { return !IsWindow(box); }, 5000);
-        return text;
-    }
-
     PatternWindow pattern_{"TessaryPngPattern", "Png Pattern", 600, 300, kPatternW, kPatternH, kAreas, Same};
     TessaryProcess app_;
 };

@@ -160,7 +160,7 @@ TEST_F(PngE2e, OpenedIntoThePreviewAndSavedBackWithTheSamePixels) {
     cut.resize(cut.size() / 2);
     WriteBytes(folder + "cut.png", cut);
     Open(2, folder + "cut.png");
-    const std::string text = AnswerBox("Tessary", IDOK);
+    const std::string text = AnswerBox(app_, "Tessary", IDOK);
     EXPECT_EQ(0u, text.find("This is not a valid PNG file:\n")) << text;
     EXPECT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, OpenedAt); }, 5000));
     Save(1, folder + "after_cut");

@@ -140,20 +140,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(WaitFileDialog(), type, name));
     }
 
-    // A box of the program with this caption; its text, and then it is answered.
-    std::string AnswerBox(const char* caption, int button) {
-        HWND box = nullptr;
-        WaitFor([&] {
-            box = app_.FindOwnWhere(kDialogClassName, caption, [&](HWND hwnd) { return hwnd != app_.Hwnd(); });
-            return box != nullptr;
-        }, 10000);
-        if (!box) return "(no box \"" + std::string(caption) + "\")";
-        std::string text = BoxText(box);
-        PostMessageA(box, WM_COMMAND, button, 0);
-        WaitFor([&] { return !IsWindow(box); }, 5000);
-        return text;
-    }
-
     SavePattern pattern_{600, 300};
     TessaryProcess app_;
 };
@@ -255,7 +241,7 @@ TEST_F(SaveE2e, JpegAtTwentyFourKeepsThePictureAndBelowSixteenIsRefused) {
         ASSERT_NO_FATAL_FAILURE(ChooseDepth(key));
         const std::string name = std::string("refused") + key;
         ASSERT_NO_FATAL_FAILURE(Save(2, folder + name));
-        EXPECT_EQ(kJpegDepthText, AnswerBox("Color Error", IDOK));
+        EXPECT_EQ(kJpegDepthText, AnswerBox(app_, "Color Error", IDOK));
         EXPECT_FALSE(Exists(folder + name + ".jpg"));
         EXPECT_FALSE(Exists(folder + name));
     }
@@ -280,7 +266,7 @@ TEST_F(SaveE2e, GifHasAFullTableItsTopLeftPixelFirstAndNeedsEightBits) {
     // From 4 bits the user is asked; OK saves at 8 bits.
     ASSERT_NO_FATAL_FAILURE(ChooseDepth('4'));
     ASSERT_NO_FATAL_FAILURE(Save(3, folder + "fromfour"));
-    EXPECT_EQ("Color depth must be 8 bits for GIF.", AnswerBox("", IDOK));
+    EXPECT_EQ("Color depth must be 8 bits for GIF.", AnswerBox(app_, "", IDOK));
     const std::vector<unsigned char> eight = WaitFile(folder + "fromfour.gif");
     ASSERT_GT(eight.size(), 13u);
     EXPECT_EQ(0xF7, eight[10]);
@@ -292,8 +278,8 @@ TEST_F(SaveE2e, GifHasAFullTableItsTopLeftPixelFirstAndNeedsEightBits) {
     // Cancel: "Try Again", and nothing is written.
     ASSERT_NO_FATAL_FAILURE(ChooseDepth('4'));
     ASSERT_NO_FATAL_FAILURE(Save(3, folder + "cancelled"));
-    EXPECT_EQ("Color depth must be 8 bits for GIF.", AnswerBox("", IDCANCEL));
-    EXPECT_EQ("Please try your save again as a bitmap.", AnswerBox("Try Again", IDOK));
+    EXPECT_EQ("Color depth must be 8 bits for GIF.", AnswerBox(app_, "", IDCANCEL));
+    EXPECT_EQ("Please try your save again as a bitmap.", AnswerBox(app_, "Try Again", IDOK));
     EXPECT_FALSE(Exists(folder + "cancelled.gif"));
     EXPECT_FALSE(Exists(folder + "cancelled"));
 }
@@ -371,7 +357,7 @@ TEST_F(SaveE2e, QuitPromptOkSavesThroughTheDialogCancelWritesNothing) {
         }
         ASSERT_TRUE(ClickButton(app_, IDCANCEL));
         if (c.answer) {
-            EXPECT_EQ("Save Capture Before Exiting?", AnswerBox("Save?", c.answer));
+            EXPECT_EQ("Save Capture Before Exiting?", AnswerBox(app_, "Save?", c.answer));
             if (c.answer == IDOK) {
                 ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(WaitFileDialog(), 1, folder + c.name));
             }
@@ -508,8 +494,8 @@ TEST_F(OpenE2e, ALargeFileScrollsABadFileIsRefusedAndCancelChangesNothing) {
     const std::vector<unsigned char> text = {'n', 'o', 't', ' ', 'a', ' ', 'b', 'i', 't', 'm', 'a', 'p'};
     WriteBytes(folder + "bad.bmp", text);
     ASSERT_NO_FATAL_FAILURE(Open(folder + "bad.bmp"));
-    EXPECT_EQ("Not A Valid DIB File!", AnswerBox("Tessary", IDOK));
-    EXPECT_EQ("This is not a valid BITMAP file", AnswerBox("Tessary", IDOK));
+    EXPECT_EQ("Not A Valid DIB File!", AnswerBox(app_, "Tessary", IDOK));
+    EXPECT_EQ("This is not a valid BITMAP file", AnswerBox(app_, "Tessary", IDOK));
     EXPECT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, OpenedAt); }, 5000));
     ASSERT_NO_FATAL_FAILURE(ExpectSavedPicture(folder + "after_bad", kOpenW, kOpenH, OpenedAt));
 
@@ -620,7 +606,7 @@ TEST_F(OpenE2e, V5TopDownAnd565FilesOpenAndSaveBackTheirPictureAHuffmanFileIsRef
     WriteBytes(folder + "huffman.bmp", MakeVariantBmp(kOpenW, kOpenH, 40, false, VariantPixels::Huffman, VariantAt));
     const std::vector<unsigned char> before = ReadBytes(folder + "rgb565_saved.bmp");
     Open(folder + "huffman.bmp");
-    EXPECT_EQ("Tessary cannot show this kind of BITMAP file", AnswerBox("Tessary", IDOK));
+    EXPECT_EQ("Tessary cannot show this kind of BITMAP file", AnswerBox(app_, "Tessary", IDOK));
     EXPECT_TRUE(WaitFor([&] { return PreviewShows(kOpenW, kOpenH, VariantAt); }, 5000));
     ExpectSavedPicture(folder + "after_huffman", kOpenW, kOpenH, VariantAt);
     EXPECT_EQ(before, ReadBytes(folder + "after_huffman.bmp")) << "the same image as before, byte for byte";
@@ -650,7 +636,7 @@ TEST_F(SaveE2e, OnAPaletteDisplayBmpKeepsTheScreensColoursAndJpegIsRefused) {
         ASSERT_NO_FATAL_FAILURE(ChooseDepth(key));
         const std::string name = std::string("jpeg") + key;
         ASSERT_NO_FATAL_FAILURE(Save(2, folder + name));
-        EXPECT_EQ(kJpegDepthText, AnswerBox("Color Error", IDOK));
+        EXPECT_EQ(kJpegDepthText, AnswerBox(app_, "Color Error", IDOK));
         EXPECT_FALSE(Exists(folder + name + ".jpg"));
     }
 }

@@ -152,22 +152,6 @@ public:
         return bytes;
     }
 
-    // A box of the program with this caption (not the main window): its text, then answered.
-    std::string AnswerBox(const char* caption, int button) {
-        HWND box = nullptr;
-        WaitFor([&] {
-            box = m_app.FindOwnWhere("#32770", caption, [&](HWND hwnd) {
-                return hwnd != m_app.Hwnd() && GetDlgItem(hwnd, 0xFFFF) != nullptr;
-            });
-            return box != nullptr;
-        }, 10000);
-        if (!box) return "(no box \"" + std::string(caption) + "\")";
-        const std::string text = BoxText(box);
-        PostMessageA(box, WM_COMMAND, button, 0);
-        WaitFor([&] { return !IsWindow(box); }, 5000);
-        return text;
-    }
-
     // The program waits for input: a click given earlier may be taken for part of what it did
     // before (a fresh window still being activated).
     void Settle() const { WaitForInputIdle(m_app.Process(), 5000); }

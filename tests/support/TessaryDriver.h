@@ -26,10 +26,13 @@ const UINT kTrayIconId = IDM_TRAY;
 
 // ---- What a user reads ----
 
-// The text of a message box (its static text control).
+// A message box's text is its static control with this id.
+const int kMessageBoxText = 0xFFFF;
+
+// The text of a message box.
 inline std::string BoxText(HWND box) {
     char text[1024] = "";
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    GetDlgItemTextA(box, kMessageBoxText, text, sizeof text);
     return text;
 }
 
@@ -285,5 +288,22 @@ private:
     PROCESS_INFORMATION m_pi{};
     HWND m_hwnd = nullptr;
 };
+
+// A message box of Tessary's with this caption (not its main window): its text, and then it is
+// answered with button. When no such box comes, the text says so.
+inline std::string AnswerBox(const TessaryProcess& app, const char* caption, int button) {
+    HWND box = nullptr;
+    WaitFor([&] {
+        box = app.FindOwnWhere(kDialogClassName, caption, [&](HWND hwnd) {
+            return hwnd != app.Hwnd() && GetDlgItem(hwnd, kMessageBoxText) != nullptr;
+        });
+        return box != nullptr;
+    }, 10000);
+    if (!box) return "(no box \"" + std::string(caption) + "\")";
+    const std::string text = BoxText(box);
+    PostMessageA(box, WM_COMMAND, button, 0);
+    WaitFor([&] { return !IsWindow(box); }, 5000);
+    return text;
+}
 
 }  // namespace tessary_e2e
