@@ -47,6 +47,8 @@ run_wine_layer() {
   # The end-to-end tests drive the Release build, which is what users run.
   if [ "$layer" = e2e ]; then exe=$build/release/bin/e2e_tests.exe; else exe=$build/win/bin/${layer}_tests.exe; fi
   [ -f "$exe" ] || return 0
+  # A second-run log left by an earlier run would read as this run's retry.
+  rm -f "$logs/$logname-again.log"
   run_wine_program "$exe" "$filter" "$logs/$logname.log"
   rc=$?
   again=$(grep -oE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$logs/$logname.log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*$//' | sort -u | paste -sd: -)

@@ -110,7 +110,7 @@ TEST_F(ClipboardE2e, WithoutAnImageNothingIsCopiedAndNothingSaid) {
     ASSERT_EQ(0, VisibleMenus());
     EXPECT_EQ("kept", ClipboardText());
     EXPECT_FALSE(ClipboardHasDib());
-    EXPECT_EQ(nullptr, app_.FindOwnWhere("#32770", nullptr, [&](HWND hwnd) { return hwnd != app_.Hwnd(); }))
+    EXPECT_EQ(nullptr, app_.FindOwnWhere(kDialogClassName, nullptr, [&](HWND hwnd) { return hwnd != app_.Hwnd(); }))
         << "no box";
 }
 

@@ -163,7 +163,7 @@ protected:
     // proposes the capture's size; the texts are typed (empty: the field cleared), then OK.
     void ResizeTo(HWND hwndEdit, const char* width, const char* height, bool firstOfSlot) {
         ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwndEdit, 'D', 'R'));
-        HWND dialog = app_.WaitOwn("#32770", "ReSize");
+        HWND dialog = app_.WaitOwn(kDialogClassName, "ReSize");
         ASSERT_NE(nullptr, dialog) << "the Resize dialog opens";
         const int ids[] = {kResizeWidth, kResizeHeight};
         const char* texts[] = {width, height};

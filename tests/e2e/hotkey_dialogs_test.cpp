@@ -101,7 +101,7 @@ protected:
 
     void TearDown() override {
         for (const char* caption : {"Screen Keys", "Window Keys", "Area Keys", "Edit Keys", "Customize Keys"}) {
-            HWND dialog = app_.FindOwnShownOrNot("#32770", caption);
+            HWND dialog = app_.FindOwnShownOrNot(kDialogClassName, caption);
             if (dialog) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
             WaitFor([&] { return !IsWindow(dialog); }, 3000);
         }
@@ -123,12 +123,12 @@ protected:
         tessary_e2e::Tap('S');
         SendKey(VK_MENU, true);
         if (!ChooseFromMenu('U')) return nullptr;
-        return Appeared(app_.WaitOwn("#32770", "Customize Keys"));
+        return Appeared(app_.WaitOwn(kDialogClassName, "Customize Keys"));
     }
 
     HWND OpenKeyDialog(HWND customize, int button, const char* caption) {
         ClickCentre(GetDlgItem(customize, button));
-        return Appeared(app_.WaitOwn("#32770", caption));
+        return Appeared(app_.WaitOwn(kDialogClassName, caption));
     }
 
     // A dialog that has just appeared, once Tessary has heard from the X server about it: until
@@ -140,7 +140,7 @@ protected:
 
     // The box that the key dialog shows, by its text; closed with its OK button.
     bool BoxSays(const char* caption, const std::string& text) {
-        HWND box = app_.WaitOwn("#32770", caption, 5000);
+        HWND box = app_.WaitOwn(kDialogClassName, caption, 5000);
         if (!box) return false;
         bool same = BoxText(box) == text;
         EXPECT_EQ(text, BoxText(box));
@@ -338,7 +338,7 @@ TEST_F(HotKeyDialogs, CustomizeWithoutAKeyDialogLeavesTheFileAndTheHotKeysAlone)
     ASSERT_TRUE(ChooseFromMenu('U'));
     EXPECT_TRUE(BoxSays("", "Open File For Read Failed"));
     CloseHandle(holder);
-    HWND customize = app_.WaitOwn("#32770", "Customize Keys");
+    HWND customize = app_.WaitOwn(kDialogClassName, "Customize Keys");
     ASSERT_NE(nullptr, customize);
     for (int id : {kScreenText, kWindowText, kAreaText, kEditText}) EXPECT_EQ("", Text(customize, id)) << id;
     ASSERT_TRUE(CloseWith(customize, IDOK));

@@ -299,7 +299,7 @@ protected:
     }
 
     // The Print Aspect dialog, once it shows.
-    HWND WaitAspectDialog() { return app_.WaitOwn("#32770", "Print Aspect"); }
+    HWND WaitAspectDialog() { return app_.WaitOwn(kDialogClassName, "Print Aspect"); }
 
     void CloseAspectDialog(HWND dialog, Close how) {
         ASSERT_TRUE(app_.Foreground(dialog));
@@ -326,7 +326,7 @@ protected:
 
     // The system's Print dialog, answered with OK (IDOK) or Cancel.
     void AnswerPrintDialog(int button) {
-        HWND dialog = app_.WaitOwn("#32770", "Print");
+        HWND dialog = app_.WaitOwn(kDialogClassName, "Print");
         ASSERT_TRUE(dialog) << "the Print dialog shows";
         ASSERT_TRUE(app_.Foreground(dialog));
         ClickCentre(GetDlgItem(dialog, button));
@@ -518,7 +518,7 @@ TEST_F(PrintE2e, CancellingThePrintDialogBeepsOnceAndPrintsNothing) {
         InvalidateRect(app_.Hwnd(), nullptr, FALSE);
         return bells() > bellsBefore;
     }, 10000)) << "a beep";
-    EXPECT_FALSE(app_.FindOwnWhere("#32770", nullptr, [&](HWND h) { return h != app_.Hwnd(); }))
+    EXPECT_FALSE(app_.FindOwnWhere(kDialogClassName, nullptr, [&](HWND h) { return h != app_.Hwnd(); }))
         << "no box or dialog stays open";
 
     // A print after it: its job is the first one since, as the queue takes jobs in order.
@@ -572,14 +572,14 @@ TEST(PrintNoImageE2e, PrintWithoutAnImageSaysSoInAnErrorBox) {
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(app.Foreground());
     ClickCentre(GetDlgItem(app.Hwnd(), kPrintButton));
-    HWND box = app.WaitOwn("#32770", "Error");
+    HWND box = app.WaitOwn(kDialogClassName, "Error");
     ASSERT_TRUE(box) << "an Error box";
     EXPECT_EQ("Nothing To Print! Capture A Screen First.", BoxText(box));
-    EXPECT_FALSE(app.FindOwnShownOrNot("#32770", "Print Aspect"));
+    EXPECT_FALSE(app.FindOwnShownOrNot(kDialogClassName, "Print Aspect"));
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(box); }));
-    EXPECT_FALSE(app.FindOwnShownOrNot("#32770", "Print Aspect")) << "nothing is printed after the box";
-    EXPECT_FALSE(app.FindOwnShownOrNot("#32770", "Print"));
+    EXPECT_FALSE(app.FindOwnShownOrNot(kDialogClassName, "Print Aspect")) << "nothing is printed after the box";
+    EXPECT_FALSE(app.FindOwnShownOrNot(kDialogClassName, "Print"));
 }
 
 }  // namespace

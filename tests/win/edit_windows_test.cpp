@@ -71,7 +71,7 @@ const char* s_resizeWidth = "";
 const char* s_resizeHeight = "";
 void CALLBACK AnswerResize(HWND, UINT, UINT_PTR id, DWORD) {
     HWND dialog = nullptr;
-    while ((dialog = FindWindowExA(nullptr, dialog, "#32770", "ReSize")) != nullptr)
+    while ((dialog = FindWindowExA(nullptr, dialog, kDialogClassName, "ReSize")) != nullptr)
         if (GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId()) break;
     if (!dialog) return;
     KillTimer(nullptr, id);

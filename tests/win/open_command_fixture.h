@@ -7,11 +7,11 @@
 #include "app/OpenCommand.h"
 #include "base/Messages.h"
 #include "tests/support/TessaryDriver.h"
+#include "tests/support/TestFiles.h"
 #include "tests/win/image_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,7 +72,7 @@ protected:
 
     std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
         const std::string path = m_folder + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        tessary_e2e::WriteBytes(path, bytes);
         return path;
     }
 
