@@ -7,7 +7,8 @@
 #   scripts/test.sh [host] [win] [e2e] [palette]   (default: all)
 # palette runs the target tests, and the end-to-end tests named *Palette*, again on an 8-bit
 # display, which Wine reports as a palette display.
-# TESSARY_BUILD chooses the build folder (default: build/).
+# TESSARY_BUILD chooses the build folder (default: build/). TESSARY_FILTER, a GoogleTest filter,
+# narrows the Wine layers to the tests it names (default: all of them).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -163,7 +164,7 @@ if want win || want e2e || want palette; then
       for layer in win e2e; do
         want $layer || continue
         echo "== $layer tests under Wine"
-        run_wine_layer $layer $layer '*'
+        run_wine_layer $layer $layer "${TESSARY_FILTER:-*}"
       done
     else
       echo "Wine or Xvfb could not start"
@@ -174,9 +175,9 @@ if want win || want e2e || want palette; then
     if want palette; then
       if tessary_xvfb_start 1024x768x8; then
         echo "== win tests under Wine on an 8-bit display"
-        run_wine_layer win win-palette '*'
+        run_wine_layer win win-palette "${TESSARY_FILTER:-*}"
         echo "== e2e tests under Wine on an 8-bit display"
-        run_wine_layer e2e e2e-palette '*Palette*'
+        run_wine_layer e2e e2e-palette "${TESSARY_FILTER:-*Palette*}"
       else
         echo "Xvfb could not start at 8 bits"
         failed=$((failed + 1))
