@@ -205,6 +205,7 @@ TEST(HostileFiles, PngChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeItIsAlloca
             const long before = DibLiveBlocks();
             EXPECT_FALSE(DecodePng(png.data(), png.size(), &reason, 256u << 20, &costs));
             EXPECT_EQ(reason, "the file ends early");  // the reason the reader gave such files
+            EXPECT_EQ(costs.bytesRead, 0u) << "refused before the library read the file";
             EXPECT_LE(costs.largestAllocation, png.size() + kLibraryState);
             EXPECT_EQ(DibLiveBlocks(), before);
         }
