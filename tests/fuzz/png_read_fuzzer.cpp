@@ -13,12 +13,13 @@ namespace {
 
 constexpr DWORD kMaxBlock = 16u * 1024u * 1024u;
 
-// The library's own blocks: zlib's state and window and its read buffer (a fixed amount), rows
-// of up to 8 bytes a pixel (the widest it takes is 65535 pixels), and the picture once more at
-// most; the input counts too (a chunk it holds may be read whole).
+// The library's own blocks: zlib's state and window, its read buffer and gamma tables (a fixed
+// amount: about 56 KiB in the seeds, 256 KiB allowed), rows of up to 8 bytes a pixel (the
+// widest it takes is 65535 pixels), and the picture once more at most; the input counts too
+// (a chunk it holds may be read whole).
 void CheckLibraryMemory(const PngReadCosts& costs, size_t picture, size_t size, uint32_t width) {
     const size_t rows = 4 * (8 * static_cast<size_t>(width) + 16);
-    const size_t bound = 2 * picture + size + rows + 64 * 1024;
+    const size_t bound = 2 * picture + size + rows + 256 * 1024;
     if (costs.largestAllocation > bound || costs.peakAllocated > bound) __builtin_trap();
 }
 
