@@ -346,6 +346,22 @@ DibHandle CDib::ReadHeader(CDibSource& file, FileLayout* layout) {
                                                             : tableAt + uint64_t{colors} * entrySize;
         file.Seek(pixelsAt);
     }
+    // A stored or compressed size is taken no further than the rows plus what the file still
+    // holds: a small file claiming a quarter of a gigabyte gets about the block its picture
+    // needs. The header then says what the block holds (the drawing call reads biSizeImage
+    // bytes of a compressed picture).
+    const int64_t length = file.Length();
+    if (layout->readBytes > rowsBytes && length >= 0) {
+        const uint64_t at = file.Position();
+        const uint64_t held = static_cast<uint64_t>(length) > at ? static_cast<uint64_t>(length) - at : 0;
+        if (uint64_t{rowsBytes} + held < layout->readBytes) {
+            const DWORD kept = static_cast<DWORD>(rowsBytes + held);
+            layout->readBytes = std::min(layout->readBytes, kept);
+            layout->pixelBytes = kept;
+            layout->block.biSizeImage = kept;
+            m_lpBI->bmiHeader.biSizeImage = kept;
+        }
+    }
     DibUnlock(block);
     m_refusal = DibRefusal::None;
     return block;

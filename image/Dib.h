@@ -4,7 +4,9 @@
 // the header. It reads Windows headers of 40 bytes and larger (V2, V3, V4, V5), OS/2 1.x (12)
 // and 2.x (16 to 64) headers, top-down rows, and BI_BITFIELDS / BI_ALPHABITFIELDS masks, which
 // are expanded to 24-bit (from 16) or 32-bit (from 32) pixels with the alpha dropped. A 40-byte
-// bottom-up file that is uncompressed or RLE goes into the block byte for byte as it is stored.
+// bottom-up file that is uncompressed or RLE goes into the block byte for byte as it is stored
+// (an image size beyond the rows plus what the file holds is cut to that, in the block's header
+// too).
 // Kinds it cannot show (Huffman 1-D, RLE24, embedded JPEG or PNG, CMYK, 2 and 64 bits) are
 // refused as such; headers that make no sense, or would make a block larger than
 // kDibMaxBlockSize, are refused as not a valid bitmap.

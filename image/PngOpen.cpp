@@ -1,6 +1,8 @@
 #include "image/PngOpen.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,40 @@ struct PngReadJob {
     char reason[200];
     DibHandle block;        // the packed image being filled; freed on a fault
     png_bytep* rows;        // malloc'ed: the block's rows, top row first
+    png_uint_32 height;
+    bool readingRows;       // png_read_image has begun
+    bool lastRowDone;       // every row is in the block: the decoder was stopped there
+    size_t liveBytes;       // the library's memory now (zlib's included)
+    PngReadCosts costs;
 };
+
+// The library's memory goes through these, so that what it takes is known (and bounded by the
+// checks before it, not by what chunks claim).
+struct AllocationHead {
+    size_t size;
+    alignas(std::max_align_t) unsigned char start[1];
+};
+constexpr size_t kHeadBytes = offsetof(AllocationHead, start);
+
+png_voidp OnPngMalloc(png_structp png, png_alloc_size_t size) {
+    PngReadJob* job = static_cast<PngReadJob*>(png_get_mem_ptr(png));
+    if (size > SIZE_MAX - kHeadBytes) return nullptr;
+    auto* head = static_cast<AllocationHead*>(std::malloc(kHeadBytes + size));
+    if (!head) return nullptr;
+    head->size = size;
+    job->liveBytes += size;
+    job->costs.largestAllocation = std::max(job->costs.largestAllocation, size);
+    job->costs.peakAllocated = std::max(job->costs.peakAllocated, job->liveBytes);
+    return head->start;
+}
+
+void OnPngFree(png_structp png, png_voidp pointer) {
+    if (!pointer) return;
+    PngReadJob* job = static_cast<PngReadJob*>(png_get_mem_ptr(png));
+    auto* head = reinterpret_cast<AllocationHead*>(static_cast<unsigned char*>(pointer) - kHeadBytes);
+    job->liveBytes -= head->size;
+    std::free(head);
+}
 
 void OnPngError(png_structp png, png_const_charp message) {
     PngReadJob* job = static_cast<PngReadJob*>(png_get_error_ptr(png));
@@ -42,9 +77,41 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 void OnPngRead(png_structp png, png_bytep out, size_t count) {
     PngReadJob* job = static_cast<PngReadJob*>(png_get_io_ptr(png));
+    // Once the last row is decoded the library goes on to inflate whatever the stream still
+    // holds and to read the chunks after it; none of that changes the picture, and a stream
+    // can run on for a gigabyte. (The pass is 7 after the last pass of an interlaced picture.)
+    if (job->readingRows && (png_get_current_pass_number(png) >= 7 ||
+                             (!png_get_interlace_type(png, job->info) &&
+                              png_get_current_row_number(png) >= job->height))) {
+        job->lastRowDone = true;
+        png_error(png, "the last row is read");
+    }
     if (count > job->size - job->position) png_error(png, "the file ends early");
     std::memcpy(out, job->data + job->position, count);
     job->position += count;
+    job->costs.bytesRead = job->position;
+}
+
+// The chunk list as the file lays it out, walked before the library sees the file: the library
+// allocates (and clears) what a chunk claims before it reads the chunk, so a short file could
+// cost gigabytes; and it is no longer asked to read the chunks after the picture.
+enum class ChunkList {
+    Whole,       // every chunk ends inside the file, up to the end chunk
+    RunsPast,    // a chunk claims more bytes than the file still holds
+    NoEnd,       // the file ends after a whole chunk, before the end chunk
+    OutOfRange,  // a length above the format's range (the library names it)
+};
+
+ChunkList WalkChunks(const BYTE* data, size_t size) {
+    size_t at = sizeof kSignature;
+    while (size - at >= 8) {
+        const DWORD length = static_cast<DWORD>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+        if (length > 0x7FFFFFFFu) return ChunkList::OutOfRange;
+        if (length > size - at - 8 || size - at - 8 - length < 4) return ChunkList::RunsPast;  // data, checksum
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return ChunkList::Whole;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return at == size ? ChunkList::NoEnd : ChunkList::RunsPast;
 }
 
 // Colour on white for an alpha of 0 (clear) to 255 (opaque), rounded.
@@ -55,7 +122,8 @@ BYTE OnWhite(BYTE value, BYTE alpha) {
 // Makes and fills job->block. No C++ object with a destructor may live in this frame: the
 // library's errors leave it by longjmp.
 bool RunDecoder(PngReadJob* job) {
-    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, OnPngError, OnPngWarning);
+    job->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, job, OnPngError, OnPngWarning, job,
+                                        OnPngMalloc, OnPngFree);
     if (!job->png) return false;
     job->info = png_create_info_struct(job->png);
     if (!job->info) {
@@ -64,10 +132,14 @@ bool RunDecoder(PngReadJob* job) {
     }
     if (setjmp(job->jump)) {
         png_destroy_read_struct(&job->png, &job->info, nullptr);
-        DibFree(job->block);
-        job->block = nullptr;
         std::free(job->rows);
         job->rows = nullptr;
+        if (job->lastRowDone) {
+            DibUnlock(job->block);
+            return true;
+        }
+        DibFree(job->block);
+        job->block = nullptr;
         return false;
     }
     png_set_read_fn(job->png, job, OnPngRead);
@@ -76,8 +148,12 @@ bool RunDecoder(PngReadJob* job) {
     // first chunk, before any of our handling is reached.
     png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #endif
-    // Ancillary chunks are not kept; no single chunk may ask for more than 8 MiB.
+    // Ancillary chunks are not kept; no single chunk may ask for more than 8 MiB. The text,
+    // palette-suggestion, calibration and Exif chunks mean nothing to the picture we show: the
+    // library skips them unread (each text chunk would otherwise be inflated and kept).
     png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0pCAL\0sCAL\0eXIf";
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 7);
     png_set_chunk_malloc_max(job->png, 8u * 1024u * 1024u);
     // The library's row buffers (up to 8 bytes a pixel) are sized by the width before any
     // check of ours; wider pictures than this are not screens.
@@ -153,8 +229,11 @@ bool RunDecoder(PngReadJob* job) {
     std::memcpy(start + sizeof header, table, DibColorTableSize(made));
     BYTE* pixels = DibBits(made);
     for (png_uint_32 y = 0; y < height; ++y) job->rows[y] = pixels + static_cast<size_t>(height - 1 - y) * stride;
+    job->height = height;
+    job->readingRows = true;
     png_read_image(job->png, job->rows);
-    png_read_end(job->png, nullptr);
+    // (The read callback normally stops the library right after the last row; the chunks after
+    // the picture are not read.)
     DibUnlock(job->block);
 
     png_destroy_read_struct(&job->png, &job->info, nullptr);
@@ -169,9 +248,19 @@ bool IsPngSignature(const void* data, size_t size) {
     return data && size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
 }
 
-CDibBlock DecodePng(const void* data, size_t size, std::string* reason, DWORD maxBlock) {
+CDibBlock DecodePng(const void* data, size_t size, std::string* reason, DWORD maxBlock, PngReadCosts* costs) {
+    if (costs) *costs = PngReadCosts{};
     if (!IsPngSignature(data, size)) {
         if (reason) *reason = "no PNG signature";
+        return CDibBlock();
+    }
+    // What the library's own reads said of these files when it read to the end chunk.
+    const ChunkList chunks = WalkChunks(static_cast<const BYTE*>(data), size);
+    const char* const listFault = chunks == ChunkList::Whole ? nullptr
+                                  : chunks == ChunkList::OutOfRange ? "PNG unsigned integer out of range"
+                                                                    : "the file ends early";
+    if (chunks == ChunkList::RunsPast) {
+        if (reason) *reason = listFault;
         return CDibBlock();
     }
     PngReadJob job;
@@ -179,11 +268,18 @@ CDibBlock DecodePng(const void* data, size_t size, std::string* reason, DWORD ma
     job.data = static_cast<const BYTE*>(data);
     job.size = size;
     job.maxBlock = maxBlock;
-    if (!RunDecoder(&job)) {
+    const bool decoded = RunDecoder(&job);
+    if (costs) *costs = job.costs;
+    if (!decoded) {
         if (reason) *reason = job.reason[0] ? job.reason : "the library could not start";
         return CDibBlock();
     }
-    return CDibBlock(job.block);
+    CDibBlock block(job.block);
+    if (listFault) {
+        if (reason) *reason = listFault;
+        return CDibBlock();
+    }
+    return block;
 }
 
 CDibBlock OpenPngFile(const std::string& path) {

@@ -15,10 +15,20 @@ constexpr size_t kPngMaxFileSize = 256u * 1024u * 1024u;
 // Whether data starts with the eight bytes of a PNG signature.
 bool IsPngSignature(const void* data, size_t size);
 
+// What one decode cost besides the packed image itself: the PNG library's memory (zlib's
+// included) and how far into the file it read.
+struct PngReadCosts {
+    size_t largestAllocation;  // bytes of the largest block the library took
+    size_t peakAllocated;      // most bytes the library held at once
+    size_t bytesRead;          // bytes of the file handed to the library
+};
+
 // Decodes a whole PNG held in memory. Empty on any fault, with the library's reason in reason
-// (when given); no packed image larger than maxBlock bytes is made.
+// (when given); no packed image larger than maxBlock bytes is made. Chunks that the picture
+// does not need are skipped unread and nothing after the last row is read, so that what a
+// decode costs is set by the picture and the file, not by what their chunks claim.
 CDibBlock DecodePng(const void* data, size_t size, std::string* reason = nullptr,
-                    DWORD maxBlock = 256u * 1024u * 1024u);
+                    DWORD maxBlock = 256u * 1024u * 1024u, PngReadCosts* costs = nullptr);
 
 // Reads the PNG file at path. Empty when it cannot be read: the user has been told why (the
 // path when the file cannot be opened, kPngInvalidText and the reason when it is no sound PNG).

@@ -7,7 +7,7 @@
 The seeds are small files of every layout the reader accepts (1, 4, 8, 16, 24 and 32 bits,
 with and without the file header, gaps, given and computed image sizes, short files, and one
 file of each variant below) and a few it refuses (bad bit counts, huge sizes, kinds it cannot
-show), so that fuzzing starts from both sides of each check.
+show, image sizes far beyond the file), so that fuzzing starts from both sides of each check.
 
 The fixtures are one small asymmetric picture per variant of the format that users' programs
 write: V2, V3, V4 and V5 headers, OS/2 1.x and 2.x headers, BI_BITFIELDS and alpha masks,
@@ -81,6 +81,10 @@ SEEDS = {
     # biClrUsed whose low 16 bits are 0: the reader and the size rules would count differently.
     'clr_used_above_16_bits': bmp(3, 2, 8, clr_used=0x01000000, table=16),
     'tiny': b'BM\x00',
+    # Image sizes far beyond what the file holds: the block is sized by the rows and the file.
+    'hostile_size_image': bmp(4, 2, 24, size_image=250 << 20),
+    'hostile_size_image_rle8': bmp(4, 4, 8, compression=1, size_image=250 << 20,
+                                   pixels=b'\x02\x01\x00\x01'),
 }
 
 

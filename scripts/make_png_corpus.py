@@ -6,7 +6,9 @@
 The seeds are small PNGs of every colour type and bit depth the format has (gray 1 to 16
 bits, palette 1 to 8, RGB and RGBA 8 and 16, gray with alpha), plain and interlaced, with and
 without transparency chunks, and a few damaged ones (cut short, bad checksum, no image data),
-so that fuzzing starts from both sides of each check."""
+so that fuzzing starts from both sides of each check. The hostile ones cost, read as their
+headers say, far more than their size: text chunks that inflate to megabytes, a chunk that
+claims a gigabyte the file does not hold, a stream that runs on after the last row."""
 import os
 import struct
 import sys
@@ -81,6 +83,31 @@ def png(width=5, height=4, depth=8, ctype=2, interlace=0, plte=None, trns=None, 
     return data[:cut] if cut else data
 
 
+def text_chunks(count=4, size=8 * 1024 * 1024 - 4096):
+    """A 1 x 1 picture with count zTXt chunks of size bytes of text each."""
+    text = chunk(b'zTXt', b'Comment\x00\x00' + zlib.compress(b'a' * size, 9))
+    data = png(width=1, height=1, ctype=0)
+    ihdr_end = 8 + 25
+    return data[:ihdr_end] + text * count + data[ihdr_end:]
+
+
+def claiming_chunk(kind, length=1 << 30):
+    """Signature, a 1 x 1 header and the header of a chunk claiming length bytes: 41 bytes."""
+    return png(width=1, height=1, ctype=0)[:8 + 25] + struct.pack('>I', length) + kind
+
+
+def stream_running_on(width=200, height=200, trailing=64 * 1024 * 1024):
+    """A gray picture whose compressed stream goes on to trailing zeros after its rows."""
+    z = zlib.compressobj(6)
+    rows = z.compress(raw_image(width, height, 8, 0, 0)) + z.flush(zlib.Z_SYNC_FLUSH)
+    rest = z.compress(bytes(trailing)) + z.flush()
+    ihdr = struct.pack('>IIBBBBB', width, height, 8, 0, 0, 0, 0)
+    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) + chunk(b'IDAT', rows)
+    for at in range(0, len(rest), 8192):
+        data += chunk(b'IDAT', rest[at:at + 8192])
+    return data + chunk(b'IEND', b'')
+
+
 def seeds():
     for interlace in (0, 1):
         tag = 'i' if interlace else 'p'
@@ -101,6 +128,10 @@ def seeds():
     yield 'bad_crc', png(bad_crc=True)
     yield 'no_idat', png(no_idat=True)
     yield 'no_palette', png(ctype=3, plte=0)
+    yield 'hostile_text_chunks', text_chunks()
+    for kind in (b'tEXt', b'zTXt', b'iTXt', b'sPLT', b'pCAL', b'sCAL'):
+        yield 'hostile_claims_' + kind.decode(), claiming_chunk(kind)
+    yield 'hostile_stream_runs_on', stream_running_on()
 
 
 def main():

@@ -56,8 +56,8 @@ cd "$bin"
 printf '%s\r\n' "Tessary: screen capture for Windows" "" \
   "Capture Screen    CTRL+SHIFT+F12" "Capture Window    CTRL+SHIFT+F11" \
   "Select Area       CTRL+SHIFT+F9" "Edit              CTRL+SHIFT+F10" "" \
-  "The hot keys work from any program." "Save as BMP, JPEG or GIF; print; edit." \
-  "Colour depth: 4, 8 or 24 bits." >"$build/Welcome.txt"
+  "The hot keys work from any program." "Save as BMP, JPEG, GIF or PNG; open BMP and PNG." \
+  "Print; copy to the clipboard (CTRL+C); edit." "Colour depth: 4, 8 or 24 bits." >"$build/Welcome.txt"
 wine notepad.exe "$(winepath -w "$build/Welcome.txt")" >/dev/null 2>&1 &
 notepad=$!
 wine Tessary.exe >/dev/null 2>&1 &

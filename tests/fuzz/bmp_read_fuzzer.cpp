@@ -1,7 +1,9 @@
 // libFuzzer target for the BMP reader: whatever the bytes, reading ends in a refusal or in a
 // block in the program's packed form that holds everything the size rules say it holds and
 // everything the drawing call (StretchDIBits, DIB_RGB_COLORS) reads from it, without a crash,
-// an access outside a block or a block above the reader's cap.
+// an access outside a block or a block above the reader's cap; and no block is larger than
+// its picture by the size rules plus the input (an image size the input does not hold is not
+// allocated as claimed).
 #include "base/Messages.h"
 #include "image/Dib.h"
 #include "image/PackedDib.h"
@@ -37,6 +39,15 @@ void WalkBlock(DibHandle block) {
     const BYTE* bits = DibBits(header);
     if (bits < bytes || static_cast<DWORD>(bits - bytes) > size) __builtin_trap();
     Touch(bytes, total);
+    DibUnlock(block);
+}
+
+// The block holds the picture and at most what the input held besides.
+void CheckBlockWithin(DibHandle block, size_t inputSize) {
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(DibLock(block));
+    DWORD total = 0;
+    if (!DibTotalSizeChecked(header, &total) || DibBlockSize(block) > uint64_t{total} + inputSize)
+        __builtin_trap();
     DibUnlock(block);
 }
 
@@ -91,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (valid && dib.m_hDIBFull) {
             WalkBlock(dib.m_hDIBFull);
             CheckWhatDrawingReads(dib.m_hDIBFull);
+            CheckBlockWithin(dib.m_hDIBFull, size);
         }
 
         CDibMemorySource source(data, size);
@@ -98,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (loaded) {
             WalkBlock(loaded);
             CheckWhatDrawingReads(loaded);
+            CheckBlockWithin(loaded, size);
             BITMAPINFOHEADER info;
             if (!CDib::GetInfoHeader(loaded, &info)) __builtin_trap();
             DibFree(loaded);
