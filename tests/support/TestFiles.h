@@ -1,5 +1,6 @@
-// Files of the end-to-end tests: a fresh folder per test, the bytes a program wrote (once it has
-// stopped writing), and pictures decoded by an independent decoder (stb_image).
+// Files of the end-to-end and target tests: a fresh folder per test, the bytes a program wrote
+// (once it has stopped writing), and pictures decoded by an independent decoder (stb_image). A
+// file's text is ReadWholeFile of UnixCommand.h, which the Unix commands need below this.
 #pragma once
 
 #include "tests/support/TessaryDriver.h"
