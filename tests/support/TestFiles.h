@@ -3,6 +3,7 @@
 // file's text is ReadWholeFile of UnixCommand.h, which the Unix commands need below this.
 #pragma once
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TessaryDriver.h"
 
 #include "stb_image.h"
@@ -16,14 +17,8 @@
 
 namespace tessary_e2e {
 
-inline std::vector<unsigned char> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
