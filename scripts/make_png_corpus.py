@@ -101,6 +101,10 @@ def seeds():
     yield 'bad_crc', png(bad_crc=True)
     yield 'no_idat', png(no_idat=True)
     yield 'no_palette', png(ctype=3, plte=0)
+    # Found by the fuzzer: an sPLT chunk that claims 218 MB in a file of a few bytes; the reader
+    # must not ask for them (the replay runs under a 64 MiB malloc limit).
+    head = png(depth=2, ctype=3)[:33]
+    yield 'huge_splt', head + struct.pack('>I', 0x0D0A0000) + b'sPLT' + b'E\x00Z\xb4(\x82\xdcP\x03'
 
 
 def main():
