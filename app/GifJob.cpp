@@ -10,12 +10,14 @@
 #include "app/res/resource.h"
 #include "edit/HandOver.h"
 #include "base/Messages.h"
+#include "framework/HandleOwners.h"
 #include "image/Gif.h"
 #include "image/Globals.h"
 
 #include <process.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -27,7 +29,7 @@ struct JobStart {
 };
 
 std::atomic<GifJobGate> s_gate{nullptr};
-HANDLE s_hThread = nullptr;  // the last job's thread; touched on the user-interface thread only
+CHandleOwner s_thread;  // the last job's thread; touched on the user-interface thread only
 
 // The end of the last job, handed from its thread to the user-interface thread, which reports
 // it once.
@@ -39,7 +41,8 @@ struct FinishedJob {
 std::mutex s_finishedLock;
 FinishedJob s_finished;
 
-void RunJob(JobStart* job) {
+// The job's thread (or, with no thread, the caller) owns the job and frees it at the end.
+void RunJob(std::unique_ptr<JobStart> job) {
     if (GifJobGate gate = s_gate.load()) gate();
     const int result = WriteGifJob(job->data);
     {
@@ -50,13 +53,13 @@ void RunJob(JobStart* job) {
     }
     g_bGifIdle = true;
     HWND hwndNotify = job->hwndNotify;
-    delete job;  // the job's pixel buffer and colours
+    job.reset();  // the job's pixel buffer and colours
     g_bGifBusy = false;
     if (hwndNotify) PostMessageA(hwndNotify, WM_COMMAND, MAKEWPARAM(kGifJobDoneCommand, 0), 0);
 }
 
 unsigned __stdcall GifJobThread(void* argument) {
-    RunJob(static_cast<JobStart*>(argument));
+    RunJob(std::unique_ptr<JobStart>(static_cast<JobStart*>(argument)));
     return 0;
 }
 
@@ -68,10 +71,9 @@ bool StartGifJob(HWND hwndMain) {
     SetDepthCheckMarks(hwndMain, IDM_DEPTH_8);
     PrepareEditSlotForGif();  // a save from an edit window: its picture at 8 bits
 
-    auto* job = new JobStart;
+    auto job = std::make_unique<JobStart>();
     job->hwndNotify = hwndMain;
     if (!g_lpDib || !TakeGifJobData(&g_lpDib->bmiHeader, g_strSaveName, &job->data)) {
-        delete job;
         g_bGifIdle = true;
         g_bGifBusy = false;
         return false;
@@ -80,21 +82,22 @@ bool StartGifJob(HWND hwndMain) {
     g_bGifIdle = false;
 
     FinishGifJob();  // the previous job has ended (g_bGifIdle was true): only its handle is left
-    uintptr_t thread = _beginthreadex(nullptr, 0, GifJobThread, job, 0, nullptr);
+    // The thread takes the job over once it exists.
+    uintptr_t thread = _beginthreadex(nullptr, 0, GifJobThread, job.get(), 0, nullptr);
     if (!thread) {
         // No thread to be had: the file is still written, only not in the background.
-        RunJob(job);
+        RunJob(std::move(job));
         return true;
     }
-    s_hThread = reinterpret_cast<HANDLE>(thread);
+    job.release();
+    s_thread.Reset(reinterpret_cast<HANDLE>(thread));
     return true;
 }
 
 void FinishGifJob() {
-    if (!s_hThread) return;
-    WaitForSingleObject(s_hThread, INFINITE);
-    CloseHandle(s_hThread);
-    s_hThread = nullptr;
+    if (!s_thread) return;
+    WaitForSingleObject(s_thread.Get(), INFINITE);
+    s_thread.Reset();
 }
 
 void ReportFinishedGifJob() {

@@ -14,6 +14,7 @@
 #include "base/WindowNames.h"
 #include "edit/HandOver.h"
 #include "framework/GdiOwners.h"
+#include "framework/HandleOwners.h"
 #include "framework/WinApp.h"
 #include "hooklib/Keytrap.h"
 #include "image/ScreenConvert.h"
@@ -316,13 +317,12 @@ void CMainDialog::OnTrayNotify(LPARAM lParam) {
     case WM_RBUTTONUP: {
         POINT pt{};
         GetCursorPos(&pt);
-        HMENU menu = LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDM_TRAY));
+        const CMenuOwner menu(LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDM_TRAY)));
         if (!menu) break;
         SetForegroundWindow(m_hWnd);
         TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTALIGN, pt.x, pt.y, 0, m_hWnd, nullptr);
         // Without a message after it, a tray menu may not close when the user clicks elsewhere.
         PostMessageA(m_hWnd, WM_NULL, 0, 0);
-        DestroyMenu(menu);
         break;
     }
     default:

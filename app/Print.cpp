@@ -6,6 +6,7 @@
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "framework/GdiOwners.h"
+#include "framework/HandleOwners.h"
 #include "image/Globals.h"
 
 #include <commdlg.h>
@@ -98,8 +99,7 @@ bool CMainDialog::PrintImage() {
     pd.Flags = PD_RETURNDC;
     PrintDlgA(&pd);
     // The device settings that the dialog made are the caller's to free.
-    if (pd.hDevMode) GlobalFree(pd.hDevMode);
-    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    const CGlobalOwner devMode(pd.hDevMode), devNames(pd.hDevNames);
     CDcOwner printer(pd.hDC);
     if (!printer) return false;
 

@@ -1,6 +1,7 @@
 #include "image/DibClipboard.h"
 
 #include "framework/GdiOwners.h"
+#include "framework/HandleOwners.h"
 #include "image/GlobalsWin.h"
 
 #include <cstring>
@@ -24,23 +25,18 @@ bool CopyDibToClipboard(HWND owner, const BITMAPINFOHEADER* dib, DWORD available
     if (!dib || dib->biSize != sizeof(BITMAPINFOHEADER) || dib->biCompression != BI_RGB || dib->biWidth <= 0 ||
         dib->biHeight <= 0 || !DibTotalSizeChecked(dib, &total) || (available != 0 && total > available))
         return false;
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, total);
+    CGlobalOwner copy = CGlobalOwner::Alloc(GMEM_MOVEABLE, total);
     if (!copy) return false;
-    void* bytes = GlobalLock(copy);
-    if (!bytes) {
-        GlobalFree(copy);
-        return false;
+    {
+        CGlobalLock bytes(copy.Get());
+        if (!bytes) return false;
+        std::memcpy(bytes.Get(), dib, total);
     }
-    std::memcpy(bytes, dib, total);
-    GlobalUnlock(copy);
-    if (!OpenClipboardFor(owner)) {
-        GlobalFree(copy);
-        return false;
-    }
+    if (!OpenClipboardFor(owner)) return false;
     // Once given to the clipboard the block is the system's; a refusal leaves it ours.
-    const bool given = EmptyClipboard() && SetClipboardData(CF_DIB, copy) != nullptr;
+    const bool given = EmptyClipboard() && SetClipboardData(CF_DIB, copy.Get()) != nullptr;
+    if (given) copy.Release();
     CloseClipboard();
-    if (!given) GlobalFree(copy);
     return given;
 }
 

@@ -5,6 +5,7 @@
 #include "image/GlobalsWin.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -18,6 +19,11 @@ std::vector<BYTE> MakeLogPalette(int n) {
     palette->palVersion = 0x300;
     palette->palNumEntries = static_cast<WORD>(n);
     return bytes;
+}
+
+// The DCs that may hold the image palette between paints, and that ReplaceImagePalette sweeps.
+std::array<HDC, 4> LongLivedDcs() {
+    return {g_hdcScreen.Get(), g_hdcImage.Get(), g_hdcImage2.Get(), g_hdcCapture.Get()};
 }
 
 }  // namespace
@@ -37,11 +43,18 @@ void ReplaceImagePalette(CPaletteOwner palette) {
     const HPALETTE old = g_hPalette;
     if (old && old != palette.Get()) {
         HPALETTE standard = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
-        for (HDC dc : {g_hdcScreen.Get(), g_hdcImage.Get(), g_hdcImage2.Get(), g_hdcCapture.Get()}) {
+        for (HDC dc : LongLivedDcs()) {
             if (dc && GetCurrentObject(dc, OBJ_PAL) == old) SelectPalette(dc, standard, TRUE);
         }
     }
     g_hPalette = std::move(palette);  // the old one, selected nowhere now, is deleted
+}
+
+UINT KeepImagePaletteIn(HDC dc, BOOL bBackground) {
+    const std::array<HDC, 4> swept = LongLivedDcs();
+    if (!dc || std::find(swept.begin(), swept.end(), dc) == swept.end()) return GDI_ERROR;
+    if (g_hPalette) SelectPalette(dc, g_hPalette, bBackground);
+    return RealizePalette(dc);
 }
 
 HPALETTE CreateDibPalette256(DibHandle hDib) {

@@ -148,12 +148,13 @@ bool RunDecoder(PngReadJob* job) {
     // first chunk, before any of our handling is reached.
     png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #endif
-    // Ancillary chunks are not kept; no single chunk may ask for more than 8 MiB. The text,
-    // palette-suggestion, calibration and Exif chunks mean nothing to the picture we show: the
-    // library skips them unread (each text chunk would otherwise be inflated and kept).
+    // Ancillary chunks are not kept; no single chunk may ask for more than 8 MiB. The known
+    // chunks that the picture's colours never depend on are skipped unread: the library reads
+    // some of them (sPLT, the texts) whole into a buffer of the length the file claims, whatever
+    // the limit, and would inflate and keep every text chunk.
     png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
-    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0pCAL\0sCAL\0eXIf";
-    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 7);
+    static const png_byte kUnread[] = "bKGD\0eXIf\0hIST\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sTER\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, kUnread, static_cast<int>(sizeof kUnread / 5));
     png_set_chunk_malloc_max(job->png, 8u * 1024u * 1024u);
     // The library's row buffers (up to 8 bytes a pixel) are sized by the width before any
     // check of ours; wider pictures than this are not screens.

@@ -183,10 +183,8 @@ BOOL PaintCaptureInto(CBitmapSlot& slot, DibHandle hDib, int x, int y, int cx, i
     slot.Put(CompatibleBitmap(g_hdcScreen, cx, cy));
     const HDC hdc = slot;
     if (g_bPaletteDevice) {
-        SelectPalette(hdc, g_hPalette, TRUE);
-        RealizePalette(hdc);
-        SelectPalette(g_hdcScreen, g_hPalette, TRUE);
-        RealizePalette(g_hdcScreen);
+        KeepImagePaletteIn(hdc, TRUE);
+        KeepImagePaletteIn(g_hdcScreen, TRUE);
     }
     if (auto* block = static_cast<BITMAPINFO*>(DibLock(hDib))) {
         if (!FillBlock(g_hdcScreen, g_hdcCapture.Bitmap(), static_cast<UINT>(std::max(cy, 0)), hDib, block))
@@ -210,22 +208,14 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
 
     // On a palette display the conversion maps to the system palette as it is now.
     CPaletteOwner systemCopy;
-    HPALETTE screenPalette = nullptr;
-    if (g_bPaletteDevice) {
-        systemCopy = CreateSystemPaletteCopy();
-        screenPalette = SelectPalette(g_hdcScreen, systemCopy.Get(), FALSE);
-        RealizePalette(g_hdcScreen);
-    }
-    auto restoreScreenPalette = [&]() {
-        if (!g_bPaletteDevice) return;
-        if (screenPalette) SelectPalette(g_hdcScreen, screenPalette, TRUE);
-        screenPalette = nullptr;
-    };
+    if (g_bPaletteDevice) systemCopy = CreateSystemPaletteCopy();
+    CPaletteGuard screenPalette(g_hdcScreen, systemCopy.Get(), FALSE);
+    if (g_bPaletteDevice) RealizePalette(g_hdcScreen);
 
     CBitmapOwner workBitmap = CompatibleBitmap(g_hdcScreen, cx, cy);
     BITMAP bm;
     if (!workBitmap || !GetObjectA(workBitmap.Get(), sizeof bm, &bm)) {
-        restoreScreenPalette();
+        screenPalette.Restore();
         FailFatally();
         return nullptr;
     }
@@ -259,7 +249,7 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     g_bHaveImage = !g_bSplash;
 
     if (g_bPaletteDevice) {
-        restoreScreenPalette();
+        screenPalette.Restore();
         PostMessageA(HWND_BROADCAST, WM_PALETTECHANGED, 0, 0);
         RepaintScreen();
         systemCopy.Reset();
@@ -272,15 +262,13 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     }
 
     {
+        // The work DC has the palette for this copy only; hdcSrc, an image DC, keeps it.
         CPaletteGuard workPalette(work.Get(), g_hPalette, FALSE);
         RealizePalette(work.Get());
-        SelectPalette(hdcSrc, g_hPalette, FALSE);
-        RealizePalette(hdcSrc);
+        KeepImagePaletteIn(hdcSrc, FALSE);
         BitBlt(hdcSrc, 0, 0, cx, cy, work.Get(), 0, 0, SRCCOPY);
-        SelectPalette(work.Get(), g_hPalette, FALSE);
         RealizePalette(work.Get());
-        SelectPalette(hdcSrc, g_hPalette, FALSE);
-        RealizePalette(hdcSrc);
+        KeepImagePaletteIn(hdcSrc, FALSE);
     }
 
     g_bFromCaptureCommand = false;

@@ -27,6 +27,8 @@ MAY_USE = {
     "capture": ["capture", "image", "framework", "base"],
     "edit": ["edit", "capture", "image", "framework", "base"],
     "app": ["app", "edit", "capture", "image", "hotkeys", "hooklib/Keytrap.h", "framework", "base"],
+    # The run command's helper: a program of its own that finds Tessary by its names.
+    "tools": ["tools", "base/WindowNames.h", "framework/HandleOwners.h"],
 }
 
 # Folder -> folders that only its Windows files may use: *_win.cpp and the folder's headers

@@ -132,6 +132,10 @@ def seeds():
     for kind in (b'tEXt', b'zTXt', b'iTXt', b'sPLT', b'pCAL', b'sCAL'):
         yield 'hostile_claims_' + kind.decode(), claiming_chunk(kind)
     yield 'hostile_stream_runs_on', stream_running_on()
+    # Found by the fuzzer: an sPLT chunk that claims 218 MB in a file of a few bytes; the reader
+    # must not ask for them (the replay runs under a 64 MiB malloc limit).
+    head = png(depth=2, ctype=3)[:33]
+    yield 'huge_splt', head + struct.pack('>I', 0x0D0A0000) + b'sPLT' + b'E\x00Z\xb4(\x82\xdcP\x03'
 
 
 def main():

@@ -1,11 +1,10 @@
 // Help, as a user chooses it from the menu: with no classic help file beside the program, our
 // help page opens in the system's viewer for web pages (here a stand-in registered for .html).
 #include "tests/support/TessaryDriver.h"
+#include "tests/support/UnixCommand.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace tessary_e2e;
@@ -53,8 +52,7 @@ public:
     static std::string OpenedFile() { return ProgramFolder() + "\\page_viewer_opened.txt"; }
     // The command line the viewer was started with, or "" while it has not run.
     static std::string Opened() {
-        std::ifstream in(OpenedFile(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return ReadWholeFile(OpenedFile());
     }
 
 private:

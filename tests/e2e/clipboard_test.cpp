@@ -2,7 +2,7 @@
 // of ours (clipboard_reader, as a paint program would) reads CF_DIB and gets the pattern's
 // pixels exactly; an edit window copies its own picture at its depth; without an image the
 // clipboard keeps what it had.
-#include "tests/e2e/pattern_session.h"
+#include "tests/support/PatternSession.h"
 #include "tests/support/ClipboardText.h"
 
 #include <gtest/gtest.h>

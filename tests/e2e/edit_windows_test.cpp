@@ -4,12 +4,11 @@
 // Save in an edit window's File menu writes a file through the main window's file dialog. Every
 // file is decoded with an independent decoder and compared with the pattern transformed here.
 #include "tests/support/EditSteps.h"
+#include "tests/support/PatternSession.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,24 +19,19 @@ using namespace edit_steps;
 
 // ---- The pattern: pure colours that every depth keeps, and one that 4 bits cannot show ----
 
-const int kW = 160, kH = 120;
+namespace session = tessary_e2e::pattern_session;
+
+const int kW = session::kPatternW, kH = session::kPatternH;
 const COLORREF kOrange = RGB(200, 120, 40);
 
+// The session's pattern with an orange area on top.
+static_assert(sizeof session::kAreas / sizeof session::kAreas[0] == 5, "every area of the session's pattern");
 const PatternArea kAreas[] = {
-    {{0, 0, 80, 100}, RGB(255, 0, 0)},
-    {{80, 0, 160, 100}, RGB(0, 255, 0)},
-    {{0, 100, 160, 120}, RGB(255, 255, 255)},
-    {{120, 100, 160, 120}, RGB(0, 0, 0)},
-    {{0, 0, 20, 20}, RGB(0, 0, 255)},
+    session::kAreas[0], session::kAreas[1], session::kAreas[2], session::kAreas[3], session::kAreas[4],
     {{100, 30, 140, 70}, kOrange},
 };
 
-COLORREF PatternAt(int x, int y) {
-    COLORREF c = RGB(0, 0, 0);
-    for (const PatternArea& a : kAreas)
-        if (x >= a.rc.left && x < a.rc.right && y >= a.rc.top && y < a.rc.bottom) c = a.colour;
-    return c;
-}
+COLORREF PatternAt(int x, int y) { return session::AreaColourAt(kAreas, x, y); }
 
 // A picture as a function of its pixel, with its size.
 struct Expected {
@@ -567,10 +561,7 @@ TEST_F(EditE2e, OpenInAnEditWindowTakesTheFileWhileTheFileDialogsNameFieldWorks)
     StartAndCapture();
     const std::string folder = TestFolder("edit_e2e");
     const int w = 131, h = 67;  // odd: rows with padding
-    {
-        const std::vector<unsigned char> bytes = Bmp24(w, h, FileColour);
-        std::ofstream(folder + "other.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
+    WriteBytes(folder + "other.bmp", Bmp24(w, h, FileColour));
     ASSERT_NE(nullptr, robot_.PressEdit());
     HWND hwnd = robot_.PressEdit();
     ASSERT_NE(nullptr, hwnd);

@@ -2,7 +2,7 @@
 // with the fourth type at each depth and decoded by stb_image; PNG files of other programs'
 // kinds (RGBA, interlaced, palette) opened with the open dialog's second type, shown in the
 // preview and saved back; a damaged one refused with the image kept.
-#include "tests/e2e/pattern_session.h"
+#include "tests/support/PatternSession.h"
 
 #include "image/PackedDib.h"
 #include "image/Png.h"

@@ -3,11 +3,7 @@
 // in the Settings menu, Save File and Open run the common file dialog, where the robot picks the
 // type in the type list, types a name and presses Enter. The files are checked with an
 // independent decoder.
-#include "tests/support/CaptureSteps.h"
-#include "tests/support/FileDialog.h"
-#include "tests/support/Menus.h"
-#include "tests/support/PatternWindow.h"
-#include "tests/support/TestFiles.h"
+#include "tests/support/PatternSession.h"
 
 #include "stb_image.h"
 
@@ -15,64 +11,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace tessary_e2e;
-
-// ---- A window of ours with pure black, white, red, green and blue areas ----
-
-const int kPatternW = 160, kPatternH = 120;
+using namespace tessary_e2e::pattern_session;
 
 using Area = PatternArea;
-// Painted in this order; later areas cover earlier ones.
-const Area kAreas[] = {
-    {{0, 0, 80, 100}, RGB(255, 0, 0)},
-    {{80, 0, 160, 100}, RGB(0, 255, 0)},
-    {{0, 100, 160, 120}, RGB(255, 255, 255)},
-    {{120, 100, 160, 120}, RGB(0, 0, 0)},
-    {{0, 0, 20, 20}, RGB(0, 0, 255)},
-};
-bool s_inverted = false;  // the second picture: every colour inverted
-
-COLORREF Shade(COLORREF c) { return s_inverted ? (~c & 0xFFFFFF) : c; }
-
-COLORREF PatternAt(int x, int y) {
-    COLORREF c = RGB(0, 0, 0);
-    for (const Area& a : kAreas)
-        if (x >= a.rc.left && x < a.rc.right && y >= a.rc.top && y < a.rc.bottom) c = a.colour;
-    return Shade(c);
-}
-
-// One sample inside each area: what a reduced depth must keep.
-const POINT kSamples[] = {{40, 50}, {120, 50}, {40, 110}, {140, 110}, {10, 10}};
-
-class SavePattern {
-public:
-    SavePattern(int x, int y)
-        : m_window("TessarySavePattern", "Save Pattern", x, y, kPatternW, kPatternH, kAreas, Shade) {}
-    ~SavePattern() { s_inverted = false; }  // the next test's window starts upright
-    HWND Hwnd() const { return m_window.Hwnd(); }
-    RECT Rect() const { return m_window.Rect(); }
-    bool Shown() const {
-        RECT rc = Rect();
-        PumpMessages();
-        for (POINT p : kSamples)
-            if (ScreenPixel(rc.left + p.x, rc.top + p.y) != PatternAt(p.x, p.y)) return false;
-        return true;
-    }
-    void Invert() {
-        s_inverted = !s_inverted;
-        m_window.Repaint();
-    }
-
-private:
-    PatternWindow m_window;
-};
 
 // ---- Files ----
 
@@ -83,49 +30,9 @@ unsigned Le16(const std::vector<unsigned char>& b, size_t at) { return b[at] | b
 
 // ---- Driving Tessary ----
 
-class SaveE2e : public ::testing::Test {
+class SaveE2e : public PatternSession {
 protected:
-    void TearDown() override { app_.Stop(); }
-
-    void StartWithPattern() {
-        ASSERT_TRUE(WaitFor([&] { return pattern_.Shown(); }));
-        ASSERT_TRUE(app_.Start());
-    }
-
-    // Capture Window on the pattern: the preview then shows it. The pointer rests inside the
-    // red area; the frame's left side crosses it at x = 2.
-    void CapturePattern() {
-        ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_WINDOW));
-        const RECT rc = pattern_.Rect();
-        ASSERT_NO_FATAL_FAILURE(
-            PickWindowAt(app_, {rc.left + 60, rc.top + 50}, {rc.left + 2, rc.top + 50}, PatternAt(2, 50)));
-        ASSERT_TRUE(WaitFor([&] { return PreviewShows(kPatternW, kPatternH, PatternAt); }, 15000))
-            << "the preview shows the capture";
-    }
-
-    // The preview shows a picture of w x h whose pixels colourOf gives, centred in the pane when
-    // it is smaller, else from the pane's corner.
-    bool PreviewShows(int w, int h, COLORREF (*colourOf)(int, int)) const {
-        RECT pane = app_.PaneRect();
-        int pw = pane.right - pane.left, ph = pane.bottom - pane.top;
-        const POINT offset = app_.PreviewOffset(w, h);
-        const int ox = offset.x, oy = offset.y;
-        const POINT corners[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 3}};
-        for (POINT p : corners) {
-            if (p.x >= pw - 2 || p.y >= ph - 2) continue;
-            if (ScreenPixel(pane.left + ox + p.x, pane.top + oy + p.y) != colourOf(p.x, p.y)) return false;
-        }
-        return true;
-    }
-
-    // Settings > Color Depth > the item's key ('4', 'B', 'I', 'T').
-    void ChooseDepth(char key) {
-        ASSERT_TRUE(app_.Foreground());
-        ASSERT_TRUE(ChooseMenuItem(app_, 'S', {'E', static_cast<WORD>(key)}));
-    }
-
-    // The file dialog of the program, once it is up.
-    HWND WaitFileDialog() const { return tessary_e2e::WaitFileDialog(app_); }
+    using PatternSession::AnswerFileDialog;
 
     // The type (1-based, of BMP, JPEG, GIF and PNG; 0 leaves it), the name, Enter.
     void AnswerFileDialog(HWND dialog, int type, const std::string& name) {
@@ -133,15 +40,6 @@ protected:
     }
 
     void TypeName(HWND dialog, const std::string& name) { TypeFileName(app_, dialog, name); }
-
-    // Save File, then the dialog answered.
-    void Save(int type, const std::string& name) {
-        ASSERT_TRUE(ClickButton(app_, IDC_SAVE_FILE));
-        ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(WaitFileDialog(), type, name));
-    }
-
-    SavePattern pattern_{600, 300};
-    TessaryProcess app_;
 };
 
 const char kJpegDepthText[] = "Color depth must be  at least 16 bit for JPG!\n\n     The image must be saved as a BMP";
@@ -429,10 +327,6 @@ std::vector<unsigned char> MakeBmp(int w, int h, int bits, bool fileHeader, COLO
         out.insert(out.end(), row.begin(), row.end());
     }
     return out;
-}
-
-void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 class OpenE2e : public SaveE2e {

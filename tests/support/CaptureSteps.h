@@ -74,6 +74,16 @@ inline void PickWindowAt(const TessaryProcess& app, POINT aim, POINT onFrame, CO
         << "the frame is gone from the window: " << std::hex << ScreenPixel(onFrame.x, onFrame.y);
 }
 
+// Capture Window from its button on a window of ours at rc (on the screen), whatever the test
+// then checks in the preview: the pointer rests at aim, relative to the window, where the
+// frame's left side crosses (2, aim.y), which shows edge without the frame. One step for every
+// test that captures a window of ours.
+inline void CaptureWindowOn(const TessaryProcess& app, const RECT& rc, POINT aim, COLORREF edge) {
+    ASSERT_TRUE(ClickButton(app, IDC_CAPTURE_WINDOW));
+    ASSERT_NO_FATAL_FAILURE(
+        PickWindowAt(app, POINT{rc.left + aim.x, rc.top + aim.y}, POINT{rc.left + 2, rc.top + aim.y}, edge));
+}
+
 // Select Area once it runs: a click at first sets the anchor, the band follows the pointer to
 // second, a click there ends the selection and Tessary comes back. bandAt is a point on the
 // band's top edge (on the screen) and inverted the colour it must show there while the band is

@@ -5,6 +5,7 @@
 
 #include "edit/EditResources.h"
 
+#include "tests/support/CaptureSteps.h"
 #include "tests/support/FileDialog.h"
 #include "tests/support/Menus.h"
 #include "tests/support/PatternWindow.h"
@@ -82,18 +83,7 @@ public:
     void CaptureWindowAt(const RECT& rc, COLORREF edge) {
         ASSERT_TRUE(m_app.Foreground());
         Settle();
-        ClickCentre(GetDlgItem(m_app.Hwnd(), IDC_CAPTURE_WINDOW));
-        ASSERT_TRUE(WaitFor([&] { return IsIconic(m_app.Hwnd()) != FALSE; }));
-        const int x = rc.left + WidthOf(rc) / 2, y = rc.top + HeightOf(rc) / 2;
-        SendMouse(0, x, y);
-        // Tracking frames the window under the cursor in blue, just inside its edges.
-        int step = 0;
-        ASSERT_TRUE(WaitFor([&] {
-            SendMouse(0, x + (++step % 2), y);  // the user's hand is never quite still
-            return ScreenPixel(rc.left + 2, y) == RGB(0, 0, 255);
-        }, 10000)) << "the window is framed";
-        Click(x, y);
-        ASSERT_TRUE(m_app.Restored());
+        ASSERT_NO_FATAL_FAILURE(CaptureWindowOn(m_app, rc, POINT{WidthOf(rc) / 2, HeightOf(rc) / 2}, edge));
         // The capture is done when the preview shows it: its blue corner and its left edge at the
         // place the pane gives a picture of that size.
         const POINT at = m_app.PreviewOffset(WidthOf(rc), HeightOf(rc));

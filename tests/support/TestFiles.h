@@ -1,7 +1,9 @@
-// Files of the end-to-end tests: a fresh folder per test, the bytes a program wrote (once it has
-// stopped writing), and pictures decoded by an independent decoder (stb_image).
+// Files of the end-to-end and target tests: a fresh folder per test, the bytes a program wrote
+// (once it has stopped writing), and pictures decoded by an independent decoder (stb_image). A
+// file's text is ReadWholeFile of UnixCommand.h, which the Unix commands need below this.
 #pragma once
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TessaryDriver.h"
 
 #include "stb_image.h"
@@ -15,14 +17,8 @@
 
 namespace tessary_e2e {
 
-inline std::vector<unsigned char> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

@@ -107,10 +107,10 @@ inline void PickWindow(const TessaryProcess& app, const RECT& rc) {
                  POINT{rc.left + kOnTheFrame.x, rc.top + kOnTheFrame.y}, PatternAt(kOnTheFrame.x, kOnTheFrame.y));
 }
 
-// Capture Window from its button, on the test pattern at rc.
+// Capture Window from its button, on the test pattern at rc (kOnTheFrame lies on the pick
+// point's row, where CaptureWindowOn looks for the frame).
 inline void CaptureWindowByButton(const TessaryProcess& app, const RECT& rc) {
-    ASSERT_TRUE(ClickButton(app, IDC_CAPTURE_WINDOW));
-    ASSERT_NO_FATAL_FAILURE(PickWindow(app, rc));
+    CaptureWindowOn(app, rc, kPickPoint, PatternAt(kOnTheFrame.x, kOnTheFrame.y));
 }
 
 }  // namespace tessary_e2e

@@ -5,6 +5,7 @@
 #include "image/Globals.h"
 #include "image/PackedDib.h"
 #include "tests/unit/dib_fixtures.h"
+#include "tests/support/FileBytes.h"
 
 #include "stb_image.h"
 
@@ -21,10 +22,7 @@ namespace {
 
 using dibtest::MessageLog;
 
-std::vector<BYTE> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfiles::ReadBytes;
 
 class BmpWrite : public testing::Test {
 protected:
@@ -100,7 +98,7 @@ TEST_F(BmpWrite, WritesFileHeaderThenTheBlockByteForByte) {
         8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
         0xFF, 0, 0, 0, 0, 0xFF, 0xA1, 0xA2,                                   // the row
     };
-    EXPECT_EQ(ReadAll(m_path), expected);
+    EXPECT_EQ(ReadBytes(m_path), expected);
 }
 
 TEST_F(BmpWrite, AnExistingFileIsReplaced) {
@@ -111,7 +109,7 @@ TEST_F(BmpWrite, AnExistingFileIsReplaced) {
     SetCurrentImage(MakeImage(1, 1, 24, {}, [](int, int) -> uint32_t { return 0x123456; }));
     SetCurrentFileHeader(&g_lpDib->bmiHeader, DibTotalSize(&g_lpDib->bmiHeader));
     ASSERT_TRUE(WriteBmpFile(m_file, m_path));
-    const std::vector<BYTE> bytes = ReadAll(m_path);
+    const std::vector<BYTE> bytes = ReadBytes(m_path);
     ASSERT_EQ(bytes.size(), 14u + 44u);
     EXPECT_EQ(bytes[54], 0x56);
     EXPECT_EQ(bytes[56], 0x12);
@@ -133,7 +131,7 @@ TEST_F(BmpWrite, FileSizesAndOffsetsByDepth) {
         if (!table.empty()) std::memcpy(reinterpret_cast<BYTE*>(g_lpDib) + 40, table.data(), table.size() * 4);
         SetCurrentFileHeader(&g_lpDib->bmiHeader, DibTotalSize(&g_lpDib->bmiHeader));
         ASSERT_TRUE(WriteBmpFile(m_file, m_path));
-        const std::vector<BYTE> bytes = ReadAll(m_path);
+        const std::vector<BYTE> bytes = ReadBytes(m_path);
         EXPECT_EQ(bytes.size(), c.fileSize) << c.bits;
         ASSERT_GE(bytes.size(), 14u);
         DWORD offBits, fileSize;
@@ -156,7 +154,7 @@ TEST_F(BmpWrite, WithoutACurrentImageOnlyTheHeaderIsWritten) {
     EXPECT_EQ(MessageLog::Entries()[0].owner, MessageOwner::MainWindow);
     EXPECT_EQ(MessageLog::Entries()[0].caption, "");
     EXPECT_EQ(MessageLog::Entries()[0].type, static_cast<unsigned>(MB_OK));
-    const std::vector<BYTE> bytes = ReadAll(m_path);
+    const std::vector<BYTE> bytes = ReadBytes(m_path);
     ASSERT_EQ(bytes.size(), 14u);
     EXPECT_EQ(std::memcmp(bytes.data(), &g_bmfHeader, 14), 0);
 }
@@ -180,7 +178,7 @@ TEST_F(BmpWrite, ASizeLargerThanTheBlockIsPaddedNotReadPastTheBlock) {
     SetCurrentImage(block);
     SetCurrentFileHeader(h, DibTotalSize(h));  // 40 + 16
     ASSERT_TRUE(WriteBmpFile(m_file, m_path));
-    const std::vector<BYTE> bytes = ReadAll(m_path);
+    const std::vector<BYTE> bytes = ReadBytes(m_path);
     ASSERT_EQ(bytes.size(), 14u + 56u);
     EXPECT_EQ(bytes[54 + 3], 0x77);
     for (size_t i = 54 + 4; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0) << i;
@@ -207,7 +205,7 @@ TEST_F(BmpWrite, AnIndependentDecoderSeesThePictureAtEveryDepth) {
             }));
         SetCurrentFileHeader(&g_lpDib->bmiHeader, DibTotalSize(&g_lpDib->bmiHeader));
         ASSERT_TRUE(WriteBmpFile(m_file, m_path));
-        const std::vector<BYTE> bytes = ReadAll(m_path);
+        const std::vector<BYTE> bytes = ReadBytes(m_path);
         ASSERT_EQ(bytes.size(), 14u + g_dwDibSize);
 
         int w = 0, h = 0, n = 0;

@@ -6,6 +6,7 @@
 // with their own message.
 #include "image/Dib.h"
 #include "tests/unit/dib_fixtures.h"
+#include "tests/support/FileBytes.h"
 
 #include "stb_image.h"
 
@@ -24,10 +25,7 @@ using dibtest::MessageLog;
 
 std::string FixturePath(const std::string& file) { return std::string(TESSARY_BMP_FIXTURES) + "/" + file; }
 
-std::vector<BYTE> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfiles::ReadBytes;
 
 struct Fixture {
     std::string name, kind;  // kind: "stb", "own" or "refused"

@@ -174,7 +174,7 @@ TEST(GifDecode, PixelsInMemoryGiveTheSameFileAsTheReader) {
         ASSERT_EQ(GifWriteImagePixels(0, 0, -1, -1, rows.data(), stride), GIF_RESULT_OK);
         ASSERT_EQ(GifEndFile(), GIF_RESULT_OK);
 
-        const Bytes a = ReadFile(viaReader), b = ReadFile(viaMemory);
+        const Bytes a = ReadBytes(viaReader), b = ReadBytes(viaMemory);
         EXPECT_GT(a.size(), 800u);
         EXPECT_TRUE(a == b) << "sizes " << a.size() << " and " << b.size();
         std::remove(viaReader.c_str());
@@ -229,7 +229,7 @@ TEST(GifDecode, FullStringTableIsFollowedByATwelveBitClearCode) {
     const Picture picture = Noise(200, 100, 256, 6);
     const std::string path = TempPath("clear.gif");
     WriteGif(path, picture, 256);
-    const Bytes file = ReadFile(path);
+    const Bytes file = ReadBytes(path);
     std::remove(path.c_str());
 
     const CodeStream s = ReadCodes(file, 13 + 768 + 10);

@@ -35,7 +35,7 @@ Bytes Encode(const std::string& name, const Picture& picture, int nColors, const
     g_picture = &picture;
     EXPECT_EQ(GifWriteImage(0, 0, picture.width, picture.height, ReadPixel), GIF_RESULT_OK);
     EXPECT_EQ(GifEndFile(), GIF_RESULT_OK);
-    Bytes file = ReadFile(path);
+    Bytes file = ReadBytes(path);
     std::remove(path.c_str());
     return file;
 }
@@ -120,7 +120,7 @@ TEST(GifEncoder, PixelsAreReadRowByRowFromTheTopWithTheImageOffset) {
     const std::vector<std::pair<int, int>> expected = {{4, 7}, {5, 7}, {6, 7}, {4, 8}, {5, 8}, {6, 8}};
     EXPECT_EQ(g_reads, expected);
 
-    const Bytes file = ReadFile(path);
+    const Bytes file = ReadBytes(path);
     const size_t d = 13 + 768;
     EXPECT_EQ(Bytes(file.begin() + d, file.begin() + d + 10),
               (Bytes{0x2C, 4, 0, 7, 0, 3, 0, 2, 0, 0}));
@@ -145,7 +145,7 @@ TEST(GifEncoder, NegativeSizeTakesTheScreenAndNegativeOffsetsBecomeZero) {
         g_reads.clear();
         ASSERT_EQ(GifWriteImage(c.left, c.top, c.width, c.height, RecordRead), GIF_RESULT_OK);
         ASSERT_EQ(GifEndFile(), GIF_RESULT_OK);
-        const Bytes file = ReadFile(path);
+        const Bytes file = ReadBytes(path);
         EXPECT_EQ(Bytes(file.begin() + 19, file.begin() + 29), c.descriptor);
         EXPECT_EQ(g_reads.size(), c.reads);
         EXPECT_GE(g_reads.front().first, 0);
@@ -163,7 +163,7 @@ TEST(GifEncoder, EmptyPictureHasOnlyClearAndEndCodes) {
         ASSERT_EQ(GifWriteImage(0, 0, size.first, size.second, RecordRead), GIF_RESULT_OK);
         ASSERT_EQ(GifEndFile(), GIF_RESULT_OK);
         EXPECT_TRUE(g_reads.empty());
-        const Bytes file = ReadFile(path);
+        const Bytes file = ReadBytes(path);
         // Code size 2: clear 4 and end 5, three bits each: 100 101 -> 0x2C.
         const Bytes tail(file.end() - 5, file.end());
         EXPECT_EQ(tail, (Bytes{0x02, 0x01, 0x2C, 0x00, 0x3B}));
@@ -216,8 +216,8 @@ TEST(GifEncoder, BeginningAgainClosesAnUnfinishedFile) {
     ASSERT_EQ(GifWriteImage(0, 0, 1, 1, ReadPixel), GIF_RESULT_OK);
     ASSERT_EQ(GifEndFile(), GIF_RESULT_OK);
     // The first file holds its header, flushed by the close; the second is complete.
-    EXPECT_EQ(ReadFile(first).size(), 13u);
-    EXPECT_EQ(ReadFile(second).back(), 0x3B);
+    EXPECT_EQ(ReadBytes(first).size(), 13u);
+    EXPECT_EQ(ReadBytes(second).back(), 0x3B);
     std::remove(first.c_str());
     std::remove(second.c_str());
 }

@@ -1,6 +1,8 @@
 // What the GIF tests encode, and the files they write and read back.
 #pragma once
 
+#include "tests/support/FileBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,9 +32,6 @@ inline std::string TempPath(const std::string& name) {
     return testing::TempDir() + "tessary_" + std::to_string(getpid()) + "_" + name;
 }
 
-inline Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfiles::ReadBytes;
 
 }  // namespace gif_test

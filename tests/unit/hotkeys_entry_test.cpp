@@ -3,6 +3,7 @@
 #include "hotkeys/KeyEntry.h"
 
 #include "base/ExclusiveFile.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -181,10 +182,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Read without the exclusive open, as a look from outside while the writer holds the file.
-    static std::vector<unsigned char> Bytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::vector<unsigned char> Bytes(const std::string& path) { return testfiles::ReadBytes(path); }
 
     struct HandOver {
         int calls = 0;

@@ -3,6 +3,7 @@
 #include "base/ExclusiveFile.h"
 #include "base/Messages.h"
 #include "base/wintypes.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +41,8 @@ protected:
         fs::remove_all(dir_);
     }
 
-    std::vector<unsigned char> Bytes() const {
-        std::ifstream in(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void WriteBytes(const std::vector<unsigned char>& bytes) const {
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    std::vector<unsigned char> Bytes() const { return testfiles::ReadBytes(path_); }
+    void WriteBytes(const std::vector<unsigned char>& bytes) const { testfiles::WriteBytes(path_, bytes); }
 
     fs::path dir_;
     std::string path_;

@@ -5,6 +5,7 @@
 #include "base/Messages.h"
 #include "image/Globals.h"
 #include "image/PackedDib.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,7 @@ std::string TempPath(const std::string& name) {
     return testing::TempDir() + "tessary_" + std::to_string(getpid()) + "_" + name;
 }
 
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfiles::ReadBytes;
 
 bool FileExists(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -139,7 +137,7 @@ TEST_F(JpegWriter, RowPaddingIsNeverPartOfTheOutput) {
         const Bytes a = MakeDib(width, 2, pixels, 0x00), b = MakeDib(width, 2, pixels, 0xFF);
         ASSERT_TRUE(WriteJpegDib(Header(a), static_cast<DWORD>(a.size()), zeros.c_str()));
         ASSERT_TRUE(WriteJpegDib(Header(b), static_cast<DWORD>(b.size()), ones.c_str()));
-        EXPECT_TRUE(ReadFile(zeros) == ReadFile(ones)) << "the padding bytes changed the file";
+        EXPECT_TRUE(ReadBytes(zeros) == ReadBytes(ones)) << "the padding bytes changed the file";
         const Decoded d = Decode(ones);
         EXPECT_EQ(d.width, width);
         EXPECT_EQ(d.height, 2);
@@ -168,7 +166,7 @@ TEST_F(JpegWriter, RedOnTopStaysOnTop) {
     // Rows stored top-down (negative height) give the very same file.
     const Bytes flipped = MakeDib(w, h, pixels, 0x77, true);
     ASSERT_TRUE(WriteJpegDib(Header(flipped), static_cast<DWORD>(flipped.size()), topDown.c_str()));
-    EXPECT_TRUE(ReadFile(bottomUp) == ReadFile(topDown));
+    EXPECT_TRUE(ReadBytes(bottomUp) == ReadBytes(topDown));
     std::remove(bottomUp.c_str());
     std::remove(topDown.c_str());
 }
@@ -199,7 +197,7 @@ TEST_F(JpegWriter, StreamIsBaselineJfifAtQualityHundred) {
     const Bytes dib = MakeDib(40, 30, pixels, 0);
     const std::string path = TempPath("kind.jpg");
     ASSERT_TRUE(WriteJpegDib(Header(dib), static_cast<DWORD>(dib.size()), path.c_str()));
-    const Bytes file = ReadFile(path);
+    const Bytes file = ReadBytes(path);
     std::remove(path.c_str());
 
     const std::vector<Segment> segments = Segments(file);

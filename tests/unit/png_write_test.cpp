@@ -5,6 +5,7 @@
 
 #include "tests/unit/dib_fixtures.h"
 #include "tests/unit/png_fixtures.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,7 @@ std::string TempPath(const std::string& name) {
     return testing::TempDir() + "tessary_png_" + std::to_string(getpid()) + "_" + name;
 }
 
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfiles::ReadBytes;
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -173,7 +171,7 @@ TEST(PngWriter, AFileIsWrittenWholeAndSaysNothing) {
     const Bytes dib = MakeDib(9, 5, 8);
     const std::string path = TempPath("whole.png");
     ASSERT_TRUE(WritePngDib(Header(dib), static_cast<DWORD>(dib.size()), path));
-    EXPECT_EQ(ReadFile(path), Encode(dib));
+    EXPECT_EQ(ReadBytes(path), Encode(dib));
     EXPECT_TRUE(log.Texts().empty());
     std::remove(path.c_str());
 }
@@ -195,7 +193,7 @@ TEST(PngWriter, AnUnsupportedImageLeavesAnExistingFileAlone) {
     reinterpret_cast<BITMAPINFOHEADER*>(dib.data())->biCompression = 3;
     EXPECT_FALSE(WritePngDib(Header(dib), static_cast<DWORD>(dib.size()), path));
     EXPECT_EQ(log.Texts(), std::vector<std::string>{kPngUnsupportedText});
-    EXPECT_EQ(ReadFile(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(ReadBytes(path), (Bytes{'o', 'l', 'd'}));
     std::remove(path.c_str());
 }
 

@@ -2,6 +2,7 @@
 // 8-bit BI_RGB bitmaps of the right sizes (the button faces are stretched into their buttons,
 // the splash into the preview), a distinct pressed face per button, and an icon in both sizes.
 #include "app/res/resource.h"
+#include "tests/support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,7 @@ namespace {
 
 const fs::path kResDir = fs::path(__FILE__).parent_path().parent_path().parent_path() / "app" / "res";
 
-std::vector<uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+std::vector<uint8_t> ReadAll(const fs::path& path) { return testfiles::ReadBytes(path.string()); }
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;

@@ -17,13 +17,12 @@
 #include "image/SaveFile.h"
 #include "tests/support/ProcessMemory.h"
 #include "tests/support/TessaryDriver.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WinWait.h"
 #include "tests/win/image_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -322,9 +321,7 @@ TEST(EditSaveOnTheMainWindow, SaveAtFourBitsChecksFourBitInTheMainMenuAndWritesF
     EXPECT_EQ(static_cast<UINT>(MF_CHECKED), s_markAfterSave) << "\"&4 Bit\" is checked by the Save command";
     EXPECT_EQ(0u, s_othersAfterSave) << "and the other three are not";
     EXPECT_EQ(static_cast<UINT>(MF_CHECKED), s_markAfterWrite) << "it stays once the file is written";
-    std::ifstream in(s_savePath + ".bmp", std::ios::binary);
-    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    const std::vector<unsigned char> file = tessary_e2e::ReadBytes(s_savePath + ".bmp");
     ASSERT_GT(file.size(), 54u);
     EXPECT_EQ(4, file[28] | file[29] << 8) << "a 4-bit file";
     EXPECT_EQ(0, g_nEditWindows) << "the edit window went with the main window";

@@ -54,6 +54,24 @@ TEST_F(ImagePalette, ANewDibPaletteReplacesAndDeletesTheOldOne) {
     EXPECT_EQ(LiveTrackedGdiObjects(), live);
 }
 
+// The image palette stays selected only where the replacement takes it out again.
+TEST_F(ImagePalette, ImagePaletteIsKeptOnlyInTheDcsThatItsReplacementSweeps) {
+    CDibBlock image(FourBitImage());
+    HPALETTE first = CreateDibPalette256(image.Get());
+    ASSERT_NE(first, nullptr);
+    CDcOwner other = CDcOwner::CompatibleWith(g_hdcScreen);
+    EXPECT_EQ(KeepImagePaletteIn(other, FALSE), GDI_ERROR);
+    EXPECT_NE(GetCurrentObject(other, OBJ_PAL), first) << "a DC that is not swept never keeps it";
+    const HDC swept[] = {g_hdcScreen, g_hdcImage, g_hdcImage2, g_hdcCapture};
+    for (HDC dc : swept) {
+        EXPECT_NE(KeepImagePaletteIn(dc, TRUE), GDI_ERROR);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_PAL), first);
+    }
+    ASSERT_NE(CreateDibPalette256(image.Get()), nullptr);
+    EXPECT_EQ(GetObjectType(first), 0u) << "the replaced palette is deleted";
+    for (HDC dc : swept) EXPECT_NE(GetCurrentObject(dc, OBJ_PAL), first);
+}
+
 TEST_F(ImagePalette, DibPaletteOfABlockWithoutATableIsBlack) {
     BITMAPINFOHEADER header;
     DibInitHeader(&header, 2, 2, 24);

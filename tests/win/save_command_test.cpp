@@ -10,6 +10,7 @@
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "tests/support/TessaryDriver.h"
+#include "tests/support/TestFiles.h"
 #include "tests/win/image_fixture.h"
 
 #include "stb_image.h"
@@ -19,8 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,8 @@ namespace {
 
 using imagetest::ImageWorld;
 using tessary_e2e::DeleteTree;
-
-std::vector<unsigned char> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using tessary_e2e::Exists;
+using tessary_e2e::ReadBytes;
 
 // ---- What the user is told and answers ----
 std::vector<MessageRequest> s_boxes;
@@ -241,7 +235,7 @@ TEST_F(SaveCommand, EachRefusalShowsItsBoxAndWritesNothing) {
         }
         EXPECT_EQ(c.dialogRuns, s_dialogRuns);
         for (const char* ext : {"", ".bmp", ".jpg", ".gif"})
-            EXPECT_FALSE(FileExists(m_folder + "refused" + ext)) << ext;
+            EXPECT_FALSE(Exists(m_folder + "refused" + ext)) << ext;
         EXPECT_EQ(c.depth, g_iColorDepth) << "a refused save keeps the depth";
         EXPECT_TRUE(g_bGifIdle);
         EXPECT_FALSE(g_bGifBusy);
@@ -264,7 +258,7 @@ TEST_F(SaveCommand, BmpAtSixteenBitsIsWrittenAtTwentyFourUnderTheDialogsFolder) 
     RunSaveCommand(m_hwnd);
     EXPECT_TRUE(s_boxes.empty());
     EXPECT_EQ(24, g_iColorDepth);
-    const std::vector<unsigned char> file = ReadFileBytes(m_folder + "sixteen.bmp.bmp");
+    const std::vector<unsigned char> file = ReadBytes(m_folder + "sixteen.bmp.bmp");
     ASSERT_EQ(14u + 40u + DibRowBytes(kW, 24) * kH, file.size()) << "the extension is appended";
     EXPECT_EQ(24, file[28] | file[29] << 8);
     EXPECT_FALSE(g_bUnsaved);
@@ -281,7 +275,7 @@ TEST_F(SaveCommand, GifFromFourBitsWithOkIsSavedAtEight) {
     EXPECT_EQ(8, g_iColorDepth);
     EXPECT_TRUE(g_b8BitMode);
     EXPECT_EQ(IDM_DEPTH_8, Checked());
-    const std::vector<unsigned char> file = ReadFileBytes(m_folder + "four.gif");
+    const std::vector<unsigned char> file = ReadBytes(m_folder + "four.gif");
     ASSERT_GT(file.size(), 13u + 768u);
     EXPECT_EQ(0, std::memcmp(file.data(), "GIF87a", 6));
     EXPECT_EQ(0xF7, file[10]) << "a 256-entry colour table";
@@ -299,7 +293,7 @@ TEST_F(SaveCommand, JpegMovesTheCheckToTwentyFourAndKeepsThePicture) {
     EXPECT_EQ(IDM_DEPTH_24, Checked());
     EXPECT_EQ(24, g_iColorDepth);
     EXPECT_FALSE(g_b8BitMode);
-    const std::vector<unsigned char> file = ReadFileBytes(m_folder + "photo.jpg");
+    const std::vector<unsigned char> file = ReadBytes(m_folder + "photo.jpg");
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 3);
     ASSERT_NE(nullptr, pixels) << stbi_failure_reason();
@@ -345,7 +339,7 @@ TEST_F(SaveCommand, PngAtEveryDepthIsThePictureAsTheBmpSaveWritesIt) {
         EXPECT_TRUE(s_boxes.empty());
         EXPECT_FALSE(g_bUnsaved);
         ASSERT_EQ(c.depth, g_lpDib->bmiHeader.biBitCount) << "the current image at the depth saved";
-        const std::vector<unsigned char> file = ReadFileBytes(m_folder + "shot" + std::to_string(c.command) + ".png");
+        const std::vector<unsigned char> file = ReadBytes(m_folder + "shot" + std::to_string(c.command) + ".png");
         ASSERT_GT(file.size(), 33u) << "the extension is appended";
         EXPECT_EQ(0, std::memcmp(file.data(), "\x89PNG\r\n\x1a\n", 8));
         EXPECT_EQ(c.pngDepth, file[24]);
@@ -378,7 +372,7 @@ TEST_F(SaveCommand, PngThatCannotBeCreatedIsToldAsBmpIsAndNothingIsLeft) {
     ASSERT_EQ(1u, s_boxes.size());
     EXPECT_EQ("Unable to create " + path + ".", s_boxes[0].text);
     EXPECT_EQ(MessageOwner::App, s_boxes[0].owner);
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(Exists(path));
 }
 
 // ---- The background GIF job ----
@@ -415,9 +409,9 @@ TEST_F(SaveCommand, SaveDuringAGifJobIsBusyAndTheJobWritesThePictureItTook) {
         ASSERT_EQ(1u, s_boxes.size());
         EXPECT_EQ(kGifBusyText, s_boxes[0].text);
         EXPECT_EQ("Busy", s_boxes[0].caption);
-        EXPECT_FALSE(FileExists(m_folder + "second" + SaveExtension(type)));
+        EXPECT_FALSE(Exists(m_folder + "second" + SaveExtension(type)));
     }
-    EXPECT_FALSE(FileExists(m_folder + "held.gif")) << "nothing written before the job runs";
+    EXPECT_FALSE(Exists(m_folder + "held.gif")) << "nothing written before the job runs";
 
     SetEvent(s_gateOpen);
     ASSERT_TRUE(WaitFor([] { return s_doneCount == 1; }, 20000)) << "the end is posted to the main window";
@@ -426,7 +420,7 @@ TEST_F(SaveCommand, SaveDuringAGifJobIsBusyAndTheJobWritesThePictureItTook) {
     EXPECT_FALSE(g_bGifBusy);
 
     int w = 0, h = 0, n = 0;
-    const std::vector<unsigned char> file = ReadFileBytes(m_folder + "held.gif");
+    const std::vector<unsigned char> file = ReadBytes(m_folder + "held.gif");
     ASSERT_GT(file.size(), 13u);
     EXPECT_EQ(0xF7, file[10]);
     unsigned char* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 3);
@@ -445,7 +439,7 @@ TEST_F(SaveCommand, SaveDuringAGifJobIsBusyAndTheJobWritesThePictureItTook) {
     Choose("after", SAVE_BMP);
     RunSaveCommand(m_hwnd);
     EXPECT_TRUE(s_boxes.empty());
-    EXPECT_TRUE(FileExists(m_folder + "after.bmp"));
+    EXPECT_TRUE(Exists(m_folder + "after.bmp"));
 }
 
 // The folder goes away between the dialog and the job's write (a vanished folder, an unplugged
@@ -467,7 +461,7 @@ TEST_F(SaveCommand, GifThatCannotBeWrittenIsReportedWhenTheJobEnds) {
     SetEvent(s_gateOpen);
     ASSERT_TRUE(WaitFor([] { return s_doneCount == 1; }, 20000)) << "the end is posted to the main window";
     const std::string path = folder + "lost.gif";
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(Exists(path));
     ASSERT_EQ(1u, s_boxes.size());
     EXPECT_EQ("Unable to create " + path + ".", s_boxes[0].text);
     EXPECT_EQ(MessageOwner::App, s_boxes[0].owner);
@@ -490,7 +484,7 @@ TEST_F(SaveCommand, GifJobKeepsAWholeLongName) {
     FinishGifJob();
     const std::string whole = folder + "picture_with_a_long_name.gif";
     ASSERT_GT(whole.size(), 100u);
-    EXPECT_TRUE(FileExists(whole)) << whole;
+    EXPECT_TRUE(Exists(whole)) << whole;
     EXPECT_EQ(whole, g_strSaveName);
 }
 

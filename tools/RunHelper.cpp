@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "base/WindowNames.h"
+#include "framework/HandleOwners.h"
 
 #include <cstdio>
 #include <cstring>
@@ -131,16 +132,13 @@ bool Quit() {
     PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
     DWORD pid = 0;
     GetWindowThreadProcessId(main, &pid);
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    const CHandleOwner process(OpenProcess(SYNCHRONIZE, FALSE, pid));
     bool gone = WaitUntil([&] {
         HWND prompt = FindWindowA(kDialogClassName, "Save?");
         if (prompt) PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
         return !IsWindow(main);
     }, 20000);
-    if (process) {
-        WaitForSingleObject(process, 10000);
-        CloseHandle(process);
-    }
+    if (process) WaitForSingleObject(process.Get(), 10000);
     return gone;
 }
 
