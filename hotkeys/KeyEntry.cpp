@@ -77,8 +77,10 @@ bool CKeyEntry::OnKeyDown(uint16_t code) {
         m_hkEntry.m_wKey[m_nKeys] = code;
         ++m_nKeys;
         m_bNewEntry = false;
+        // The count follows the label, which changes only here: a refused key in a new entry
+        // (whose count is still 0) must not leave three names shown under a count of 0.
+        m_nKeysShown = m_nKeys;
     }
-    m_nKeysShown = m_nKeys;
     return accepted;
 }
 

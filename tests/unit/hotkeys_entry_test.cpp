@@ -31,6 +31,16 @@ struct Dialog {
     }
 };
 
+// The names of the keys that OK would save, joined as the label joins them.
+std::string SavedNames(const HotKeys& record) {
+    std::string text;
+    for (int i = 0; i < record.m_nCount && i < 3; ++i) {
+        if (i) text += '+';
+        text += KeyCodeName(record.m_wKey[i]);
+    }
+    return text;
+}
+
 struct Step {
     uint16_t code;
     const char* label;  // the label after this message
@@ -110,6 +120,7 @@ TEST(KeyEntry, SequencesOfMessagesFromTheHook) {
             dialog.KeyDown(s.steps[i].code);
             EXPECT_EQ(s.steps[i].label, dialog.label) << "after message " << i + 1;
             EXPECT_STREQ(dialog.label.c_str(), dialog.entry.Text()) << "the label shows what OK writes";
+            EXPECT_EQ(dialog.label, SavedNames(dialog.entry.Record())) << "and the keys OK saves, after message " << i + 1;
         }
         HotKeys record = dialog.entry.Record();
         EXPECT_EQ(s.count, record.m_nCount);
@@ -128,13 +139,53 @@ TEST(KeyEntry, EveryKeyUpFlipsTheAlternation) {
     EXPECT_STREQ("A", entry.Text());
 }
 
-TEST(KeyEntry, NewEntryAfterThreeKeysKeepsTheCountUntilAKeyIsAccepted) {
+TEST(KeyEntry, NewEntryAfterThreeKeysKeepsLabelAndCountTogetherUntilAKeyIsAccepted) {
     Dialog dialog;
     for (uint16_t code : {CTRL, CTRL, SHIFT, SHIFT, F5, F5}) dialog.KeyDown(code);
     EXPECT_EQ(3, dialog.entry.KeysShown()) << "the sixth message changed neither label nor count";
-    dialog.KeyDown(ALT);  // refused in the new entry: nothing is shown of it
-    EXPECT_EQ(0, dialog.entry.KeysShown());
-    EXPECT_STREQ("CTRL+SHIFT+F5", dialog.entry.Text());
+    // Refused in the new entry (ALT, then a key that the alternation refuses): nothing of it is
+    // shown, so OK still saves the three keys that the label shows.
+    for (uint16_t code : {ALT, CTRL}) {
+        dialog.KeyDown(code);
+        EXPECT_STREQ("CTRL+SHIFT+F5", dialog.entry.Text());
+        EXPECT_EQ(3, dialog.entry.KeysShown());
+        HotKeys record = dialog.entry.Record();
+        EXPECT_EQ(3, record.m_nCount);
+        EXPECT_EQ(CTRL, record.m_wKey[0]);
+        EXPECT_EQ(SHIFT, record.m_wKey[1]);
+        EXPECT_EQ(F5, record.m_wKey[2]);
+    }
+    dialog.KeyDown('A');  // the new entry's first key replaces text and count together
+    EXPECT_STREQ("A", dialog.entry.Text());
+    EXPECT_EQ(1, dialog.entry.KeysShown());
+}
+
+TEST(KeyEntry, LabelAndSavedKeysAgreeAfterEveryMessageOfEverySequence) {
+    // Every sequence of seven messages over these keys: enough for three keys, the new entry
+    // and a refusal after it.
+    const uint16_t keys[] = {CTRL, SHIFT, ALT, F5};
+    const int kLength = 7;
+    int sequences = 1;
+    for (int i = 0; i < kLength; ++i) sequences *= 4;
+    int refusedAfterNewEntry = 0;
+    for (int n = 0; n < sequences; ++n) {
+        Dialog dialog;
+        std::string codes;
+        for (int i = 0, rest = n; i < kLength; ++i, rest /= 4) {
+            const uint16_t code = keys[rest % 4];
+            codes += KeyCodeName(code);
+            codes += ' ';
+            const int before = dialog.entry.KeysShown();
+            dialog.KeyDown(code);
+            if (before == 3 && dialog.entry.KeysShown() == 3 && i >= 6) ++refusedAfterNewEntry;
+            if (dialog.label != SavedNames(dialog.entry.Record())) {
+                ADD_FAILURE() << "after " << codes << "the label reads \"" << dialog.label << "\" and OK saves \""
+                              << SavedNames(dialog.entry.Record()) << "\"";
+                return;
+            }
+        }
+    }
+    EXPECT_GT(refusedAfterNewEntry, 0) << "the sweep reached a refusal after three keys";
 }
 
 TEST(KeyEntry, TextBufferHoldsNothingAfterTheTerminator) {
