@@ -196,6 +196,84 @@ TEST(KeyEntry, TextBufferHoldsNothingAfterTheTerminator) {
     for (size_t i = 1; i < CKeyEntry::kTextSize; ++i) EXPECT_EQ(0, text[i]) << i;
 }
 
+namespace {
+
+constexpr uint16_t ENTER = 0x0D, ESC = 0x1B, F6 = 0x75;
+enum : bool { Press = false, Release = true };
+enum : bool { Waiting = false, BoxUp = true };
+enum : bool { Elsewhere = false, IntoDialog = true };
+
+struct HookEvent {
+    uint16_t code;
+    bool release, box, into;
+    bool taken;      // the entry takes it
+    bool enterHeld;  // an Enter typed into the dialog is held after it
+};
+
+}  // namespace
+
+TEST(KeyEntry, KeystrokesOfTheDialogsBoxesAreNotKeys) {
+    struct Case { const char* what; std::vector<HookEvent> events; } cases[] = {
+        {"Enter answers a box; its release comes once the box has gone",
+         {{ENTER, Press, BoxUp, IntoDialog, false, false},
+          {ENTER, Release, Waiting, IntoDialog, false, false},
+          {ENTER, Press, Waiting, Elsewhere, true, false},
+          {ENTER, Release, Waiting, Elsewhere, true, false}}},
+        {"Escape held in a box: every repeat and the release are the box's",
+         {{ESC, Press, BoxUp, IntoDialog, false, false},
+          {ESC, Press, BoxUp, IntoDialog, false, false},
+          {ESC, Press, Waiting, IntoDialog, false, false},
+          {CTRL, Press, Waiting, Elsewhere, true, false},
+          {ESC, Release, Waiting, IntoDialog, false, false},
+          {ESC, Press, Waiting, Elsewhere, true, false}}},
+        {"a key pressed before the box and released while it is up",
+         {{CTRL, Press, Waiting, Elsewhere, true, false},
+          {CTRL, Release, BoxUp, Elsewhere, false, false},
+          {CTRL, Press, Waiting, Elsewhere, true, false}}},
+        {"Enter typed into the dialog is a key, held until its release",
+         {{ENTER, Press, Waiting, IntoDialog, true, true},
+          {ENTER, Press, Waiting, IntoDialog, true, true},
+          {ENTER, Release, Waiting, IntoDialog, true, false}}},
+        {"Enter typed into another program is a key and no OK",
+         {{ENTER, Press, Waiting, Elsewhere, true, false}}},
+        {"a code beyond the key codes", {{0x1011, Press, BoxUp, Elsewhere, false, false},
+                                         {0x1011, Release, Waiting, Elsewhere, true, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKeyEntry entry;
+        for (size_t i = 0; i < c.events.size(); ++i) {
+            const HookEvent& e = c.events[i];
+            EXPECT_EQ(e.taken, entry.TakesEvent(e.code, e.release, e.box, e.into)) << "event " << i + 1;
+            EXPECT_EQ(e.enterHeld, entry.EnterHeldInDialog()) << "event " << i + 1;
+        }
+    }
+}
+
+TEST(KeyEntry, AnsweringABoxLeavesTheEntryAsItWas) {
+    struct Case { const char* what; std::vector<HookEvent> box; } cases[] = {
+        {"Enter", {{ENTER, Press, BoxUp, IntoDialog}, {ENTER, Release, Waiting, IntoDialog}}},
+        {"Escape", {{ESC, Press, BoxUp, IntoDialog}, {ESC, Release, Waiting, IntoDialog}}},
+        {"Space, held", {{' ', Press, BoxUp, IntoDialog}, {' ', Press, BoxUp, IntoDialog}, {' ', Release, Waiting, IntoDialog}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog dialog;
+        auto event = [&](uint16_t code, bool release, bool box, bool into) {
+            if (dialog.entry.TakesEvent(code, release, box, into)) dialog.KeyDown(code);
+        };
+        event(CTRL, Press, Waiting, IntoDialog);
+        event(CTRL, Release, Waiting, IntoDialog);
+        ASSERT_EQ("CTRL", dialog.label);
+        for (const HookEvent& e : c.box) event(e.code, e.release, e.box, e.into);
+        EXPECT_EQ("CTRL", dialog.label);
+        event(F6, Press, Waiting, IntoDialog);
+        event(F6, Release, Waiting, IntoDialog);
+        EXPECT_EQ("CTRL+F6", dialog.label) << "the alternation is where it was before the box";
+        EXPECT_EQ(2, dialog.entry.Record().m_nCount);
+    }
+}
+
 TEST(CheckKeyEntry, EmptyAndAssignedTextsAreRefused) {
     const std::string texts[4] = {"CTRL+SHIFT+F12", "CTRL+SHIFT+F11", "CTRL+SHIFT+F9", "CTRL+SHIFT+F10"};
     struct Case { const char* label; int kind; KeyEntryCheck expected; } cases[] = {
