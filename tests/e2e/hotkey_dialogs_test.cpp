@@ -503,3 +503,27 @@ TEST_F(HotKeyDialogs, EnterOrEscapeThatAnswersTheDialogsBoxAddsNoKey) {
     EXPECT_EQ(2, bytes[HotKeyRecordOffset(HK_AREA) + 8]) << "count 2";
     ASSERT_TRUE(CloseWith(customize, IDOK));
 }
+
+TEST_F(HotKeyDialogs, AKeyRefusedAfterThreeKeysLeavesTheCountThatTheLabelShows) {
+    HWND customize = OpenCustomize();
+    ASSERT_NE(nullptr, customize);
+    HWND keys = OpenKeyDialog(customize, kScreenButton, "Screen Keys");
+    ASSERT_NE(nullptr, keys);
+    ASSERT_TRUE(target_.TakeFocus());
+    for (WORD k : {VK_CONTROL, VK_SHIFT, VK_F5}) ASSERT_TRUE(target_.Tap(k));
+    // F5's release began a new entry; ALT, never a key, is refused in it.
+    ASSERT_TRUE(target_.Tap(VK_MENU));
+    EXPECT_EQ("CTRL+SHIFT+F5", Text(keys, kScreenLabel));
+    ASSERT_TRUE(CloseWith(keys, IDOK));
+    ASSERT_TRUE(CloseWith(customize, IDOK));
+
+    std::vector<unsigned char> bytes = FileBytes(path_);
+    ASSERT_EQ(248u, bytes.size());
+    const unsigned char record[12] = {0x11, 0, 0x10, 0, 0x74, 0, 0, 0, 3, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(bytes.data(), record, 12)) << "the three keys the label showed, with count 3";
+    EXPECT_STREQ("CTRL+SHIFT+F5", reinterpret_cast<const char*>(bytes.data() + 48));
+    ASSERT_TRUE(marker_.Show(RGB(30, 200, 90)));
+    ASSERT_TRUE(target_.TakeFocus());
+    ASSERT_TRUE(target_.Press({VK_CONTROL, VK_SHIFT, VK_F5}));
+    EXPECT_TRUE(CaptureShows(RGB(30, 200, 90))) << "and they work as the screen keys";
+}
