@@ -1,7 +1,8 @@
 // Customizing the hot keys as a user does it: Settings > Customize Hot Keys, a kind's button,
-// keys pressed one at a time while another program of ours has the focus (Keytrap hands them to
-// the key dialog), OK or Cancel; then the keys pressed in that program and in Tessary's own
-// window, and again after a restart. The hot-key file is restored after every test.
+// keys pressed one at a time into the key dialog or while another program of ours has the
+// focus (Keytrap hands them to the key dialog either way), OK or Cancel; then the keys pressed
+// in that program and in Tessary's own window, and again after a restart. The hot-key file is
+// restored after every test.
 #include "app/HotKeyResources.h"
 #include "hotkeys/HotKeyFileWin.h"
 #include "hotkeys/HotKeys.h"
