@@ -53,8 +53,9 @@ void RefreshWorkRecords() {
 
 // The hook runs inside the program the user is typing in, and a plain send would hold that
 // program until Tessary answers, which takes seconds while Tessary is busy (a large Open).
-// Sent, not posted, so that a key dialog takes each key in order and before the keystroke goes
-// on; within the program's own thread the window procedure is called directly, as before.
+// Still sent, not posted: a posted WM_KEYDOWN would reach a key dialog through its message loop
+// as a keystroke of its own (Enter there is OK). A key or hot key that Tessary does not take
+// within the bound may be lost. Within Tessary's own thread the window is called directly.
 constexpr UINT kSendBoundMs = 300;
 
 // False when the window did not take the message within the bound, or is hung.
