@@ -43,7 +43,7 @@ BOOL CKeyCaptureDlg::OnInitDialog() {
 LRESULT CKeyCaptureDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
-        OnKeyDown(wParam);
+        OnKeyDown(wParam, lParam);
         break;
     case WM_KEYUP:
         m_entry.OnKeyUp();
@@ -54,7 +54,14 @@ LRESULT CKeyCaptureDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
-void CKeyCaptureDlg::OnKeyDown(WPARAM code) {
+void CKeyCaptureDlg::OnKeyDown(WPARAM code, LPARAM flags) {
+    const bool release = (static_cast<DWORD>(flags) & 0x80000000u) != 0;
+    // A message box of the dialog disables it while it is up.
+    const bool boxOpen = !IsWindowEnabled(m_hWnd);
+    // The hook runs in the thread that gets the key: this one only when it was typed into
+    // Tessary, where the dialog is the one window that takes keys while it is open.
+    const bool intoDialog = !InSendMessage();
+    if (!m_entry.TakesEvent(static_cast<uint16_t>(code), release, boxOpen, intoDialog)) return;
     if (m_entry.OnKeyDown(static_cast<uint16_t>(code))) {
         char text[CKeyEntry::kTextSize];
         std::memcpy(text, m_entry.Text(), sizeof text);
@@ -66,7 +73,9 @@ void CKeyCaptureDlg::OnKeyDown(WPARAM code) {
 
 bool CKeyCaptureDlg::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     if (nID == IDOK) {
-        OnSaveKeys();
+        // Enter typed into the dialog has just become a key of the entry (the label shows it);
+        // saving as well would store what the user has not yet seen. OK is the button.
+        if (!m_entry.EnterHeldInDialog()) OnSaveKeys();
         return true;
     }
     return CDialog::OnCommand(nID, nCode, hwndControl);

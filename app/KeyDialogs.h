@@ -21,7 +21,7 @@ protected:
     bool OnCommand(WORD nID, WORD nCode, HWND hwndControl) override;
 
 private:
-    void OnKeyDown(WPARAM code);
+    void OnKeyDown(WPARAM code, LPARAM flags);
     void OnSaveKeys();
     int Box(const char* text, const char* caption) const;
 

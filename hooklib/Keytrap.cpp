@@ -51,6 +51,19 @@ void RefreshWorkRecords() {
     for (int i = 0; i < kHotKeyKinds; ++i) g_hkWork[i] = *g_phkSaved[i];
 }
 
+// The hook runs inside the program the user is typing in, and a plain send would hold that
+// program until Tessary answers, which takes seconds while Tessary is busy (a large Open).
+// Still sent, not posted: a posted WM_KEYDOWN would reach a key dialog through its message loop
+// as a keystroke of its own (Enter there is OK). A key or hot key that Tessary does not take
+// within the bound may be lost. Within Tessary's own thread the window is called directly.
+constexpr UINT kSendBoundMs = 300;
+
+// False when the window did not take the message within the bound, or is hung.
+bool SendBounded(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendBoundMs, &result) != 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -67,7 +80,7 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
         if (dialog && IsWindow(dialog)) {
             anyDialog = true;
             g_bKeyDialogOpen = 1;
-            SendMessageA(dialog, WM_KEYDOWN, key, lParam);
+            SendBounded(dialog, WM_KEYDOWN, key, lParam);
         }
     }
     if (!anyDialog) g_bKeyDialogOpen = 0;
@@ -85,7 +98,8 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
         int n = MatchHotKeys(g_hkWork, CurrentKeyStates(), ids);
         for (int i = 0; i < n; ++i) {
             SetFocus(hwndMain);
-            SendMessageA(hwndMain, g_uMsgKeyboard, static_cast<WPARAM>(ids[i]), 0);
+            // A main window too busy for one is too busy for the next: each would wait as long.
+            if (!SendBounded(hwndMain, g_uMsgKeyboard, static_cast<WPARAM>(ids[i]), 0)) break;
         }
     }
     return CallNextHookEx(g_hKeyboardHook, code, key, lParam);

@@ -14,6 +14,7 @@ const char kSingles[] = "2\0" "3\0" "4\0" "5\0" "6\0" "7\0" "8\0" "9\0"
                         "A\0B\0C\0D\0E\0F\0G\0H\0I\0J\0K\0L\0M\0N\0O\0P\0Q\0R\0S\0T\0U\0V\0W\0X\0Y\0Z";
 
 constexpr uint16_t kAlt = 0x12;
+constexpr uint16_t kEnter = 0x0D;
 
 }  // namespace
 
@@ -58,6 +59,23 @@ const char* KeyCodeName(uint16_t code) {
 
 CKeyEntry::CKeyEntry() { std::memset(m_szKeys, 0, sizeof m_szKeys); }
 
+bool CKeyEntry::TakesEvent(uint16_t code, bool release, bool boxOpen, bool intoDialog) {
+    // Virtual-key codes are below 256; the hook's 16 bits may hold more, which no box keeps.
+    const bool tracked = code < 256;
+    uint32_t& word = m_heldForBox[tracked ? code / 32 : 0];
+    const uint32_t bit = tracked ? 1u << (code % 32) : 0;
+    if (word & bit) {
+        if (release) word &= ~bit;
+        return false;
+    }
+    if (boxOpen) {
+        if (!release) word |= bit;
+        return false;
+    }
+    if (code == kEnter) m_bEnterInDialog = !release && intoDialog;
+    return true;
+}
+
 bool CKeyEntry::OnKeyDown(uint16_t code) {
     const char* name = KeyCodeName(code);
     if (m_nKeys == 3) {
@@ -77,8 +95,10 @@ bool CKeyEntry::OnKeyDown(uint16_t code) {
         m_hkEntry.m_wKey[m_nKeys] = code;
         ++m_nKeys;
         m_bNewEntry = false;
+        // The count follows the label, which changes only here: a refused key in a new entry
+        // (whose count is still 0) must not leave three names shown under a count of 0.
+        m_nKeysShown = m_nKeys;
     }
-    m_nKeysShown = m_nKeys;
     return accepted;
 }
 

@@ -24,6 +24,18 @@ public:
 
     CKeyEntry();
 
+    // Whether an event that the hook reports belongs to the entry; only then do OnKeyDown and
+    // the dialog's own WM_KEYUP follow. release: the keystroke's transition bit. boxOpen: a
+    // message box of the dialog is up, so the dialog is not waiting for a key. intoDialog: the
+    // key was typed into the key dialog itself.
+    // What is typed into a box is the box's, and so is the rest of that keystroke, its repeats
+    // and its release, which come after the box has gone: Enter or Escape that answered it adds
+    // nothing. Anything typed while the dialog waits is a key, ENTER and ESC included.
+    bool TakesEvent(uint16_t code, bool release, bool boxOpen, bool intoDialog);
+    // True while an Enter typed into the dialog itself is held: it is a key of the entry, so
+    // the OK command that the dialog manager makes of it must not save.
+    bool EnterHeldInDialog() const { return m_bEnterInDialog; }
+
     // A WM_KEYDOWN for code. True when the key was accepted: the label must show Text() now.
     // After the third accepted key the next call starts a new entry and leaves the label and
     // the keys as they are, until a key is accepted again.
@@ -49,6 +61,8 @@ private:
     int m_nKeys = 0;           // keys accepted in the current entry
     int m_nKeysShown = 0;      // keys the label shows: OK saves this count
     uint16_t m_wPending[3] = {0, 0, 0};
+    uint32_t m_heldForBox[8] = {};  // keys pressed while a box was up, until their release
+    bool m_bEnterInDialog = false;
     char m_szKeys[kTextSize];
 };
 

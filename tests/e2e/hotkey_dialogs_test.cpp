@@ -1,7 +1,8 @@
 // Customizing the hot keys as a user does it: Settings > Customize Hot Keys, a kind's button,
-// keys pressed one at a time while another program of ours has the focus (Keytrap hands them to
-// the key dialog), OK or Cancel; then the keys pressed in that program and in Tessary's own
-// window, and again after a restart. The hot-key file is restored after every test.
+// keys pressed one at a time into the key dialog or while another program of ours has the
+// focus (Keytrap hands them to the key dialog either way), OK or Cancel; then the keys pressed
+// in that program and in Tessary's own window, and again after a restart. The hot-key file is
+// restored after every test.
 #include "app/HotKeyResources.h"
 #include "hotkeys/HotKeyFileWin.h"
 #include "hotkeys/HotKeys.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -147,6 +149,32 @@ protected:
         ClickCentre(GetDlgItem(box, IDOK));
         if (!WaitFor([&] { return !IsWindow(box); }, 5000)) PostMessageA(box, WM_COMMAND, IDOK, 0);
         return same && WaitFor([&] { return !IsWindow(box); }, 5000);
+    }
+
+    // The box that the key dialog shows, by its text; answered from the keyboard, as the box
+    // has it.
+    bool BoxAnsweredWith(WORD vk, const char* caption, const std::string& text) {
+        HWND box = app_.WaitOwn(kDialogClassName, caption, 5000);
+        if (!box) return false;
+        EXPECT_EQ(text, BoxText(box));
+        app_.CatchUp();
+        if (!app_.Foreground(box)) return false;
+        SendKey(vk, false);
+        SendKey(vk, true);
+        if (WaitFor([&] { return !IsWindow(box); }, 5000)) return true;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        return false;
+    }
+
+    // Keys pressed and released one at a time with the key dialog holding the keyboard, as a
+    // user types them; each label must show before the next key.
+    void TypeIntoDialog(HWND keys, int labelId, std::initializer_list<std::pair<WORD, const char*>> steps) {
+        for (const auto& step : steps) {
+            SendKey(step.first, false);
+            SendKey(step.first, true);
+            WaitFor([&] { return Text(keys, labelId) == step.second; }, 5000);
+            ASSERT_EQ(step.second, Text(keys, labelId));
+        }
     }
 
     bool CloseWith(HWND dialog, int button) {
@@ -362,4 +390,141 @@ TEST_F(HotKeyDialogs, NoHotKeyFiresWhileAKeyDialogIsOpen) {
     ASSERT_TRUE(target_.TakeFocus());
     ASSERT_TRUE(target_.Press({VK_CONTROL, VK_SHIFT, VK_F12}));
     EXPECT_TRUE(CaptureShows(RGB(200, 30, 120))) << "and once it is closed they do";
+}
+
+TEST_F(HotKeyDialogs, KeysTypedIntoEachKindsDialogAreSavedForThatKindAlone) {
+    HWND customize = OpenCustomize();
+    ASSERT_NE(nullptr, customize);
+    struct Case {
+        int kind;
+        int button;
+        const char* caption;
+        int label;  // in the key dialog
+        int text;   // in Customize Keys
+        std::vector<std::pair<WORD, const char*>> steps;
+        HotKeys record;
+    } cases[] = {
+        {HK_SCREEN, kScreenButton, "Screen Keys", kScreenLabel, kScreenText,
+         {{VK_CONTROL, "CTRL"}, {VK_F2, "CTRL+F2"}}, HotKeys(VK_CONTROL, VK_F2, 0, 2)},
+        {HK_WINDOW, kWindowButton, "Window Keys", kWindowLabel, kWindowText,
+         {{VK_SHIFT, "SHIFT"}, {VK_F3, "SHIFT+F3"}}, HotKeys(VK_SHIFT, VK_F3, 0, 2)},
+        {HK_AREA, kAreaButton, "Area Keys", kAreaLabel, kAreaText,
+         {{VK_CONTROL, "CTRL"}, {VK_SHIFT, "CTRL+SHIFT"}, {VK_F4, "CTRL+SHIFT+F4"}},
+         HotKeys(VK_CONTROL, VK_SHIFT, VK_F4, 3)},
+        {HK_EDIT, kEditButton, "Edit Keys", kEditLabel, kEditText, {{VK_F6, "F6"}}, HotKeys(VK_F6, 0, 0, 1)},
+    };
+    const int allTexts[4] = {kScreenText, kWindowText, kAreaText, kEditText};
+    std::string shown[4];
+    for (int i = 0; i < 4; ++i) shown[i] = kDefaultTexts[i];
+    std::vector<unsigned char> expected = defaults_;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        HWND keys = OpenKeyDialog(customize, c.button, c.caption);
+        ASSERT_NE(nullptr, keys);
+        ASSERT_TRUE(app_.Foreground(keys));
+        for (const auto& step : c.steps) ASSERT_NO_FATAL_FAILURE(TypeIntoDialog(keys, c.label, {step}));
+        ASSERT_TRUE(CloseWith(keys, IDOK));
+
+        const std::string text = c.steps.back().second;
+        shown[c.kind - 1] = text;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(shown[i], Text(customize, allTexts[i])) << "label " << allTexts[i];
+        std::memcpy(expected.data() + HotKeyRecordOffset(c.kind), &c.record, sizeof c.record);
+        std::vector<unsigned char> bytes = FileBytes(path_);
+        ASSERT_EQ(248u, bytes.size());
+        EXPECT_STREQ(text.c_str(), reinterpret_cast<const char*>(bytes.data() + HotKeyTextOffset(c.kind)));
+        // The text field's bytes after the terminator are the dialog's; all else is known.
+        std::memcpy(expected.data() + HotKeyTextOffset(c.kind), bytes.data() + HotKeyTextOffset(c.kind),
+                    kHotKeyTextSize);
+        EXPECT_EQ(expected, bytes) << "the kind's record and text, and nothing of another kind";
+    }
+    ASSERT_TRUE(CloseWith(customize, IDOK));
+}
+
+TEST_F(HotKeyDialogs, EnterTypedIntoTheKeyDialogIsAKeyAndOnlyTheOKButtonSaves) {
+    HWND customize = OpenCustomize();
+    ASSERT_NE(nullptr, customize);
+    HWND keys = OpenKeyDialog(customize, kScreenButton, "Screen Keys");
+    ASSERT_NE(nullptr, keys);
+    ASSERT_TRUE(app_.Foreground(keys));
+    ASSERT_NO_FATAL_FAILURE(
+        TypeIntoDialog(keys, kScreenLabel, {{VK_CONTROL, "CTRL"}, {VK_F5, "CTRL+F5"}, {VK_RETURN, "CTRL+F5+ENTER"}}));
+    SyncWithTessary();  // the Enter has been through the dialog manager too
+    EXPECT_TRUE(IsWindow(keys)) << "Enter did not close the dialog";
+    EXPECT_EQ(defaults_, FileBytes(path_)) << "nor save what the label had not shown";
+
+    ASSERT_TRUE(CloseWith(keys, IDOK));
+    EXPECT_EQ("CTRL+F5+ENTER", Text(customize, kScreenText));
+    std::vector<unsigned char> bytes = FileBytes(path_);
+    ASSERT_EQ(248u, bytes.size());
+    const unsigned char record[12] = {0x11, 0, 0x74, 0, 0x0D, 0, 0, 0, 3, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(bytes.data(), record, 12)) << "OK saved what the label showed";
+    EXPECT_STREQ("CTRL+F5+ENTER", reinterpret_cast<const char*>(bytes.data() + 48));
+
+    // Escape still cancels: nothing is saved.
+    const std::vector<unsigned char> saved = bytes;
+    keys = OpenKeyDialog(customize, kWindowButton, "Window Keys");
+    ASSERT_NE(nullptr, keys);
+    ASSERT_TRUE(app_.Foreground(keys));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoDialog(keys, kWindowLabel, {{VK_CONTROL, "CTRL"}}));
+    SendKey(VK_ESCAPE, false);
+    SendKey(VK_ESCAPE, true);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(keys); }, 5000));
+    EXPECT_EQ(saved, FileBytes(path_));
+    EXPECT_EQ(kDefaultTexts[1], Text(customize, kWindowText));
+    ASSERT_TRUE(CloseWith(customize, IDOK));
+}
+
+TEST_F(HotKeyDialogs, EnterOrEscapeThatAnswersTheDialogsBoxAddsNoKey) {
+    HWND customize = OpenCustomize();
+    ASSERT_NE(nullptr, customize);
+    HWND keys = OpenKeyDialog(customize, kAreaButton, "Area Keys");
+    ASSERT_NE(nullptr, keys);
+
+    ClickCentre(GetDlgItem(keys, IDOK));
+    ASSERT_TRUE(BoxAnsweredWith(VK_RETURN, "Error", "You Must Enter At Least One Keystroke!"));
+    ASSERT_TRUE(app_.Foreground(keys));
+    // A key that Enter had joined would show before this one.
+    ASSERT_NO_FATAL_FAILURE(TypeIntoDialog(keys, kAreaLabel, {{VK_CONTROL, "CTRL"}}));
+
+    HANDLE holder = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    ClickCentre(GetDlgItem(keys, IDOK));
+    const bool answered = BoxAnsweredWith(VK_ESCAPE, "", "Open File For Read Failed");
+    CloseHandle(holder);
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(app_.Foreground(keys));
+    ASSERT_NO_FATAL_FAILURE(TypeIntoDialog(keys, kAreaLabel, {{VK_F6, "CTRL+F6"}}));
+
+    ASSERT_TRUE(CloseWith(keys, IDOK));
+    EXPECT_EQ("CTRL+F6", Text(customize, kAreaText));
+    std::vector<unsigned char> bytes = FileBytes(path_);
+    ASSERT_EQ(248u, bytes.size());
+    const unsigned char keysSaved[4] = {0x11, 0, 0x75, 0};
+    EXPECT_EQ(0, std::memcmp(bytes.data() + HotKeyRecordOffset(HK_AREA), keysSaved, 4));
+    EXPECT_EQ(2, bytes[HotKeyRecordOffset(HK_AREA) + 8]) << "count 2";
+    ASSERT_TRUE(CloseWith(customize, IDOK));
+}
+
+TEST_F(HotKeyDialogs, AKeyRefusedAfterThreeKeysLeavesTheCountThatTheLabelShows) {
+    HWND customize = OpenCustomize();
+    ASSERT_NE(nullptr, customize);
+    HWND keys = OpenKeyDialog(customize, kScreenButton, "Screen Keys");
+    ASSERT_NE(nullptr, keys);
+    ASSERT_TRUE(target_.TakeFocus());
+    for (WORD k : {VK_CONTROL, VK_SHIFT, VK_F5}) ASSERT_TRUE(target_.Tap(k));
+    // F5's release began a new entry; ALT, never a key, is refused in it.
+    ASSERT_TRUE(target_.Tap(VK_MENU));
+    EXPECT_EQ("CTRL+SHIFT+F5", Text(keys, kScreenLabel));
+    ASSERT_TRUE(CloseWith(keys, IDOK));
+    ASSERT_TRUE(CloseWith(customize, IDOK));
+
+    std::vector<unsigned char> bytes = FileBytes(path_);
+    ASSERT_EQ(248u, bytes.size());
+    const unsigned char record[12] = {0x11, 0, 0x10, 0, 0x74, 0, 0, 0, 3, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(bytes.data(), record, 12)) << "the three keys the label showed, with count 3";
+    EXPECT_STREQ("CTRL+SHIFT+F5", reinterpret_cast<const char*>(bytes.data() + 48));
+    ASSERT_TRUE(marker_.Show(RGB(30, 200, 90)));
+    ASSERT_TRUE(target_.TakeFocus());
+    ASSERT_TRUE(target_.Press({VK_CONTROL, VK_SHIFT, VK_F5}));
+    EXPECT_TRUE(CaptureShows(RGB(30, 200, 90))) << "and they work as the screen keys";
 }

@@ -159,6 +159,37 @@ TEST_F(HooksInAnotherProcess, FocusedProgramRereadsARewrittenFile) {
     EXPECT_FALSE(main_.Commands().empty());
 }
 
+TEST_F(HooksInAnotherProcess, ABusyMainWindowHoldsTheFocusedProgramOnlyBriefly) {
+    // From here until the keys have gone through, this thread takes no message, so the window
+    // captioned "Tessary" stalls as Tessary's does while it opens a large file.
+    const LRESULT upsBefore = Ask(kAskKeyUps, VK_CONTROL);
+    for (WORD k : {VK_CONTROL, VK_SHIFT, VK_F12}) SendKey(k, false);
+    for (WORD k : {VK_F12, VK_SHIFT, VK_CONTROL}) SendKey(k, true);
+    // Asked without taking the messages sent to this thread meanwhile (SMTO_BLOCK): the hot
+    // key's message stays unanswered, and the focused program must go on without the answer.
+    bool through = false;
+    const DWORD start = GetTickCount();
+    while (!through && GetTickCount() - start < 8000) {
+        DWORD_PTR ups = 0;
+        if (SendMessageTimeoutA(targetWindow_, kAskKeyUps, VK_CONTROL, 0, SMTO_BLOCK, 1000, &ups) &&
+            static_cast<LRESULT>(ups) > upsBefore)
+            through = true;
+        else
+            Sleep(10);
+    }
+    EXPECT_TRUE(through) << "the focused program had every key while the main window took no message";
+    PumpMessages();
+    Ask(kAskKeyUps, VK_CONTROL);
+    PumpMessages();
+    // What became of the unanswered hot key is the platform's: Wine drops a sent message whose
+    // sender stopped waiting; Windows may still hand it over late.
+    RecordProperty("late_hot_key_messages", static_cast<int>(main_.Commands().size()));
+
+    main_.seen.clear();
+    ASSERT_TRUE(Press({VK_CONTROL, VK_SHIFT, VK_F12}));
+    EXPECT_FALSE(main_.Commands().empty()) << "an answering main window hears of the hot key again";
+}
+
 TEST_F(HooksInAnotherProcess, KeyDialogGetsEveryKeyAndNoHotKeyFires) {
     RecordingDialog screenKeys;
     ASSERT_TRUE(screenKeys.Create(kScreenKeysCaption));

@@ -32,6 +32,16 @@ struct Dialog {
     }
 };
 
+// The names of the keys that OK would save, joined as the label joins them.
+std::string SavedNames(const HotKeys& record) {
+    std::string text;
+    for (int i = 0; i < record.m_nCount && i < 3; ++i) {
+        if (i) text += '+';
+        text += KeyCodeName(record.m_wKey[i]);
+    }
+    return text;
+}
+
 struct Step {
     uint16_t code;
     const char* label;  // the label after this message
@@ -111,6 +121,7 @@ TEST(KeyEntry, SequencesOfMessagesFromTheHook) {
             dialog.KeyDown(s.steps[i].code);
             EXPECT_EQ(s.steps[i].label, dialog.label) << "after message " << i + 1;
             EXPECT_STREQ(dialog.label.c_str(), dialog.entry.Text()) << "the label shows what OK writes";
+            EXPECT_EQ(dialog.label, SavedNames(dialog.entry.Record())) << "and the keys OK saves, after message " << i + 1;
         }
         HotKeys record = dialog.entry.Record();
         EXPECT_EQ(s.count, record.m_nCount);
@@ -129,13 +140,53 @@ TEST(KeyEntry, EveryKeyUpFlipsTheAlternation) {
     EXPECT_STREQ("A", entry.Text());
 }
 
-TEST(KeyEntry, NewEntryAfterThreeKeysKeepsTheCountUntilAKeyIsAccepted) {
+TEST(KeyEntry, NewEntryAfterThreeKeysKeepsLabelAndCountTogetherUntilAKeyIsAccepted) {
     Dialog dialog;
     for (uint16_t code : {CTRL, CTRL, SHIFT, SHIFT, F5, F5}) dialog.KeyDown(code);
     EXPECT_EQ(3, dialog.entry.KeysShown()) << "the sixth message changed neither label nor count";
-    dialog.KeyDown(ALT);  // refused in the new entry: nothing is shown of it
-    EXPECT_EQ(0, dialog.entry.KeysShown());
-    EXPECT_STREQ("CTRL+SHIFT+F5", dialog.entry.Text());
+    // Refused in the new entry (ALT, then a key that the alternation refuses): nothing of it is
+    // shown, so OK still saves the three keys that the label shows.
+    for (uint16_t code : {ALT, CTRL}) {
+        dialog.KeyDown(code);
+        EXPECT_STREQ("CTRL+SHIFT+F5", dialog.entry.Text());
+        EXPECT_EQ(3, dialog.entry.KeysShown());
+        HotKeys record = dialog.entry.Record();
+        EXPECT_EQ(3, record.m_nCount);
+        EXPECT_EQ(CTRL, record.m_wKey[0]);
+        EXPECT_EQ(SHIFT, record.m_wKey[1]);
+        EXPECT_EQ(F5, record.m_wKey[2]);
+    }
+    dialog.KeyDown('A');  // the new entry's first key replaces text and count together
+    EXPECT_STREQ("A", dialog.entry.Text());
+    EXPECT_EQ(1, dialog.entry.KeysShown());
+}
+
+TEST(KeyEntry, LabelAndSavedKeysAgreeAfterEveryMessageOfEverySequence) {
+    // Every sequence of seven messages over these keys: enough for three keys, the new entry
+    // and a refusal after it.
+    const uint16_t keys[] = {CTRL, SHIFT, ALT, F5};
+    const int kLength = 7;
+    int sequences = 1;
+    for (int i = 0; i < kLength; ++i) sequences *= 4;
+    int refusedAfterNewEntry = 0;
+    for (int n = 0; n < sequences; ++n) {
+        Dialog dialog;
+        std::string codes;
+        for (int i = 0, rest = n; i < kLength; ++i, rest /= 4) {
+            const uint16_t code = keys[rest % 4];
+            codes += KeyCodeName(code);
+            codes += ' ';
+            const int before = dialog.entry.KeysShown();
+            dialog.KeyDown(code);
+            if (before == 3 && dialog.entry.KeysShown() == 3 && i >= 6) ++refusedAfterNewEntry;
+            if (dialog.label != SavedNames(dialog.entry.Record())) {
+                ADD_FAILURE() << "after " << codes << "the label reads \"" << dialog.label << "\" and OK saves \""
+                              << SavedNames(dialog.entry.Record()) << "\"";
+                return;
+            }
+        }
+    }
+    EXPECT_GT(refusedAfterNewEntry, 0) << "the sweep reached a refusal after three keys";
 }
 
 TEST(KeyEntry, TextBufferHoldsNothingAfterTheTerminator) {
@@ -144,6 +195,84 @@ TEST(KeyEntry, TextBufferHoldsNothingAfterTheTerminator) {
     const char* text = dialog.entry.Text();
     EXPECT_STREQ("A", text);
     for (size_t i = 1; i < CKeyEntry::kTextSize; ++i) EXPECT_EQ(0, text[i]) << i;
+}
+
+namespace {
+
+constexpr uint16_t ENTER = 0x0D, ESC = 0x1B, F6 = 0x75;
+enum : bool { Press = false, Release = true };
+enum : bool { Waiting = false, BoxUp = true };
+enum : bool { Elsewhere = false, IntoDialog = true };
+
+struct HookEvent {
+    uint16_t code;
+    bool release, box, into;
+    bool taken;      // the entry takes it
+    bool enterHeld;  // an Enter typed into the dialog is held after it
+};
+
+}  // namespace
+
+TEST(KeyEntry, KeystrokesOfTheDialogsBoxesAreNotKeys) {
+    struct Case { const char* what; std::vector<HookEvent> events; } cases[] = {
+        {"Enter answers a box; its release comes once the box has gone",
+         {{ENTER, Press, BoxUp, IntoDialog, false, false},
+          {ENTER, Release, Waiting, IntoDialog, false, false},
+          {ENTER, Press, Waiting, Elsewhere, true, false},
+          {ENTER, Release, Waiting, Elsewhere, true, false}}},
+        {"Escape held in a box: every repeat and the release are the box's",
+         {{ESC, Press, BoxUp, IntoDialog, false, false},
+          {ESC, Press, BoxUp, IntoDialog, false, false},
+          {ESC, Press, Waiting, IntoDialog, false, false},
+          {CTRL, Press, Waiting, Elsewhere, true, false},
+          {ESC, Release, Waiting, IntoDialog, false, false},
+          {ESC, Press, Waiting, Elsewhere, true, false}}},
+        {"a key pressed before the box and released while it is up",
+         {{CTRL, Press, Waiting, Elsewhere, true, false},
+          {CTRL, Release, BoxUp, Elsewhere, false, false},
+          {CTRL, Press, Waiting, Elsewhere, true, false}}},
+        {"Enter typed into the dialog is a key, held until its release",
+         {{ENTER, Press, Waiting, IntoDialog, true, true},
+          {ENTER, Press, Waiting, IntoDialog, true, true},
+          {ENTER, Release, Waiting, IntoDialog, true, false}}},
+        {"Enter typed into another program is a key and no OK",
+         {{ENTER, Press, Waiting, Elsewhere, true, false}}},
+        {"a code beyond the key codes", {{0x1011, Press, BoxUp, Elsewhere, false, false},
+                                         {0x1011, Release, Waiting, Elsewhere, true, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKeyEntry entry;
+        for (size_t i = 0; i < c.events.size(); ++i) {
+            const HookEvent& e = c.events[i];
+            EXPECT_EQ(e.taken, entry.TakesEvent(e.code, e.release, e.box, e.into)) << "event " << i + 1;
+            EXPECT_EQ(e.enterHeld, entry.EnterHeldInDialog()) << "event " << i + 1;
+        }
+    }
+}
+
+TEST(KeyEntry, AnsweringABoxLeavesTheEntryAsItWas) {
+    struct Case { const char* what; std::vector<HookEvent> box; } cases[] = {
+        {"Enter", {{ENTER, Press, BoxUp, IntoDialog}, {ENTER, Release, Waiting, IntoDialog}}},
+        {"Escape", {{ESC, Press, BoxUp, IntoDialog}, {ESC, Release, Waiting, IntoDialog}}},
+        {"Space, held", {{' ', Press, BoxUp, IntoDialog}, {' ', Press, BoxUp, IntoDialog}, {' ', Release, Waiting, IntoDialog}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog dialog;
+        auto event = [&](uint16_t code, bool release, bool box, bool into) {
+            if (dialog.entry.TakesEvent(code, release, box, into)) dialog.KeyDown(code);
+        };
+        event(CTRL, Press, Waiting, IntoDialog);
+        event(CTRL, Release, Waiting, IntoDialog);
+        ASSERT_EQ("CTRL", dialog.label);
+        for (const HookEvent& e : c.box) event(e.code, e.release, e.box, e.into);
+        EXPECT_EQ("CTRL", dialog.label);
+        event(F6, Press, Waiting, IntoDialog);
+        event(F6, Release, Waiting, IntoDialog);
+        EXPECT_EQ("CTRL+F6", dialog.label) << "the alternation is where it was before the box";
+        EXPECT_EQ(2, dialog.entry.Record().m_nCount);
+    }
 }
 
 TEST(CheckKeyEntry, EmptyAndAssignedTextsAreRefused) {

@@ -201,3 +201,99 @@ TEST_F(KeytrapInTheProgramsProcess, EveryOpenKeyDialogGetsTheKeyWindowDialogFirs
         EXPECT_EQ(0x001E0001, g_seen[i].lParam);
     }
 }
+
+namespace {
+
+// A window with one of Tessary's captions on a thread of its own that stops taking messages
+// (as Tessary's thread does while it opens a large file) until it is released.
+class StalledWindow {
+public:
+    explicit StalledWindow(const char* caption) : m_caption(caption) {
+        m_ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~StalledWindow() {
+        Release();
+        WaitForSingleObject(m_thread, 10000);
+        CloseHandle(m_thread);
+        CloseHandle(m_release);
+        CloseHandle(m_ready);
+    }
+    bool Ready() const { return WaitForSingleObject(m_ready, 10000) == WAIT_OBJECT_0 && m_hwnd; }
+    void Release() { SetEvent(m_release); }
+
+private:
+    static INT_PTR CALLBACK Proc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+    static DWORD WINAPI Run(void* self) {
+        auto* w = static_cast<StalledWindow*>(self);
+        alignas(4) WORD buffer[128] = {};
+        auto* tmpl = reinterpret_cast<DLGTEMPLATE*>(buffer);
+        tmpl->style = WS_POPUP | WS_CAPTION;
+        tmpl->cx = 100;
+        tmpl->cy = 40;
+        WORD* p = reinterpret_cast<WORD*>(tmpl + 1);
+        p += 2;  // no menu, the dialog class
+        for (const char* c = w->m_caption; *c; ++c) *p++ = static_cast<WORD>(static_cast<unsigned char>(*c));
+        w->m_hwnd = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), tmpl, nullptr, Proc, 0);
+        SetEvent(w->m_ready);
+        WaitForSingleObject(w->m_release, INFINITE);  // no message is taken meanwhile
+        PumpMessages();
+        DestroyWindow(w->m_hwnd);
+        return 0;
+    }
+
+    const char* m_caption;
+    HANDLE m_ready, m_release, m_thread;
+    HWND m_hwnd = nullptr;
+};
+
+// One keyboard event given to the hook on a thread of its own (the program the user types in),
+// with the keys held there.
+struct HookCall {
+    WORD key;
+    std::vector<WORD> held;
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    static DWORD WINAPI Run(void* self) {
+        auto* call = static_cast<HookCall*>(self);
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread's input state
+        BYTE state[256] = {};
+        for (WORD k : call->held) state[k & 0xFF] = 0x80;
+        SetKeyboardState(state);
+        KeyboardHook(HC_ACTION, call->key, 1);
+        SetEvent(call->done);
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(KeytrapInTheProgramsProcess, AStalledWindowHoldsTheTypingProgramOnlyBriefly) {
+    struct Case {
+        const char* caption;
+        WORD key;
+        std::vector<WORD> held;
+    } cases[] = {
+        {"Tessary", VK_F12, {CTRL, SHIFT, VK_F12}},  // a hot key for a busy main window
+        {"Screen Keys", 'A', {}},                     // a key for a busy key dialog
+    };
+    DestroyWindow(main_);  // the stalled window is the only one with the caption
+    main_ = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        StalledWindow stalled(c.caption);
+        ASSERT_TRUE(stalled.Ready());
+        HookCall call{c.key, c.held};
+        HANDLE thread = CreateThread(nullptr, 0, HookCall::Run, &call, 0, nullptr);
+        ASSERT_NE(nullptr, thread);
+        // Far longer than the hook may wait, far shorter than the stall, which lasts until
+        // the window is released below.
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(call.done, 5000))
+            << "the hook returns while the window still stalls";
+        stalled.Release();
+        WaitForSingleObject(thread, 10000);
+        CloseHandle(thread);
+        CloseHandle(call.done);
+    }
+}
