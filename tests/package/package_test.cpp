@@ -1,0 +1,259 @@
+// The packages as a Windows user gets them, run by the test command's package layer
+// (scripts/layers/package.sh) in a Wine prefix of their own: the portable copy unpacked from the
+// zip, and the installer run silently as an administrator runs it (install, the installed copy
+// at work, an install over it, the start at sign-in, a refusal while Tessary runs, removal).
+// The layer gives TESSARY_PACKAGE_DIST (the packaging command's folder) and
+// TESSARY_PORTABLE_DIR (the zip unpacked there), as Windows paths.
+
+// The one translation unit of these tests: it compiles stb_image, which reads the saved files.
+#define STB_IMAGE_IMPLEMENTATION
+#include "TessaryVersion.h"
+#include "hotkeys/HotKeyFileWin.h"
+#include "hotkeys/HotKeys.h"
+#include "tests/support/CaptureSteps.h"
+#include "tests/support/FileDialog.h"
+#include "tests/support/FocusTarget.h"
+#include "tests/support/TessaryDriver.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace tessary_e2e {
+namespace {
+
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessary";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const char kSettingsKey[] = "Software\\Tessary";
+const int kExitTessaryRunning = 3;
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string SetupExe() { return Env("TESSARY_PACKAGE_DIST") + "\\Tessary-" TESSARY_VERSION "-setup.exe"; }
+
+std::string Folder(int csidl) {
+    char path[MAX_PATH] = "";
+    SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+std::string InstallFolder() { return Folder(CSIDL_LOCAL_APPDATA) + "\\Programs\\Tessary"; }
+std::string Shortcut() { return Folder(CSIDL_PROGRAMS) + "\\Tessary.lnk"; }
+
+bool KeyExists(HKEY root, const char* key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+// A value as text (a DWORD in decimal); "<none>" when there is none.
+std::string Value(HKEY root, const char* key, const char* name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return "<none>";
+    char data[2048] = "";
+    DWORD type = 0, size = sizeof data - 1;
+    const LONG rc = RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(opened);
+    if (rc != ERROR_SUCCESS) return "<none>";
+    if (type == REG_DWORD) return std::to_string(*reinterpret_cast<DWORD*>(data));
+    data[size] = '\0';
+    return data;
+}
+
+// Runs a command line and waits for it (bounded); its exit code, or -1.
+int RunAndWait(const std::string& commandLine, DWORD timeoutMs = 120000) {
+    std::string line = commandLine;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return static_cast<int>(code);
+}
+
+// The whole screen captured with the main window's button and saved as a BMP through the
+// file dialog, as a user does: the file (the name and ".bmp") is there and holds a picture of
+// the screen's size.
+void CaptureAndSave(const TessaryProcess& app, const std::string& file) {
+    ASSERT_TRUE(ClickButton(app, IDC_CAPTURE_SCREEN));
+    ASSERT_TRUE(WaitFor([&] { return ScrollBarsShown(app); }, 15000)) << "the capture is in the preview";
+    ASSERT_TRUE(app.Restored());
+    ASSERT_TRUE(ClickButton(app, IDC_SAVE_FILE));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(app, WaitFileDialog(app), 1, 4, file));
+    Picture picture;
+    ASSERT_TRUE(Decode(WaitFile(file + ".bmp"), &picture)) << file << ".bmp";
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), picture.w);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), picture.h);
+}
+
+bool Installed() { return Exists(InstallFolder() + "\\Tessary.exe") && KeyExists(HKEY_CURRENT_USER, kUninstallKey); }
+
+class PackageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (Env("TESSARY_PACKAGE_DIST").empty()) GTEST_SKIP() << "run by scripts/layers/package.sh";
+    }
+
+    // The installer, silent, with these further arguments: its exit code.
+    static int SilentInstall(const std::string& more = "") { return RunAndWait("\"" + SetupExe() + "\" /S" + more); }
+
+    void EnsureInstalled() {
+        if (!Installed()) ASSERT_EQ(0, SilentInstall());
+    }
+};
+
+TEST_F(PackageTest, PortableCopyFromTheZipCapturesAndLeavesNoTraceInTheRegistry) {
+    const std::string folder = Env("TESSARY_PORTABLE_DIR");
+    for (const char* file : {"Tessary.exe", "Keytrap.dll", "Tessary.html", "ReadMe.txt", "Tessary.ini",
+                             "Licences\\libjpeg-turbo.txt", "Licences\\libpng.txt", "Licences\\zlib.txt",
+                             "Licences\\mingw-w64-runtime.txt", "Licences\\gcc-runtime.txt"})
+        EXPECT_TRUE(Exists(folder + "\\" + file)) << file;
+    {
+        TessaryProcess app(folder + "\\Tessary.exe");
+        ASSERT_TRUE(app.Start()) << "the main window appears";
+        ASSERT_NO_FATAL_FAILURE(CaptureAndSave(app, TestFolder("package") + "portable"));
+        app.Stop();
+    }
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+}
+
+TEST_F(PackageTest, SilentInstallIsForTheUserAloneAndTheInstalledCopyCaptures) {
+    ASSERT_FALSE(Installed()) << "a fresh prefix";
+    ASSERT_EQ(0, SilentInstall());
+    const std::string dir = InstallFolder();
+    for (const char* file : {"Tessary.exe", "Keytrap.dll", "Tessary.html", "ReadMe.txt", "Uninstall.exe",
+                             "Licences\\libjpeg-turbo.txt", "Licences\\nsis.txt"})
+        EXPECT_TRUE(Exists(dir + "\\" + file)) << file;
+    EXPECT_FALSE(Exists(dir + "\\Tessary.ini")) << "an installed copy keeps its settings in the registry";
+    EXPECT_TRUE(Exists(Shortcut()));
+
+    EXPECT_EQ("Tessary", Value(HKEY_CURRENT_USER, kUninstallKey, "DisplayName"));
+    EXPECT_EQ(TESSARY_VERSION, Value(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"));
+    EXPECT_EQ("The Tessary developers", Value(HKEY_CURRENT_USER, kUninstallKey, "Publisher"));
+    EXPECT_EQ(dir, Value(HKEY_CURRENT_USER, kUninstallKey, "InstallLocation"));
+    EXPECT_EQ("\"" + dir + "\\Uninstall.exe\"", Value(HKEY_CURRENT_USER, kUninstallKey, "UninstallString"));
+    // The size in KiB: at least the program's own.
+    const std::string size = Value(HKEY_CURRENT_USER, kUninstallKey, "EstimatedSize");
+    ASSERT_NE("<none>", size);
+    HANDLE exe = CreateFileA((dir + "\\Tessary.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, exe);
+    const DWORD exeBytes = GetFileSize(exe, nullptr);
+    CloseHandle(exe);
+    EXPECT_GE(std::stoul(size), exeBytes / 1024) << size;
+    EXPECT_LT(std::stoul(size), 16u * 1024) << size;
+
+    EXPECT_EQ("<none>", Value(HKEY_CURRENT_USER, kRunKey, "Tessary")) << "no start at sign-in unless chosen";
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "nothing for all users";
+
+    TessaryProcess app(dir + "\\Tessary.exe");
+    ASSERT_TRUE(app.Start());
+    ASSERT_NO_FATAL_FAILURE(CaptureAndSave(app, TestFolder("package") + "installed"));
+}
+
+TEST_F(PackageTest, InstallOverKeepsTheHotKeysTheSettingsAndTheChoiceOfStartAtSignIn) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string keyFile = HotKeyFilePathWin();
+    ASSERT_TRUE(WriteHotKeyKind(keyFile, HK_SCREEN, HotKeys(VK_CONTROL, VK_F7, 0, 2), "CTRL+F7"));
+    const std::vector<unsigned char> keys = ReadBytes(keyFile);
+    HKEY settings = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &settings, nullptr));
+    const char kept[] = "kept";
+    RegSetValueExA(settings, "PackageTest", 0, REG_SZ, reinterpret_cast<const BYTE*>(kept), sizeof kept);
+    RegCloseKey(settings);
+
+    ASSERT_EQ(0, SilentInstall(" /AUTOSTART=1"));
+    EXPECT_EQ(keys, ReadBytes(keyFile)) << "the hot-key file is untouched";
+    EXPECT_EQ("kept", Value(HKEY_CURRENT_USER, kSettingsKey, "PackageTest"));
+    const std::string runLine = "\"" + InstallFolder() + "\\Tessary.exe\" /tray";
+    EXPECT_EQ(runLine, Value(HKEY_CURRENT_USER, kRunKey, "Tessary"));
+    ASSERT_EQ(0, SilentInstall()) << "again, without saying";
+    EXPECT_EQ(runLine, Value(HKEY_CURRENT_USER, kRunKey, "Tessary")) << "an install over keeps the choice";
+
+    // The installed copy works with the changed key from another program.
+    TessaryProcess app(InstallFolder() + "\\Tessary.exe");
+    ASSERT_TRUE(app.Start());
+    FocusTarget focus;
+    ASSERT_TRUE(focus.Start(250, 500, 300, 150));
+    PressCombination({VK_CONTROL, VK_F7});
+    EXPECT_TRUE(WaitFor([&] { return ScrollBarsShown(app); }, 15000)) << "CTRL+F7 captured the screen";
+    ASSERT_TRUE(app.Restored());
+}
+
+TEST_F(PackageTest, TheSignInEntryStartsTessaryInTheTrayWithNoWindowShown) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    ASSERT_EQ(0, SilentInstall(" /AUTOSTART=1"));
+    const std::string runLine = Value(HKEY_CURRENT_USER, kRunKey, "Tessary");
+    const std::string exe = InstallFolder() + "\\Tessary.exe";
+    ASSERT_EQ("\"" + exe + "\" /tray", runLine);
+
+    TessaryProcess app(exe, "/tray");
+    ASSERT_TRUE(app.StartInTray());
+    app.CatchUp();
+    EXPECT_FALSE(IsWindowVisible(app.Hwnd())) << "no main window shown";
+    EXPECT_TRUE(WaitFor([&] { return app.TrayIconShown(); }, 5000)) << "the tray icon is there";
+    EXPECT_FALSE(IsWindowVisible(app.Hwnd())) << "still hidden once the program is idle";
+    // A double click on the tray icon brings the window.
+    app.TrayMessage(WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(app.Restored());
+}
+
+TEST_F(PackageTest, SilentRunsStopWithAnErrorWhileTessaryRunsAndLeaveItRunning) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    TessaryProcess app(dir + "\\Tessary.exe");
+    ASSERT_TRUE(app.Start());
+    EXPECT_EQ(kExitTessaryRunning, SilentInstall());
+    EXPECT_EQ(kExitTessaryRunning, RunAndWait("\"" + dir + "\\Uninstall.exe\" /S _?=" + dir));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(app.Process(), 0)) << "Tessary was not ended";
+    EXPECT_TRUE(IsWindow(app.Hwnd()));
+    EXPECT_TRUE(Exists(dir + "\\Tessary.exe"));
+    EXPECT_TRUE(Exists(dir + "\\Uninstall.exe"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+}
+
+TEST_F(PackageTest, SilentUninstallLeavesNothingButTheHotKeyFile) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    ASSERT_EQ(0, SilentInstall(" /AUTOSTART=1"));
+    const std::string dir = InstallFolder();
+    // What the platform does with a hook library that another program still maps: this test
+    // program got input while Tessary's hooks were installed.
+    const std::string keytrap = dir + "\\Keytrap.dll";
+    std::cout << "[ note ] Keytrap.dll of the install " << (GetModuleHandleA(keytrap.c_str()) ? "is" : "is not")
+              << " still mapped in the test program before the uninstall" << std::endl;
+    const std::string keyFile = HotKeyFilePathWin();
+    ASSERT_TRUE(Exists(keyFile));
+
+    const std::string quiet = Value(HKEY_CURRENT_USER, kUninstallKey, "QuietUninstallString");
+    char system[MAX_PATH] = "";
+    GetSystemDirectoryA(system, MAX_PATH);
+    // The uninstaller copied to the temporary folder and waited for, so that it can remove its
+    // own file and still report how it ended.
+    ASSERT_EQ(std::string("\"") + system + "\\cmd.exe\" /c copy /y \"" + dir +
+                  "\\Uninstall.exe\" \"%TEMP%\\Tessary-Uninstall.exe\" >nul && \"%TEMP%\\Tessary-Uninstall.exe\" /S _?=" + dir,
+              quiet);
+    EXPECT_EQ(0, RunAndWait(quiet));
+    EXPECT_FALSE(Exists(dir)) << "the program's folder is gone";
+    EXPECT_FALSE(Exists(Shortcut()));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_EQ("<none>", Value(HKEY_CURRENT_USER, kRunKey, "Tessary"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    EXPECT_EQ("<none>", Value(HKEY_CURRENT_USER, kRunOnceKey, "TessaryCleanup")) << "nothing left for the next sign-in";
+    EXPECT_TRUE(Exists(keyFile)) << "the hot-key file stays for other installs";
+}
+
+}  // namespace
+}  // namespace tessary_e2e
