@@ -125,6 +125,8 @@ FunctionEnd
 Function ${un}RemoveKeytrap
   Push $0
   Push $1
+  ; Copies set aside by an earlier run that nobody holds any more.
+  Delete "$INSTDIR\Keytrap.old*"
   StrCpy $1 0
   ${Do}
     ${IfNot} ${FileExists} "$INSTDIR\Keytrap.dll"
@@ -146,7 +148,11 @@ Function ${un}RemoveKeytrap
       IntOp $1 $1 + 1
     ${Loop}
     Rename "$INSTDIR\Keytrap.dll" "$INSTDIR\Keytrap.old$1"
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\Keytrap.old*"
     WriteRegStr HKCU "${RUNONCE_KEY}" "TessaryCleanup" '"$SYSDIR\cmd.exe" /c del /f /q "$INSTDIR\Keytrap.old*" & rmdir "$INSTDIR"'
+  ${Else}
+    DeleteRegValue HKCU "${RUNONCE_KEY}" "TessaryCleanup"
   ${EndIf}
   Pop $1
   Pop $0

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -97,6 +98,63 @@ void CaptureAndSave(const TessaryProcess& app, const std::string& file) {
     ASSERT_TRUE(Decode(WaitFile(file + ".bmp"), &picture)) << file << ".bmp";
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), picture.w);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), picture.h);
+}
+
+// The processes (other than this one) that have this file mapped as a module.
+int ProcessesMapping(const std::string& module) {
+    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (processes == INVALID_HANDLE_VALUE) return -1;
+    PROCESSENTRY32 process = {};
+    process.dwSize = sizeof process;
+    int n = 0;
+    for (BOOL more = Process32First(processes, &process); more; more = Process32Next(processes, &process)) {
+        if (process.th32ProcessID == GetCurrentProcessId()) continue;
+        HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process.th32ProcessID);
+        if (modules == INVALID_HANDLE_VALUE) continue;
+        MODULEENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL m = Module32First(modules, &entry); m; m = Module32Next(modules, &entry))
+            if (lstrcmpiA(entry.szExePath, module.c_str()) == 0) {
+                ++n;
+                break;
+            }
+        CloseHandle(modules);
+    }
+    CloseHandle(processes);
+    return n;
+}
+
+// The leftovers of a hook library that could not be removed at once: renamed copies, and the
+// sign-in entry that removes them.
+int OldKeytraps(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\Keytrap.old*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do ++n;
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    return n;
+}
+
+// Clicks a button of a dialog by its id, as a user's click does.
+void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id))); }
+
+// A visible top-level window of another process with this caption whose static texts include text.
+HWND WaitWindowWithText(const char* caption, const char* text, DWORD timeoutMs = 30000) {
+    HWND found = nullptr;
+    WaitFor([&] {
+        found = nullptr;
+        HWND hwnd = nullptr;
+        while (!found && (hwnd = FindWindowExA(nullptr, hwnd, kDialogClassName, caption)) != nullptr) {
+            if (!IsWindowVisible(hwnd)) continue;
+            char got[1024] = "";
+            GetDlgItemTextA(hwnd, kMessageBoxText, got, sizeof got);
+            if (std::string(got).find(text) != std::string::npos) found = hwnd;
+        }
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
 }
 
 bool Installed() { return Exists(InstallFolder() + "\\Tessary.exe") && KeyExists(HKEY_CURRENT_USER, kUninstallKey); }
@@ -223,6 +281,83 @@ TEST_F(PackageTest, SilentRunsStopWithAnErrorWhileTessaryRunsAndLeaveItRunning) 
     EXPECT_TRUE(Exists(dir + "\\Tessary.exe"));
     EXPECT_TRUE(Exists(dir + "\\Uninstall.exe"));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+}
+
+// Another program that took keys while the hooks were on keeps Keytrap.dll mapped for a while
+// after Tessary has ended; an install over it must still put the new library in place.
+TEST_F(PackageTest, InstallOverReplacesAHookLibraryThatAnotherProgramStillMaps) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    const std::string keytrap = dir + "\\Keytrap.dll";
+    FocusTarget focus;
+    {
+        TessaryProcess app(dir + "\\Tessary.exe");
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(focus.Start(250, 500, 300, 150));
+        PressCombination({VK_SHIFT, 'A'});
+        EXPECT_TRUE(WaitFor([&] { return ProcessesMapping(keytrap) >= 2; }, 5000))
+            << "Tessary and the program with the keyboard map the hook library";
+        app.Stop();
+    }
+    const int holders = ProcessesMapping(keytrap);
+    std::cout << "[ note ] after Tessary ended, " << holders << " other process(es) still map its Keytrap.dll"
+              << std::endl;
+    ASSERT_EQ(0, SilentInstall());
+    EXPECT_TRUE(Exists(keytrap)) << "the new library is in place";
+    const int old = OldKeytraps(dir);
+    const std::string cleanup = Value(HKEY_CURRENT_USER, kRunOnceKey, "TessaryCleanup");
+    std::cout << "[ note ] the install over it found the old library "
+              << (old ? "held: renamed aside, removed at the next sign-in" : "free: removed at once") << std::endl;
+    if (old) EXPECT_NE("<none>", cleanup) << "what could not be removed goes at the next sign-in";
+    else EXPECT_EQ("<none>", cleanup);
+}
+
+// Interactively the installer asks a running Tessary to close and waits for it; Tessary's own
+// close path asks to save a capture first. Cancel in the installer's question leaves it be.
+TEST_F(PackageTest, InteractiveSetupAsksTessaryToCloseAndWaitsForItsAnswer) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    TessaryProcess app(dir + "\\Tessary.exe");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(ClickButton(app, IDC_CAPTURE_SCREEN));
+    ASSERT_TRUE(WaitFor([&] { return ScrollBarsShown(app); }, 15000));
+    ASSERT_TRUE(app.Restored());
+    const std::string caption = "Tessary " TESSARY_VERSION " Setup";
+
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn ? "OK" : "Cancel");
+        std::string line = "\"" + SetupExe() + "\"";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION setup = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &setup));
+        HWND question = WaitWindowWithText(caption.c_str(), "Tessary is running");
+        EXPECT_NE(nullptr, question) << "Setup says that Tessary runs";
+        if (question) Press(question, goOn ? IDOK : IDCANCEL);
+        if (goOn) {
+            EXPECT_EQ("Save Capture Before Exiting?", AnswerBox(app, "Save?", IDCANCEL)) << "Tessary asks first";
+            EXPECT_TRUE(app.Exited(15000)) << "Tessary closed itself";
+            // Setup goes on to its first page; leave it there.
+            HWND wizard = nullptr;
+            EXPECT_TRUE(WaitFor([&] {
+                wizard = nullptr;
+                HWND hwnd = nullptr;
+                while (!wizard && (hwnd = FindWindowExA(nullptr, hwnd, kDialogClassName, nullptr)) != nullptr) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(hwnd, &pid);
+                    if (pid == setup.dwProcessId && IsWindowVisible(hwnd) && GetDlgItem(hwnd, IDCANCEL)) wizard = hwnd;
+                }
+                return wizard != nullptr;
+            }, 30000)) << "Setup's first page";
+            if (wizard) Press(wizard, IDCANCEL);
+        }
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(setup.hProcess, 30000)) << "Setup ends";
+        CloseHandle(setup.hProcess);
+        CloseHandle(setup.hThread);
+        if (!goOn) {
+            EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(app.Process(), 0)) << "Cancel leaves Tessary running";
+        }
+    }
 }
 
 TEST_F(PackageTest, SilentUninstallLeavesNothingButTheHotKeyFile) {
