@@ -137,6 +137,18 @@ int OldKeytraps(const std::string& folder) {
     return n;
 }
 
+// The file system's identity of a file (0 when it cannot be opened): a file replaced by a new
+// one has another, one overwritten in place keeps it.
+unsigned long long FileIdentity(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const BOOL ok = GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    return ok ? (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow : 0;
+}
+
 // Clicks a button of a dialog by its id, as a user's click does.
 void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id))); }
 
@@ -170,6 +182,15 @@ protected:
 
     void EnsureInstalled() {
         if (!Installed()) ASSERT_EQ(0, SilentInstall());
+    }
+
+    // The hot-key file as the installed copy makes it at its first start.
+    void EnsureHotKeyFile() {
+        if (Exists(HotKeyFilePathWin())) return;
+        TessaryProcess app(InstallFolder() + "\\Tessary.exe");
+        ASSERT_TRUE(app.Start());
+        app.Stop();
+        ASSERT_TRUE(Exists(HotKeyFilePathWin()));
     }
 };
 
@@ -224,6 +245,7 @@ TEST_F(PackageTest, SilentInstallIsForTheUserAloneAndTheInstalledCopyCaptures) {
 
 TEST_F(PackageTest, InstallOverKeepsTheHotKeysTheSettingsAndTheChoiceOfStartAtSignIn) {
     ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    ASSERT_NO_FATAL_FAILURE(EnsureHotKeyFile());
     const std::string keyFile = HotKeyFilePathWin();
     ASSERT_TRUE(WriteHotKeyKind(keyFile, HK_SCREEN, HotKeys(VK_CONTROL, VK_F7, 0, 2), "CTRL+F7"));
     const std::vector<unsigned char> keys = ReadBytes(keyFile);
@@ -300,10 +322,15 @@ TEST_F(PackageTest, InstallOverReplacesAHookLibraryThatAnotherProgramStillMaps) 
         app.Stop();
     }
     const int holders = ProcessesMapping(keytrap);
+    const unsigned long long before = FileIdentity(keytrap);
+    ASSERT_NE(0u, before);
     std::cout << "[ note ] after Tessary ended, " << holders << " other process(es) still map its Keytrap.dll"
               << std::endl;
     ASSERT_EQ(0, SilentInstall());
-    EXPECT_TRUE(Exists(keytrap)) << "the new library is in place";
+    const unsigned long long after = FileIdentity(keytrap);
+    EXPECT_NE(0u, after) << "a library is in place";
+    // Never written over in place: a program that maps the old one would read the new bytes.
+    EXPECT_NE(before, after) << "the new library is a file of its own";
     const int old = OldKeytraps(dir);
     const std::string cleanup = Value(HKEY_CURRENT_USER, kRunOnceKey, "TessaryCleanup");
     std::cout << "[ note ] the install over it found the old library "
@@ -363,6 +390,7 @@ TEST_F(PackageTest, InteractiveSetupAsksTessaryToCloseAndWaitsForItsAnswer) {
 TEST_F(PackageTest, SilentUninstallLeavesNothingButTheHotKeyFile) {
     ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
     ASSERT_EQ(0, SilentInstall(" /AUTOSTART=1"));
+    ASSERT_NO_FATAL_FAILURE(EnsureHotKeyFile());
     const std::string dir = InstallFolder();
     // What the platform does with a hook library that another program still maps: this test
     // program got input while Tessary's hooks were installed.
