@@ -210,6 +210,18 @@ TEST_F(PackageTest, PortableCopyFromTheZipCapturesAndLeavesNoTraceInTheRegistry)
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
 }
 
+// The manifest a program carries for the loader (empty when none).
+std::string ManifestOf(const std::string& path) {
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return "";
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const char* text = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+    std::string xml = text ? std::string(text, SizeofResource(module, found)) : std::string();
+    FreeLibrary(module);
+    return xml;
+}
+
 TEST_F(PackageTest, SilentInstallIsForTheUserAloneAndTheInstalledCopyCaptures) {
     ASSERT_FALSE(Installed()) << "a fresh prefix";
     ASSERT_EQ(0, SilentInstall());
@@ -241,6 +253,19 @@ TEST_F(PackageTest, SilentInstallIsForTheUserAloneAndTheInstalledCopyCaptures) {
     TessaryProcess app(dir + "\\Tessary.exe");
     ASSERT_TRUE(app.Start());
     ASSERT_NO_FATAL_FAILURE(CaptureAndSave(app, TestFolder("package") + "installed"));
+}
+
+// The installer and the uninstaller it writes start as the user who runs them: their manifests
+// ask for the invoker's rights, never for an administrator's.
+TEST_F(PackageTest, SetupAndUninstallerAskForNoElevation) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    for (const std::string& program : {SetupExe(), InstallFolder() + "\\Uninstall.exe"}) {
+        SCOPED_TRACE(program);
+        const std::string xml = ManifestOf(program);
+        EXPECT_NE(std::string::npos, xml.find("level=\"asInvoker\"")) << xml;
+        EXPECT_EQ(std::string::npos, xml.find("requireAdministrator"));
+        EXPECT_EQ(std::string::npos, xml.find("highestAvailable"));
+    }
 }
 
 TEST_F(PackageTest, InstallOverKeepsTheHotKeysTheSettingsAndTheChoiceOfStartAtSignIn) {
