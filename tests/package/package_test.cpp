@@ -362,6 +362,27 @@ TEST_F(PackageTest, InstallOverReplacesAHookLibraryThatAnotherProgramStillMaps) 
               << (old ? "held: renamed aside, removed at the next sign-in" : "free: removed at once") << std::endl;
     if (old) EXPECT_NE("<none>", cleanup) << "what could not be removed goes at the next sign-in";
     else EXPECT_EQ("<none>", cleanup);
+
+    // Whether the other program lets go of the old library once it gets input again.
+    const std::string renamed = dir + "\\Keytrap.old1";
+    PressCombination({VK_SHIFT, 'B'});
+    const bool released = WaitFor([&] { return ProcessesMapping(keytrap) + ProcessesMapping(renamed) == 0; }, 3000);
+    std::cout << "[ note ] the other program " << (released ? "let go of" : "still maps")
+              << " the old Keytrap.dll after further input" << std::endl;
+    focus.Stop();
+    if (old) {
+        // The sign-in entry's command, run as the system runs it, removes what was set aside.
+        EXPECT_EQ(0, ProcessesMapping(renamed));
+        RunAndWait(cleanup);
+        EXPECT_EQ(0, OldKeytraps(dir)) << cleanup;
+        EXPECT_TRUE(Exists(keytrap)) << "the new library stays";
+        EXPECT_TRUE(Exists(dir + "\\Tessary.exe")) << "and the folder with it";
+        HKEY runOnce = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunOnceKey, 0, KEY_SET_VALUE, &runOnce) == ERROR_SUCCESS) {
+            RegDeleteValueA(runOnce, "TessaryCleanup");  // as the system does before it runs it
+            RegCloseKey(runOnce);
+        }
+    }
 }
 
 // Interactively the installer asks a running Tessary to close and waits for it; Tessary's own
