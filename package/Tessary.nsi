@@ -65,10 +65,12 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 ; close, as its own Quit does: a capture not saved asks first, and the wait lasts until the
 ; user has answered. A silent run asks nothing and ends Tessary never: it stops with
 ; EXIT_RUNNING.
-!macro CLOSE_TESSARY un
+!macro CLOSE_TESSARY un who
 Function ${un}CloseTessary
   Push $0
   Push $1
+  Push $2
+  StrCpy $2 0
   ${Do}
     FindWindow $0 "#32770" "Tessary"
     ${If} $0 = 0
@@ -78,10 +80,11 @@ Function ${un}CloseTessary
       SetErrorLevel ${EXIT_RUNNING}
       Quit
     ${EndIf}
-    MessageBox MB_OKCANCEL|MB_ICONINFORMATION "Tessary is running. It must close before Setup can go on.$\n$\nOK asks Tessary to close (a capture that was not saved asks whether to save it first); Cancel leaves Tessary running and stops Setup." IDOK close
+    MessageBox MB_OKCANCEL|MB_ICONINFORMATION "Tessary is running. It must close before ${who} can go on.$\n$\nOK asks Tessary to close (a capture that was not saved asks whether to save it first); Cancel leaves Tessary running and stops ${who}." IDOK close
     SetErrorLevel 1
     Quit
     close:
+    StrCpy $2 1
     System::Call "user32::PostMessage(p r0, i ${WM_CLOSE}, p 0, p 0)"
     ; Wait while Tessary answers or asks its own questions; after two minutes ask again.
     StrCpy $1 0
@@ -95,26 +98,29 @@ Function ${un}CloseTessary
     ${LoopUntil} $0 = 0
   ${Loop}
   ; The window is gone; the process ends a moment later and lets go of its files.
-  StrCpy $1 0
-  ${DoWhile} $1 < 40
-    ClearErrors
-    FileOpen $0 "$INSTDIR\Tessary.exe" a
-    ${IfNot} ${Errors}
-      FileClose $0
-      ${Break}
-    ${EndIf}
-    ${IfNot} ${FileExists} "$INSTDIR\Tessary.exe"
-      ${Break}
-    ${EndIf}
-    Sleep 250
-    IntOp $1 $1 + 1
-  ${Loop}
+  ${If} $2 = 1
+    StrCpy $1 0
+    ${Do}
+      ${IfNot} ${FileExists} "$INSTDIR\Tessary.exe"
+        ${Break}
+      ${EndIf}
+      ClearErrors
+      FileOpen $0 "$INSTDIR\Tessary.exe" a
+      ${IfNot} ${Errors}
+        FileClose $0
+        ${Break}
+      ${EndIf}
+      Sleep 250
+      IntOp $1 $1 + 1
+    ${LoopUntil} $1 >= 40
+  ${EndIf}
+  Pop $2
   Pop $1
   Pop $0
 FunctionEnd
 !macroend
-!insertmacro CLOSE_TESSARY ""
-!insertmacro CLOSE_TESSARY "un."
+!insertmacro CLOSE_TESSARY "" "Setup"
+!insertmacro CLOSE_TESSARY "un." "the removal"
 
 ; ---- Keytrap.dll ---------------------------------------------------------------------------
 ; Other programs keep the hook library mapped for a while after the hooks are removed (the
