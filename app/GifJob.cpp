@@ -9,6 +9,7 @@
 #include "app/SaveState.h"
 #include "app/res/resource.h"
 #include "edit/HandOver.h"
+#include "framework/CriticalSection.h"
 #include "base/Messages.h"
 #include "image/Gif.h"
 #include "image/Globals.h"
@@ -16,7 +17,6 @@
 #include <process.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -36,14 +36,14 @@ struct FinishedJob {
     int result = GIF_RESULT_OK;
     std::string name;
 };
-std::mutex s_finishedLock;
+CCriticalSection s_finishedLock;
 FinishedJob s_finished;
 
 void RunJob(JobStart* job) {
     if (GifJobGate gate = s_gate.load()) gate();
     const int result = WriteGifJob(job->data);
     {
-        std::lock_guard<std::mutex> lock(s_finishedLock);
+        CCriticalSectionLock lock(s_finishedLock);
         s_finished.pending = true;
         s_finished.result = result;
         s_finished.name = job->data.name;
@@ -100,7 +100,7 @@ void FinishGifJob() {
 void ReportFinishedGifJob() {
     FinishedJob finished;
     {
-        std::lock_guard<std::mutex> lock(s_finishedLock);
+        CCriticalSectionLock lock(s_finishedLock);
         if (!s_finished.pending) return;
         finished = s_finished;
         s_finished.pending = false;
