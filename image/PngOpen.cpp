@@ -76,8 +76,12 @@ bool RunDecoder(PngReadJob* job) {
     // first chunk, before any of our handling is reached.
     png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
 #endif
-    // Ancillary chunks are not kept; no single chunk may ask for more than 8 MiB.
+    // Ancillary chunks are not kept; no single chunk may ask for more than 8 MiB. The ones that
+    // nothing here reads are skipped unread, as the target's library (built without them) does:
+    // a libpng that knows them would first allocate what their length asks for.
+    static const png_byte kSkipped[] = "sPLT\0tEXt\0zTXt\0iTXt\0tIME\0pCAL\0sCAL\0oFFs\0pHYs\0hIST\0eXIf";
     png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, kSkipped, sizeof kSkipped / 5);
     png_set_chunk_malloc_max(job->png, 8u * 1024u * 1024u);
     // The library's row buffers (up to 8 bytes a pixel) are sized by the width before any
     // check of ours; wider pictures than this are not screens.

@@ -101,6 +101,10 @@ def seeds():
     yield 'bad_crc', png(bad_crc=True)
     yield 'no_idat', png(no_idat=True)
     yield 'no_palette', png(ctype=3, plte=0)
+    # Found by fuzzing: an sPLT chunk whose length asks for 1.9 GB, which a libpng that reads
+    # sPLT allocated before anything else; the reader skips the chunk unread.
+    yield 'huge_splt', (b'\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x05\x04\x00\xcb\x04'
+                        b'\x08\x03\x00\x00\x00\xf1\xed\x00\x00q\xed\x05\x01sPLTEU')
 
 
 def main():

@@ -82,16 +82,16 @@ start_layer() {
 }
 
 collect_layers() {
-  local pid name rc out summary left=${#layer_names[@]}
+  local pid name rc out summary
   declare -A by_pid=()
   for name in "${layer_names[@]}"; do by_pid[${layer_pid[$name]}]=$name; done
-  while [ "$left" -gt 0 ]; do
+  while [ ${#by_pid[@]} -gt 0 ]; do
     pid=
-    wait -n -p pid "${layer_pid[@]}"
+    wait -n -p pid "${!by_pid[@]}"
     rc=$?
     [ -n "$pid" ] || break
-    left=$((left - 1))
     name=${by_pid[$pid]}
+    unset "by_pid[$pid]"
     out=$logs/layer-$name.out
     echo "==== layer $name"
     cat "$out"
@@ -135,7 +135,8 @@ host_layer() {
 }
 
 # ---- The end-to-end tests over several displays. Every shard lists the tests that the filter
-# selects in the same order and takes its share: the printing tests go to shard 0, the others
+# selects in the same order and takes its share, a test suite at a time (a suite's tests run
+# together and in their order, as in one run): the printing suites go to shard 0, the others
 # are dealt in turn (to shards 1.. when there are three or more, so that shard 0 has time for
 # the target tests).
 e2e_shards=${TESSARY_E2E_SHARDS:-$((cores / 3))}
@@ -145,15 +146,16 @@ e2e_filter=${TESSARY_FILTER:-*}
 
 # e2e_share K: the GoogleTest filter of shard K's tests (empty when it has none).
 e2e_share() {
-  local k=$1 first=0 i=0 name share=()
+  local k=$1 first=0 i=-1 name suite last= shard=0 share=()
   [ "$e2e_shards" -ge 3 ] && first=1
   while IFS= read -r name; do
-    if [[ $name == Print* ]]; then
-      [ "$k" -eq 0 ] && share+=("$name")
-    else
-      [ $((first + i % (e2e_shards - first))) -eq "$k" ] && share+=("$name")
-      i=$((i + 1))
+    suite=${name%%.*}
+    if [ "$suite" != "$last" ]; then
+      last=$suite
+      if [[ $suite == Print* ]]; then shard=0
+      else i=$((i + 1)); shard=$((first + i % (e2e_shards - first))); fi
     fi
+    [ "$shard" -eq "$k" ] && share+=("$name")
   done < <(list_wine_tests e2e "$e2e_filter")
   local IFS=:
   echo "${share[*]}"
