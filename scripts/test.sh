@@ -73,11 +73,13 @@ build_failed() {
 # own; start_layer NAME CMD... starts one, and collect_layers prints each block as it ends and
 # adds up the blocks' summary lines.
 layer_names=()
-declare -A layer_pid=()
+declare -A layer_pid=() layer_start=()
 start_layer() {
   local name=$1; shift
-  ("$@") </dev/null >"$logs/layer-$name.out" 2>&1 &
+  # A layer counts its own results from nothing: the parent's are added once, at the end.
+  (passed=0 failed=0 skipped=0 retried=(); "$@") </dev/null >"$logs/layer-$name.out" 2>&1 &
   layer_pid[$name]=$!
+  layer_start[$name]=$SECONDS
   layer_names+=("$name")
 }
 
@@ -93,7 +95,7 @@ collect_layers() {
     name=${by_pid[$pid]}
     unset "by_pid[$pid]"
     out=$logs/layer-$name.out
-    echo "==== layer $name"
+    echo "==== layer $name ($((SECONDS - ${layer_start[$name]})) s)"
     cat "$out"
     summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed(, [0-9]+ skipped)?$' "$out" | tail -n 1)
     if [ -z "$summary" ]; then
@@ -243,6 +245,7 @@ if want win || want e2e || [ ${#scripts[@]} -gt 0 ]; then
      cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$logs/release-configure.log" 2>&1 &&
      cmake --build "$build/release" -j "$jobs" >"$logs/release-build.log" 2>&1; then
+    echo "== target builds done after $SECONDS s"
     want win && check keytrap_imports python3 "$root/scripts/check_layers.py" --keytrap-imports "$build/win/bin/Keytrap.dll"
     if want win || want e2e; then start_layer main main_display_layer; fi
     if want e2e; then
