@@ -43,16 +43,20 @@ wine_test_exe() {
   if [ "$1" = e2e ]; then echo "$base/release/bin/e2e_tests.exe"; else echo "$base/win/bin/${1}_tests.exe"; fi
 }
 
-# list_wine_tests LAYER FILTER: the full names of the layer's tests that FILTER selects, one a
-# line, in the program's order.
+# list_wine_tests LAYER FILTER OUT: writes to the file OUT the full names of the layer's tests
+# that FILTER selects, one a line, in the program's order; fails if the program could not list
+# them.
 list_wine_tests() {
-  local exe
+  local exe rc
   exe=$(wine_test_exe "$1")
-  (cd "$(dirname "$exe")" && timeout -k 10 120 wine "$exe" --gtest_list_tests --gtest_filter="$2") 2>/dev/null |
-    tr -d '\r' | awk '
-      /^[^ ]/ { suite = $1; next }
-      /^  [^ ]/ { sub(/#.*/, ""); gsub(/ /, ""); print suite $0 }'
+  (cd "$(dirname "$exe")" && timeout -k 10 120 wine "$exe" --gtest_list_tests --gtest_filter="$2") >"$3.raw" 2>/dev/null
+  rc=$?
   wineserver -k >/dev/null 2>&1 || true
+  tr -d '\r' <"$3.raw" | awk '
+      /^[^ ]/ { suite = $1; next }
+      /^  [^ ]/ { sub(/#.*/, ""); gsub(/ /, ""); print suite $0 }' >"$3"
+  rm -f "$3.raw"
+  return "$rc"
 }
 
 # run_wine_layer LAYER LOGNAME FILTER: runs a layer's test program under Wine and counts it.

@@ -146,7 +146,8 @@ e2e_shards=${TESSARY_E2E_SHARDS:-$((cores / 3))}
 [ "$e2e_shards" -le 4 ] || e2e_shards=4
 e2e_filter=${TESSARY_FILTER:-*}
 
-# e2e_share K: the GoogleTest filter of shard K's tests (empty when it has none).
+# e2e_share K LIST: the GoogleTest filter of shard K's tests among those in the file LIST
+# (empty when it has none).
 e2e_share() {
   local k=$1 first=0 i=-1 name suite last= shard=0 share=()
   [ "$e2e_shards" -ge 3 ] && first=1
@@ -158,15 +159,21 @@ e2e_share() {
       else i=$((i + 1)); shard=$((first + i % (e2e_shards - first))); fi
     fi
     [ "$shard" -eq "$k" ] && share+=("$name")
-  done < <(list_wine_tests e2e "$e2e_filter")
+  done <"$2"
   local IFS=:
   echo "${share[*]}"
 }
 
 # run_e2e_share K LOGNAME: runs shard K's end-to-end tests on the display that is up.
 run_e2e_share() {
-  local share
-  if [ "$e2e_shards" -eq 1 ]; then share=$e2e_filter; else share=$(e2e_share "$1"); fi
+  local share list=$logs/e2e-tests-$1.txt
+  if [ "$e2e_shards" -eq 1 ]; then share=$e2e_filter
+  elif list_wine_tests e2e "$e2e_filter" "$list"; then share=$(e2e_share "$1" "$list")
+  else
+    echo "the end-to-end tests could not be listed (shard $1)"
+    failed=$((failed + 1))
+    return 0
+  fi
   if [ -z "$share" ]; then echo "(no end-to-end tests in shard $1)"; return 0; fi
   echo "== e2e tests under Wine${2:+ (shard $1 of $e2e_shards)}"
   run_wine_layer e2e "${2:-e2e}" "$share"
