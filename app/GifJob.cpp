@@ -9,6 +9,7 @@
 #include "app/SaveState.h"
 #include "app/res/resource.h"
 #include "edit/HandOver.h"
+#include "framework/CriticalSection.h"
 #include "base/Messages.h"
 #include "framework/HandleOwners.h"
 #include "image/Gif.h"
@@ -18,7 +19,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -38,7 +38,7 @@ struct FinishedJob {
     int result = GIF_RESULT_OK;
     std::string name;
 };
-std::mutex s_finishedLock;
+CCriticalSection s_finishedLock;
 FinishedJob s_finished;
 
 // The job's thread (or, with no thread, the caller) owns the job and frees it at the end.
@@ -46,7 +46,7 @@ void RunJob(std::unique_ptr<JobStart> job) {
     if (GifJobGate gate = s_gate.load()) gate();
     const int result = WriteGifJob(job->data);
     {
-        std::lock_guard<std::mutex> lock(s_finishedLock);
+        CCriticalSectionLock lock(s_finishedLock);
         s_finished.pending = true;
         s_finished.result = result;
         s_finished.name = job->data.name;
@@ -103,7 +103,7 @@ void FinishGifJob() {
 void ReportFinishedGifJob() {
     FinishedJob finished;
     {
-        std::lock_guard<std::mutex> lock(s_finishedLock);
+        CCriticalSectionLock lock(s_finishedLock);
         if (!s_finished.pending) return;
         finished = s_finished;
         s_finished.pending = false;

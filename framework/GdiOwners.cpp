@@ -1,7 +1,8 @@
 // The register of live GDI objects and DCs, and the bitmap slot.
 #include "framework/GdiOwners.h"
 
-#include <mutex>
+#include "framework/CriticalSection.h"
+
 #include <unordered_set>
 #include <utility>
 
@@ -10,8 +11,8 @@ namespace {
 // The GIF job may run conversions on its own thread: the register is locked.
 // Both live until the process ends: owners of global objects may delete their handles in
 // the program's last static destructors.
-std::mutex& RegisterLock() {
-    static std::mutex* lock = new std::mutex;
+CCriticalSection& RegisterLock() {
+    static CCriticalSection* lock = new CCriticalSection;
     return *lock;
 }
 std::unordered_set<void*>& Register() {
@@ -20,7 +21,7 @@ std::unordered_set<void*>& Register() {
 }
 
 void Remove(void* handle) {
-    std::lock_guard<std::mutex> lock(RegisterLock());
+    CCriticalSectionLock lock(RegisterLock());
     Register().erase(handle);
 }
 
@@ -30,7 +31,7 @@ namespace gdi_detail {
 
 void Track(void* handle) {
     if (!handle) return;
-    std::lock_guard<std::mutex> lock(RegisterLock());
+    CCriticalSectionLock lock(RegisterLock());
     Register().insert(handle);
 }
 
@@ -51,7 +52,7 @@ BOOL DeleteDcTracked(HDC dc) {
 }  // namespace gdi_detail
 
 long LiveTrackedGdiObjects() {
-    std::lock_guard<std::mutex> lock(RegisterLock());
+    CCriticalSectionLock lock(RegisterLock());
     return static_cast<long>(Register().size());
 }
 

@@ -2,13 +2,13 @@
 #include "image/ScreenConvert.h"
 
 #include "base/Screen.h"
+#include "framework/CriticalSection.h"
 #include "framework/GdiOwners.h"
 #include "image/DibPalette.h"
 #include "image/GlobalsWin.h"
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -31,11 +31,11 @@ struct ConversionBlock {
     DibHandle handle;
     const void* address;
 };
-std::mutex s_conversionLock;
+CCriticalSection s_conversionLock;
 std::vector<ConversionBlock> s_conversions;
 
 void FreeUnusedConversions() {
-    std::lock_guard<std::mutex> lock(s_conversionLock);
+    CCriticalSectionLock lock(s_conversionLock);
     auto unused = [](const ConversionBlock& block) {
         return block.address != g_lpDib2 && block.address != g_lpDib && block.handle != g_hDib;
     };
@@ -96,12 +96,12 @@ ScreenInvalidator SetScreenInvalidator(ScreenInvalidator invalidator) {
 }
 
 long LiveConversionBlocks() {
-    std::lock_guard<std::mutex> lock(s_conversionLock);
+    CCriticalSectionLock lock(s_conversionLock);
     return static_cast<long>(s_conversions.size());
 }
 
 void FreeConversionBlocks() {
-    std::lock_guard<std::mutex> lock(s_conversionLock);
+    CCriticalSectionLock lock(s_conversionLock);
     for (const ConversionBlock& block : s_conversions) {
         if (block.address == g_lpDib) g_lpDib = nullptr;
         if (block.address == g_lpDib2) g_lpDib2 = nullptr;
@@ -129,7 +129,7 @@ BYTE* ConvertDcToDib(HDC hdc, int depth) {
     if (block) {
         auto* header = static_cast<BITMAPINFO*>(DibLock(block));
         {
-            std::lock_guard<std::mutex> lock(s_conversionLock);
+            CCriticalSectionLock lock(s_conversionLock);
             s_conversions.push_back({block, header});
         }
         g_lpDib2 = header;
@@ -165,7 +165,7 @@ CDibBlock ConvertDcToBlock(HDC hdc, int depth) {
 void KeepUntilUnused(DibHandle block) {
     if (!block) return;
     const void* address = DibLock(block);
-    std::lock_guard<std::mutex> lock(s_conversionLock);
+    CCriticalSectionLock lock(s_conversionLock);
     s_conversions.push_back({block, address});
 }
 

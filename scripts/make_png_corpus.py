@@ -136,6 +136,10 @@ def seeds():
     # must not ask for them (the replay runs under a 64 MiB malloc limit).
     head = png(depth=2, ctype=3)[:33]
     yield 'huge_splt', head + struct.pack('>I', 0x0D0A0000) + b'sPLT' + b'E\x00Z\xb4(\x82\xdcP\x03'
+    # Found by fuzzing: an sPLT chunk whose length asks for 1.9 GB, which a libpng that reads
+    # sPLT allocated before anything else; the reader skips the chunk unread.
+    yield 'huge_splt_1g9', (b'\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x05\x04\x00\xcb\x04'
+                        b'\x08\x03\x00\x00\x00\xf1\xed\x00\x00q\xed\x05\x01sPLTEU')
 
 
 def main():

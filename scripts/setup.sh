@@ -11,7 +11,7 @@ if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 
 packages=(
   cmake make ninja-build pkg-config
-  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   libjpeg62-turbo-dev libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev libstb-dev libgif-dev
   wine wine32:i386 xvfb fonts-wine x11-utils xdotool
   clang-14 libclang-rt-14-dev
@@ -50,15 +50,46 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=1
 fi
 if ensure_deb_src; then need_update=1; fi
-jpeg_lib=$deps/jpeg-i686/lib/libjpeg.a
+# The target's libraries, each with a stamp of how it was built (compiler, flags, options): one
+# built another way is built again, so that a change here reaches every existing checkout.
+target_cc=i686-w64-mingw32-gcc-win32
+# A section per function and no unwind tables (no exception crosses these C libraries: their
+# errors leave by longjmp, and our callbacks catch everything), so that the program's link drops
+# what Tessary never calls: the decompressor's SIMD, libpng's unused entry points.
+lib_cflags="-fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections"
 # The bit counts of the Huffman coder from the processor's own instruction instead of three
-# 64 KiB tables: the same codes, a program a fifth smaller. A library built with other flags
-# is built again.
-jpeg_flags="-DUSE_CLZ_INTRINSIC"
-jpeg_stamp=$deps/jpeg-i686/tessary-flags
-if [ -f "$jpeg_lib" ] && [ "$(cat "$jpeg_stamp" 2>/dev/null)" != "$jpeg_flags" ]; then rm -rf "$deps/jpeg-i686" "$deps/jpeg-build"; fi
+# 64 KiB tables: the same codes, a program a fifth smaller. Tessary writes baseline JPEGs only:
+# no arithmetic coding.
+jpeg_lib=$deps/jpeg-i686/lib/libjpeg.a
+jpeg_flags="-DUSE_CLZ_INTRINSIC $lib_cflags"
+jpeg_options="-DWITH_ARITH_ENC=OFF -DWITH_ARITH_DEC=OFF"
 zlib_lib=$deps/zlib-i686/lib/libz.a
+zlib_flags="-O2 $lib_cflags"
+# libpng small (-Os) and without the features that cmake/libpng-tessary.dfa leaves out.
 png_lib=$deps/png-i686/lib/libpng16.a
+png_flags="-Os -DNDEBUG $lib_cflags"
+png_dfa=$root/cmake/libpng-tessary.dfa
+jpeg_stamp="$target_cc $jpeg_flags $jpeg_options"
+zlib_stamp="$target_cc $zlib_flags"
+png_stamp="$target_cc $png_flags $(sha256sum "$png_dfa" | cut -d' ' -f1)"
+# stale_lib NAME STAMP: removes the installed library NAME-i686 and its build folder when they
+# were built another way (or before stamps existed).
+stale_lib() {
+  [ -d "$deps/$1-i686" ] || return 0
+  [ "$(cat "$deps/$1-i686/tessary-flags" 2>/dev/null)" = "$2" ] && return 0
+  echo "setup: $1 was built another way; building it again"
+  rm -rf "$deps/$1-i686" "$deps/$1-build"
+}
+# CMake keeps the compiler that a build folder was first configured with: one configured for the
+# posix thread model's compiler is configured anew.
+for cache in "$build"/*/CMakeCache.txt ${TESSARY_BUILD:+"$TESSARY_BUILD"/*/CMakeCache.txt}; do
+  [ -f "$cache" ] && grep -q 'i686-w64-mingw32-gcc-ar-posix' "$cache" || continue
+  echo "setup: $(dirname "$cache") was configured for the posix compiler; configuring it anew"
+  rm -rf "$cache" "$(dirname "$cache")/CMakeFiles"
+done
+stale_lib jpeg "$jpeg_stamp"
+stale_lib zlib "$zlib_stamp"
+stale_lib png "$png_stamp"
 if [ ${#missing[@]} -gt 0 ] || { [ ! -f "$jpeg_lib" ] && [ $need_update -eq 1 ]; }; then need_update=1; fi
 
 if [ $need_update -eq 1 ] || [ ${#missing[@]} -gt 0 ]; then
@@ -79,11 +110,11 @@ if [ ! -f "$jpeg_lib" ]; then
   cmake -S "$src" -B "$deps/jpeg-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps/jpeg-i686" \
-    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DCMAKE_C_FLAGS="$jpeg_flags" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DCMAKE_C_FLAGS="$jpeg_flags" $jpeg_options \
     -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DCMAKE_SYSTEM_PROCESSOR=x86 >"$deps/jpeg-configure.log"
   cmake --build "$deps/jpeg-build" >"$deps/jpeg-build.log"
   cmake --install "$deps/jpeg-build" >/dev/null
-  echo "$jpeg_flags" >"$jpeg_stamp"
+  echo "$jpeg_stamp" >"$deps/jpeg-i686/tessary-flags"
   echo "setup: built $jpeg_lib"
 fi
 
@@ -107,8 +138,9 @@ if [ ! -f "$zlib_lib" ]; then
   ls -d "$deps"/src/zlib-*/ >/dev/null 2>&1 || fetch_source zlib
   src=$(ls -d "$deps"/src/zlib-*/ | head -n 1)
   rm -rf "$deps/zlib-build" && cp -r "$src" "$deps/zlib-build"
-  (cd "$deps/zlib-build" && CHOST=i686-w64-mingw32 CC=i686-w64-mingw32-gcc-posix CFLAGS="-O2" \
+  (cd "$deps/zlib-build" && CHOST=i686-w64-mingw32 CC=$target_cc CFLAGS="$zlib_flags" \
     ./configure --static --prefix="$deps/zlib-i686" && make libz.a && make install) >"$deps/zlib-build.log" 2>&1
+  echo "$zlib_stamp" >"$deps/zlib-i686/tessary-flags"
   echo "setup: built $zlib_lib"
 fi
 
@@ -118,10 +150,12 @@ if [ ! -f "$png_lib" ]; then
   src=$(ls -d "$deps"/src/libpng1.6-*/ | head -n 1)
   cmake -S "$src" -B "$deps/png-build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps/png-i686" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$png_flags" -DDFA_XTRA="$png_dfa" \
+    -DCMAKE_INSTALL_PREFIX="$deps/png-i686" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_LIBRARY="$zlib_lib" -DZLIB_INCLUDE_DIR="$deps/zlib-i686/include" >"$deps/png-configure.log"
   cmake --build "$deps/png-build" >"$deps/png-build.log"
   cmake --install "$deps/png-build" >/dev/null
+  echo "$png_stamp" >"$deps/png-i686/tessary-flags"
   echo "setup: built $png_lib"
 fi

@@ -103,13 +103,18 @@ inline bool ChooseFromMenu(WORD key) {
         return false;
     // The menu's owner must be the foreground window, or the menu ends without a command.
     DWORD menuPid = 0;
-    GetWindowThreadProcessId(menu, &menuPid);
+    const DWORD menuThread = GetWindowThreadProcessId(menu, &menuPid);
     WaitFor([&] {
         DWORD pid = 0;
         GetWindowThreadProcessId(GetForegroundWindow(), &pid);
         return pid == menuPid;
     }, 3000);
-    WaitFor([] { return false; }, 200);  // the menu's loop starts reading keys after it shows
+    // The menu's loop reads keys once it runs, and its thread is in menu mode from then on.
+    WaitFor([&] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(menuThread, &info) && (info.flags & GUI_INMENUMODE) != 0;
+    }, 1000);
     for (int attempt = 0; attempt < 5; ++attempt) {
         Tap(key);
         if (WaitFor([&] { return !IsWindowVisible(menu); }, 1000)) return true;
