@@ -363,39 +363,43 @@ TEST_F(EditCommandFaults, ResizeCancelledAfterAConfirmedResizeChangesNothing) {
 // (the highest index) becomes current, while the window that stays active is another one.
 // Its commands must still act on its own picture.
 TEST_F(EditCommandFaults, CommandsActOnTheSlotOfTheirWindowAfterAnotherWindowCloses) {
+    // The first pixels of the top rows before the command: of its window's picture, at both
+    // ends, and of the other's.
+    struct Corners {
+        COLORREF ownLeft, ownRight, otherLeft;
+    };
     struct Case {
         const char* what;
         std::function<void(HWND)> run;
-        std::function<void(const EditSlot& own, const EditSlot& other, COLORREF ownCorner)> check;
+        std::function<void(const EditSlot& own, const EditSlot& other, const Corners& before)> check;
     } cases[] = {
         {"Mirror", [&](HWND hwnd) { Command(hwnd, IDM_EDIT_MIRROR); },
-         [](const EditSlot& own, const EditSlot& other, COLORREF ownCorner) {
-             EXPECT_EQ(ownCorner, GetPixel(own.m_hdcView, 0, 0)) << "its picture is mirrored";
-             EXPECT_EQ(static_cast<COLORREF>(GetPixel(own.m_hdcView, kW - 1, 0)), GetPixel(other.m_hdcView, 0, 0))
-                 << "the other is not";
+         [](const EditSlot& own, const EditSlot& other, const Corners& before) {
+             ASSERT_NE(before.ownLeft, before.ownRight);
+             EXPECT_EQ(before.ownRight, GetPixel(own.m_hdcView, 0, 0)) << "its picture is mirrored";
+             EXPECT_EQ(before.ownLeft, GetPixel(own.m_hdcView, kW - 1, 0));
+             EXPECT_EQ(before.otherLeft, GetPixel(other.m_hdcView, 0, 0)) << "the other is not";
          }},
         {"Rotate", [&](HWND hwnd) { Command(hwnd, IDM_EDIT_ROTATE); },
-         [](const EditSlot& own, const EditSlot& other, COLORREF) {
+         [](const EditSlot& own, const EditSlot& other, const Corners&) {
              EXPECT_EQ(kH, own.m_cx);
-             EXPECT_EQ(kW, other.m_cx);
+             EXPECT_EQ(kH, other.m_cx) << "the other turned once, before";
          }},
         {"4 Bit", [&](HWND hwnd) { Command(hwnd, IDM_EDIT_DEPTH_4); },
-         [](const EditSlot& own, const EditSlot& other, COLORREF) {
+         [](const EditSlot& own, const EditSlot& other, const Corners&) {
              EXPECT_EQ(4, own.m_iDepth);
              EXPECT_EQ(24, other.m_iDepth);
          }},
         {"Resize", [&](HWND hwnd) { Resize(hwnd, "50", "30"); },
-         [](const EditSlot& own, const EditSlot& other, COLORREF) {
+         [](const EditSlot& own, const EditSlot& other, const Corners&) {
              EXPECT_EQ(50, own.m_cx);
-             EXPECT_EQ(kW, other.m_cx);
+             EXPECT_EQ(kH, other.m_cx);
              EXPECT_FALSE(other.m_bResized);
          }},
-        {"Save", [&](HWND hwnd) {
-             Command(hwnd, IDM_EDIT_ROTATE);  // the two pictures differ in size
-             Command(hwnd, IDM_EDIT_SAVE);
-         },
-         [](const EditSlot&, const EditSlot&, COLORREF) {
-             EXPECT_EQ(kH, g_cxDraw) << "the size handed to the main window is its picture's";
+        {"Save", [&](HWND hwnd) { Command(hwnd, IDM_EDIT_SAVE); },
+         [](const EditSlot& own, const EditSlot& other, const Corners&) {
+             ASSERT_NE(own.m_cx, other.m_cx) << "the two pictures differ in size";
+             EXPECT_EQ(own.m_cx, g_cxDraw) << "the size handed to the main window is its picture's";
          }},
     };
     for (const Case& c : cases) {
@@ -403,16 +407,20 @@ TEST_F(EditCommandFaults, CommandsActOnTheSlotOfTheirWindowAfterAnotherWindowClo
         g_iColorDepth = 24;
         HWND first = Open(), second = Open(), third = Open();
         ASSERT_TRUE(first && second && third);
+        SetForegroundWindow(second);
+        PumpMessages();
+        Command(second, IDM_EDIT_ROTATE);  // the other picture: kH x kW
         SetForegroundWindow(first);
         PumpMessages();
         ASSERT_EQ(0, g_iCurEdit) << "the first window's activation makes its slot current";
         DestroyWindow(third);
         PumpMessages();
         ASSERT_EQ(1, g_iCurEdit) << "the notices of the closing leave the second slot current";
-        const COLORREF corner = GetPixel(m_slots[0].m_hdcView, kW - 1, 0);
+        const Corners before = {GetPixel(m_slots[0].m_hdcView, 0, 0), GetPixel(m_slots[0].m_hdcView, kW - 1, 0),
+                                GetPixel(m_slots[1].m_hdcView, 0, 0)};
         c.run(first);
         PumpMessages();
-        c.check(m_slots[0], m_slots[1], corner);
+        c.check(m_slots[0], m_slots[1], before);
         DestroyWindow(second);
         DestroyWindow(first);
         PumpMessages();
