@@ -588,4 +588,77 @@ TEST(EditSaveOnTheMainWindow, SaveAtFourBitsChecksFourBitInTheMainMenuAndWritesF
     DeleteFileA((s_savePath + ".bmp").c_str());
 }
 
+// A hand-over whose memory cannot be made ends the program: the main window is destroyed, and
+// nothing of the save may follow (no Save dialog for a program that is ending).
+int s_saveDialogs = 0;
+SaveDialogAnswer CountSaveDialog() {
+    ++s_saveDialogs;
+    SaveDialogAnswer answer;
+    answer.result = IDCANCEL;
+    return answer;
+}
+
+int s_failStep = 0;
+void CALLBACK DriveFailedHandOver(HWND, UINT, UINT_PTR id, DWORD) {
+    switch (s_failStep) {
+    case 0:
+        if (!s_main) return;
+        PostMessageA(s_main, WM_COMMAND, IDC_CAPTURE_SCREEN, 0);
+        s_failStep = 1;
+        return;
+    case 1:
+        if (!g_bHaveImage || !IsWindowVisible(s_main)) return;
+        PostMessageA(s_main, WM_COMMAND, IDC_EDIT, 0);
+        s_failStep = 2;
+        return;
+    case 2: {
+        HWND edit = g_nEditWindows ? g_hwndEdit[g_iCurEdit] : nullptr;
+        if (!edit || !IsWindow(edit)) return;
+        // A stretched picture whose bitmap no 32-bit process can make: 30000 x 30000.
+        EditSlot& slot = g_pEditSlots[g_iCurEdit];
+        slot.m_bResized = true;
+        slot.m_bCropped = false;
+        slot.m_cxNew = slot.m_cyNew = 30000;
+        KillTimer(nullptr, id);
+        s_failStep = 3;
+        SendMessageA(edit, WM_COMMAND, IDM_EDIT_SAVE, 0);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+TEST(EditSaveOnTheMainWindow, AHandOverThatCannotMakeItsBitmapEndsTheProgramWithoutASaveDialog) {
+    HMODULE resources = LoadLibraryExA((ProgramFolder() + "\\Tessary.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, resources);
+    HINSTANCE previousInstance = AfxGetInstanceHandle();
+    AfxSetInstanceHandle(resources);
+    TrayNotifier previousTray = SetTrayNotifier(QuietTray);
+    SaveDialogRunner previousSave = SetSaveDialogRunner(CountSaveDialog);
+    MessageSink previousSink = SetMessageSink(RecordBox);
+    s_boxes.clear();
+    s_saveDialogs = 0;
+    s_failStep = 0;
+    s_main = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveFailedHandOver);
+    {
+        CMainDialog dialog;
+        dialog.DoModal();  // ends with the main window's destruction
+    }
+    KillTimer(nullptr, timer);
+    PumpMessages();
+    SetMessageSink(previousSink);
+    SetSaveDialogRunner(previousSave);
+    SetTrayNotifier(previousTray);
+    AfxSetInstanceHandle(previousInstance);
+    FreeLibrary(resources);
+    g_bSplash = false;
+
+    ASSERT_EQ(3, s_failStep) << "every step ran";
+    EXPECT_EQ(0, s_saveDialogs) << "no Save dialog after the main window has gone";
+    EXPECT_FALSE(IsWindow(s_main)) << "the program ends";
+    EXPECT_FALSE(g_bSaveFromEdit);
+}
+
 }  // namespace
