@@ -622,13 +622,25 @@ TEST_F(PrintE2e, PrintFromAnEditWindowOwnsBothDialogsAndRefusesASecondPrintFromA
         EXPECT_FALSE(anotherAspect()) << "no second Print Aspect dialog";
     }
     EXPECT_TRUE(IsWindow(aspect)) << "the first print goes on";
-
+    // The other edit window may cover the dialog, which is above its own owner only: the owner
+    // first, then the dialog, until the dialog is what a click at its middle reaches.
+    auto bringUp = [&](HWND dialog) {
+        RECT rc;
+        GetWindowRect(dialog, &rc);
+        const POINT middle = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        return WaitFor([&] {
+            app_.Foreground(edits[0]);
+            app_.Foreground(dialog);
+            return GetAncestor(WindowFromPoint(middle), GA_ROOT) == dialog;
+        }, 10000);
+    };
+    ASSERT_TRUE(bringUp(aspect)) << "the Print Aspect dialog can be reached";
     CloseAspectDialog(aspect, Close::ClickOriginal);
     HWND print = app_.WaitOwn(kDialogClassName, "Print");
     ASSERT_TRUE(print) << "the Print dialog shows";
     EXPECT_EQ(edits[0], GetWindow(print, GW_OWNER)) << "owned by the same window as the Print Aspect dialog";
     const size_t before = bells();
-    ASSERT_TRUE(app_.Foreground(print));
+    ASSERT_TRUE(bringUp(print)) << "the Print dialog can be reached";
     ClickCentre(GetDlgItem(print, IDCANCEL));
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(print); })) << "the Print dialog closes";
     EXPECT_TRUE(waitBell(before)) << "the cancelled print beeps";
