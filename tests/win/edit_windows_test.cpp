@@ -263,6 +263,18 @@ std::vector<unsigned char> Rle8Bmp(int w, int h) {
     return out;
 }
 
+// A 1-bit BMP of w x h whose pixels the file leaves out (the reader fills them with colour 0).
+std::vector<unsigned char> EmptyMonoBmp(int w, int h) {
+    std::vector<unsigned char> out = Rle8Bmp(w, h);
+    out.resize(54 + 8);
+    out[2] = 54 + 8;          // the file's size
+    out[10] = 54 + 8;         // the pixels' offset: right after the table
+    out[28] = 1;              // 1 bit per pixel
+    out[30] = BI_RGB;         // uncompressed
+    out[34] = out[35] = 0;    // no stated size
+    return out;
+}
+
 std::string s_openPath;
 bool AnswerOpen(std::string* path) {
     *path = s_openPath;
@@ -316,8 +328,9 @@ TEST_F(EditCommandFaults, OpenOfAPictureTooLargeForTheDisplayLeavesSlotPictureAn
     RECT before;
     GetWindowRect(hwnd, &before);
 
-    // 16000 x 16000 is a block the reader accepts, and a bitmap no 32-bit process can make.
-    s_openPath = WriteFile("huge.bmp", Rle8Bmp(16000, 16000));
+    // 45000 x 45000 at 1 bit is a block the reader accepts, and a bitmap that no 32-bit process
+    // can make at the display's depth (2 GB even at 8 bits).
+    s_openPath = WriteFile("huge.bmp", EmptyMonoBmp(45000, 45000));
     Command(hwnd, IDM_EDIT_OPEN);
     ASSERT_EQ(1u, s_boxes.size()) << "the user is told";
     EXPECT_EQ(kNoImageText, s_boxes[0]);
