@@ -596,6 +596,14 @@ TEST_F(PrintE2e, PrintFromAnEditWindowOwnsBothDialogsAndRefusesASecondPrintFromA
         ASSERT_TRUE(WaitFor([&] { return (edit = app_.FindOwnWhere("Edit", "Tessary", isNew)) != nullptr; }))
             << "Edit opens an edit window";
     }
+    // The second window moved aside, as a user would, so that it covers neither the first one
+    // nor the dialogs that open over it.
+    SetWindowPos(edits[1], nullptr, 10, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitFor([&] {
+        RECT rc;
+        GetWindowRect(edits[1], &rc);
+        return rc.left == 10 && rc.top == 500;
+    }));
 
     ASSERT_NO_FATAL_FAILURE(menuPrint(edits[0]));
     HWND aspect = WaitAspectDialog();
@@ -622,25 +630,15 @@ TEST_F(PrintE2e, PrintFromAnEditWindowOwnsBothDialogsAndRefusesASecondPrintFromA
         EXPECT_FALSE(anotherAspect()) << "no second Print Aspect dialog";
     }
     EXPECT_TRUE(IsWindow(aspect)) << "the first print goes on";
-    // The other edit window may cover the dialog, which is above its own owner only: the owner
-    // first, then the dialog, until the dialog is what a click at its middle reaches.
-    auto bringUp = [&](HWND dialog) {
-        RECT rc;
-        GetWindowRect(dialog, &rc);
-        const POINT middle = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-        return WaitFor([&] {
-            app_.Foreground(edits[0]);
-            app_.Foreground(dialog);
-            return GetAncestor(WindowFromPoint(middle), GA_ROOT) == dialog;
-        }, 10000);
-    };
-    ASSERT_TRUE(bringUp(aspect)) << "the Print Aspect dialog can be reached";
+    // The main window, in front since its click, covers the dialog; under Wine's desktop the
+    // activation alone does not raise it.
+    SetWindowPos(aspect, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     CloseAspectDialog(aspect, Close::ClickOriginal);
     HWND print = app_.WaitOwn(kDialogClassName, "Print");
     ASSERT_TRUE(print) << "the Print dialog shows";
     EXPECT_EQ(edits[0], GetWindow(print, GW_OWNER)) << "owned by the same window as the Print Aspect dialog";
     const size_t before = bells();
-    ASSERT_TRUE(bringUp(print)) << "the Print dialog can be reached";
+    ASSERT_TRUE(app_.Foreground(print));
     ClickCentre(GetDlgItem(print, IDCANCEL));
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(print); })) << "the Print dialog closes";
     EXPECT_TRUE(waitBell(before)) << "the cancelled print beeps";
