@@ -95,6 +95,13 @@ void CMainDialog::OnPrint(HWND hwndFrom) {
     CPrintAspectDlg aspect(owner);
     m_bPrintFit = aspect.DoModal() == IDOK;
     m_nPrintAspect = aspect.m_nAspect;
+    // The main window stays usable while an edit window's dialogs are open: when the program
+    // has been quit meanwhile, its quit ended the dialog, and nothing is printed.
+    MSG quit;
+    if (!IsWindow(owner) || !IsWindow(m_hWnd) || PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+        m_bPrinting = false;
+        return;
+    }
     const bool printed = PrintImage(owner);
     m_bPrinting = false;
     if (!printed) MessageBeep(MB_OK);

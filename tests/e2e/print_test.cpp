@@ -653,6 +653,32 @@ TEST_F(PrintE2e, PrintFromAnEditWindowOwnsBothDialogsAndRefusesASecondPrintFromA
     AnswerPrintDialog(IDCANCEL);
 }
 
+// The main window stays usable while an edit window's print asks for its geometry, so the user
+// can quit there: the program ends, and no Print dialog comes up for it on the way.
+TEST_F(PrintE2e, QuittingWhileAnEditWindowsPrintAsksForTheAspectEndsWithoutAPrintDialog) {
+    CapturePattern();
+    ASSERT_TRUE(app_.Foreground());
+    ClickCentre(GetDlgItem(app_.Hwnd(), kEditButton));
+    HWND edit = app_.WaitOwn("Edit", "Tessary");
+    ASSERT_TRUE(edit) << "Edit opens an edit window";
+    ASSERT_TRUE(app_.Foreground(edit));
+    SendKey(VK_MENU, false);
+    Tap('F');
+    SendKey(VK_MENU, true);
+    ASSERT_TRUE(ChooseFromMenu('P')) << "File > Print";
+    ASSERT_TRUE(WaitAspectDialog()) << "the Print Aspect dialog shows";
+
+    ASSERT_TRUE(app_.Foreground());
+    ClickCentre(GetDlgItem(app_.Hwnd(), IDCANCEL));  // Quit
+    EXPECT_EQ("Save Capture Before Exiting?", AnswerBox(app_, "Save?", IDCANCEL));
+    bool printDialog = false;
+    EXPECT_TRUE(WaitFor([&] {
+        printDialog = printDialog || app_.FindOwn(kDialogClassName, "Print") != nullptr;
+        return WaitForSingleObject(app_.Process(), 0) == WAIT_OBJECT_0;
+    }, 15000)) << "the program ends";
+    EXPECT_FALSE(printDialog) << "no Print dialog on the way out";
+}
+
 // Needs no printer: the program refuses before it asks for one.
 TEST(PrintNoImageE2e, PrintWithoutAnImageSaysSoInAnErrorBox) {
     TessaryProcess app;
