@@ -80,7 +80,11 @@ void CMainDialog::OnSaveFromEdit() {
     if (!slot) return;
     g_bSaveFromEdit = true;
     g_iColorDepth = slot->m_iDepth;
-    HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit);
+    if (!HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit)) {
+        // The program is ending: the main window has been destroyed, there is nothing to save.
+        g_bSaveFromEdit = false;
+        return;
+    }
     OnSaveFile();
     // The GIF save reads the flag on this thread; no later save from the main window may take
     // it for one from an edit window.

@@ -180,8 +180,8 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnKeyboardCommand(wParam);
         return 0;
     }
-    if (message == g_uMsgPrint) {  // an edit window's Print: the current image
-        OnPrint();
+    if (message == g_uMsgPrint) {  // an edit window's Print (wParam: that window): the current image
+        OnPrint(reinterpret_cast<HWND>(wParam));
         return 0;
     }
     if (TakeCopyKey(m_hWnd, message, wParam)) return 0;

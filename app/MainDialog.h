@@ -77,9 +77,11 @@ private:
     void PaintPane(HDC hdcPane, bool bLayoutDone);
 
     // ---- Printing (Print.cpp) ----
-    void OnPrint();
-    // False when there was no printer DC or the page could not be ended.
-    bool PrintImage();
+    // hwndFrom: the window the print was asked from, which owns its dialogs (null: this one).
+    void OnPrint(HWND hwndFrom = nullptr);
+    // False when there was no printer DC, its geometry could not be computed or the page could
+    // not be ended. The Print dialog is owned by hwndOwner.
+    bool PrintImage(HWND hwndOwner);
 
     // ---- Information (InfoDialogs.cpp) ----
     void OnAbout();
@@ -116,6 +118,7 @@ private:
     CScrollBar m_ctlHScroll;
     int m_nPrintAspect = 0;    // the mode of the last Print Aspect dialog
     bool m_bPrintFit = false;  // that dialog ended with OK
+    bool m_bPrinting = false;  // a print runs its dialogs: another request is refused
     HWND m_hWndHook = nullptr;
     bool m_bAlreadyRunning = false;
     bool m_bFirstInstance = true;

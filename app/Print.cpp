@@ -42,7 +42,7 @@ private:
 
 }  // namespace
 
-CPrintAspectDlg::CPrintAspectDlg() : CDialog(IDD_PRINT_ASPECT) {}
+CPrintAspectDlg::CPrintAspectDlg(HWND hwndOwner) : CDialog(IDD_PRINT_ASPECT, hwndOwner) {}
 
 bool CPrintAspectDlg::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     switch (nID) {
@@ -65,37 +65,54 @@ void CPrintAspectDlg::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
-PrintInputs ReadPrintInputs(HDC hdcPrinter, const BITMAPINFOHEADER& image) {
+static_assert(kCapHorzRes == HORZRES && kCapVertRes == VERTRES && kCapLogPixelsX == LOGPIXELSX &&
+                  kCapLogPixelsY == LOGPIXELSY,
+              "the geometry's capability numbers are the platform's");
+
+bool ReadPrintInputs(HDC hdcPrinter, const BITMAPINFOHEADER& image, PrintInputs* in) {
     CDcOwner display = CDcOwner::Display();
-    PrintInputs in{};
-    in.imageWidth = image.biWidth;
-    in.imageHeight = image.biHeight;
-    in.pageWidth = GetDeviceCaps(hdcPrinter, HORZRES);
-    in.pageHeight = GetDeviceCaps(hdcPrinter, VERTRES);
-    in.printerDpiX = GetDeviceCaps(hdcPrinter, LOGPIXELSX);
-    in.printerDpiY = GetDeviceCaps(hdcPrinter, LOGPIXELSY);
-    in.displayDpiX = GetDeviceCaps(display, LOGPIXELSX);
-    in.displayDpiY = GetDeviceCaps(display, LOGPIXELSY);
-    return in;
+    if (!hdcPrinter || !display) return false;
+    *in = GatherPrintInputs(image.biWidth, image.biHeight, [&](int cap) { return GetDeviceCaps(hdcPrinter, cap); },
+                            [&](int cap) { return GetDeviceCaps(display, cap); });
+    return PrintInputsUsable(*in);
 }
 
-void CMainDialog::OnPrint() {
+void CMainDialog::OnPrint(HWND hwndFrom) {
+    // The dialogs of a print belong to the window it came from, so the other windows stay
+    // usable: a second request from any of them while this one runs is refused.
+    if (m_bPrinting) {
+        MessageBeep(MB_OK);
+        return;
+    }
     PlayClickSound();
     if (!g_bHaveImage) {
         ShowMessage(MessageOwner::MainWindow, "Nothing To Print! Capture A Screen First.", "Error", MB_OK, m_hWnd);
         return;
     }
-    CPrintAspectDlg aspect;
+    // Only a window of this thread (an edit window) can own the dialogs.
+    const bool fromOurs = hwndFrom && IsWindow(hwndFrom) && GetWindowThreadProcessId(hwndFrom, nullptr) == GetCurrentThreadId();
+    const HWND owner = fromOurs ? hwndFrom : m_hWnd;
+    m_bPrinting = true;
+    CPrintAspectDlg aspect(owner);
     m_bPrintFit = aspect.DoModal() == IDOK;
     m_nPrintAspect = aspect.m_nAspect;
-    if (!PrintImage()) MessageBeep(MB_OK);
+    // The main window stays usable while an edit window's dialogs are open: when the program
+    // has been quit meanwhile, its quit ended the dialog, and nothing is printed.
+    MSG quit;
+    if (!IsWindow(owner) || !IsWindow(m_hWnd) || PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
+        m_bPrinting = false;
+        return;
+    }
+    const bool printed = PrintImage(owner);
+    m_bPrinting = false;
+    if (!printed) MessageBeep(MB_OK);
 }
 
-bool CMainDialog::PrintImage() {
+bool CMainDialog::PrintImage(HWND hwndOwner) {
     // The Print dialog's answer, copies and page range are not used: only its printer DC.
     PRINTDLGA pd = {};
     pd.lStructSize = sizeof pd;
-    pd.hwndOwner = m_hWnd;
+    pd.hwndOwner = hwndOwner;
     pd.Flags = PD_RETURNDC;
     PrintDlgA(&pd);
     // The device settings that the dialog made are the caller's to free.
@@ -104,7 +121,8 @@ bool CMainDialog::PrintImage() {
     if (!printer) return false;
 
     SetStretchBltMode(printer, COLORONCOLOR);
-    const PrintInputs in = ReadPrintInputs(printer, g_lpDib->bmiHeader);
+    PrintInputs in{};
+    if (!ReadPrintInputs(printer, g_lpDib->bmiHeader, &in)) return false;
     CPrinterPage page(printer, g_lpDib, PrintDestination(in, m_bPrintFit, m_nPrintAspect));
     return RunPrintJob(page);  // the printer DC goes after the document has ended or been aborted
 }

@@ -7,7 +7,8 @@
 
 class CPrintAspectDlg : public CDialog {
 public:
-    CPrintAspectDlg();
+    // Owned by hwndOwner, the window the print was asked from.
+    explicit CPrintAspectDlg(HWND hwndOwner);
 
     // The chosen mode (PrintAspect): every way of closing the dialog chooses one.
     int m_nAspect = kPrintOriginalSize;
@@ -18,5 +19,6 @@ protected:
 };
 
 // The geometry's inputs for the current image on a printer DC; the display's resolution from
-// a display DC of its own.
-PrintInputs ReadPrintInputs(HDC hdcPrinter, const BITMAPINFOHEADER& image);
+// a display DC of its own. False when either DC is missing or answers a resolution of 0, or
+// the image is empty: the geometry cannot be computed.
+bool ReadPrintInputs(HDC hdcPrinter, const BITMAPINFOHEADER& image, PrintInputs* in);

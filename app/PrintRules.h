@@ -25,6 +25,37 @@ struct PrintInputs {
     int displayDpiY;
 };
 
+// The device capabilities the geometry reads, by the platform's numbers.
+enum PrintCap {
+    kCapHorzRes = 8,      // HORZRES
+    kCapVertRes = 10,     // VERTRES
+    kCapLogPixelsX = 88,  // LOGPIXELSX
+    kCapLogPixelsY = 90,  // LOGPIXELSY
+};
+
+// The geometry's inputs for a w x h image from two devices' answers (printerCaps and
+// displayCaps called with a PrintCap, as GetDeviceCaps answers).
+template <class PrinterCaps, class DisplayCaps>
+PrintInputs GatherPrintInputs(int w, int h, PrinterCaps printerCaps, DisplayCaps displayCaps) {
+    PrintInputs in{};
+    in.imageWidth = w;
+    in.imageHeight = h;
+    in.pageWidth = printerCaps(kCapHorzRes);
+    in.pageHeight = printerCaps(kCapVertRes);
+    in.printerDpiX = printerCaps(kCapLogPixelsX);
+    in.printerDpiY = printerCaps(kCapLogPixelsY);
+    in.displayDpiX = displayCaps(kCapLogPixelsX);
+    in.displayDpiY = displayCaps(kCapLogPixelsY);
+    return in;
+}
+
+// Whether the geometry can be computed: every resolution is divided by, and so is the image's
+// width. A device that answers 0 (a DC that was not made answers 0 to everything) cannot print.
+inline bool PrintInputsUsable(const PrintInputs& in) {
+    return in.printerDpiX > 0 && in.printerDpiY > 0 && in.displayDpiX > 0 && in.displayDpiY > 0 &&
+           in.imageWidth > 0 && in.imageHeight > 0;
+}
+
 struct PrintRect {
     int x;
     int y;
@@ -36,6 +67,7 @@ struct PrintRect {
 // whole number of printer dots that the integer resolution ratio gives (600 / 96 is 6), unless
 // that is wider than the page; with fit, or when it is too wide, the image takes the page's
 // width and its height keeps the physical aspect ratio. A height beyond the page is cut to it.
+// The inputs must be usable (PrintInputsUsable).
 inline PrintRect ComputePrintRect(const PrintInputs& in, bool fit) {
     PrintRect rc{0, 0, 0, 0};
     rc.height = (in.printerDpiY / in.displayDpiY) * in.imageHeight;
@@ -44,6 +76,8 @@ inline PrintRect ComputePrintRect(const PrintInputs& in, bool fit) {
         // In extended precision: the product of four sizes soon passes what 32 bits hold.
         long double height = static_cast<long double>(in.imageHeight) * in.printerDpiY * in.pageWidth /
                              (static_cast<long double>(in.imageWidth) * in.printerDpiX);
+        // Cut to the page before it becomes an int: the quotient can pass what an int holds.
+        if (height > in.pageHeight) height = in.pageHeight;
         rc.height = static_cast<int>(height);
         rc.width = in.pageWidth;
     }

@@ -33,14 +33,19 @@ void InvertBand(HDC hdc, const RECT& rc) {
     for (const BandStrip& s : strips) PatBlt(hdc, s.x, s.y, s.width, s.height, DSTINVERT);
 }
 
+// A label's bitmap: one plane, one bit.
+CBitmapOwner LabelBitmap(SIZE size) { return CBitmapOwner(CreateBitmap(size.cx, size.cy, 1, 1, nullptr)); }
+
 // Inverts the screen under the text's pixels: drawing the same label twice erases it.
-void InvertLabel(HDC hdcScreen, HDC hdcMemory, const char* text, int length, POINT at, SIZE size) {
-    CBitmapOwner bitmap(CreateBitmap(size.cx, size.cy, 1, 1, nullptr));
+void InvertLabel(HDC hdcScreen, HDC hdcMemory, const CBitmapOwner& bitmap, const char* text, int length, POINT at,
+                 SIZE size) {
     if (!bitmap) return;
     CSelectGuard selected(hdcMemory, bitmap);
     ExtTextOutA(hdcMemory, 0, 0, 0, nullptr, text, length, nullptr);
     if (length > 0) BitBlt(hdcScreen, at.x, at.y, size.cx, size.cy, hdcMemory, 0, 0, SRCINVERT);
 }
+
+CreateLabelBitmapFn s_createLabelBitmap = LabelBitmap;
 }  // namespace
 
 void DrawSelectionBand(const RECT& band) {
@@ -57,18 +62,23 @@ void DrawSelectionBand(const RECT& band) {
         int length = static_cast<int>(text.size());
         GetTextExtentPoint32A(hdc, text.c_str(), length, &g_sizeLabel);
 
+        // The label moves only once the new one is drawn: when it cannot be, the old one stays on
+        // the screen and remains the one that the next step erases.
         CDcOwner memory = CDcOwner::CompatibleWith(hdc);
-        if (memory) {
+        CBitmapOwner label = s_createLabelBitmap(g_sizeLabel);
+        if (memory && label) {
             SetTextColor(memory, RGB(255, 255, 255));
             SetBkColor(memory, RGB(0, 0, 0));
-            InvertLabel(hdc, memory, text.c_str(), length, g_ptLabel, g_sizeLabel);
-            InvertLabel(hdc, memory, g_szLastLabel, g_nLastLabelLen, g_ptLastLabel, g_sizeLastLabel);
-        }
+            InvertLabel(hdc, memory, label, text.c_str(), length, g_ptLabel, g_sizeLabel);
+            label.Reset();
+            InvertLabel(hdc, memory, s_createLabelBitmap(g_sizeLastLabel), g_szLastLabel, g_nLastLabelLen, g_ptLastLabel,
+                        g_sizeLastLabel);
 
-        g_ptLastLabel = g_ptLabel;
-        g_sizeLastLabel = g_sizeLabel;
-        lstrcpynA(g_szLastLabel, text.c_str(), sizeof g_szLastLabel);
-        g_nLastLabelLen = static_cast<int>(std::strlen(g_szLastLabel));
+            g_ptLastLabel = g_ptLabel;
+            g_sizeLastLabel = g_sizeLabel;
+            lstrcpynA(g_szLastLabel, text.c_str(), sizeof g_szLastLabel);
+            g_nLastLabelLen = static_cast<int>(std::strlen(g_szLastLabel));
+        }
     }
     g_rcLastBand = band;
     NormalizeRect(&g_rcLastBand);
@@ -82,4 +92,10 @@ void SelectionStep() {
         if (!IsRectEmpty(&g_rcCapture)) DrawSelectionBand(g_rcCapture);
     }
     g_bFirstBandStep = false;
+}
+
+CreateLabelBitmapFn SetLabelBitmapFactory(CreateLabelBitmapFn create) {
+    const CreateLabelBitmapFn previous = s_createLabelBitmap;
+    s_createLabelBitmap = create ? create : LabelBitmap;
+    return previous;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "framework/GdiOwners.h"
 
 // One step of the area selection (timer 6): draws the band and label from the anchor to the
 // cursor and erases those of the previous step.
@@ -18,3 +19,8 @@ RECT* NormalizeRect(RECT* rc);
 
 // Both corners through ScreenToClient of the window.
 RECT* RectScreenToClient(HWND hwnd, RECT* rc);
+
+// Makes the one-bit bitmap of a label of the given size. Tests replace it to see a label that
+// cannot be made; null restores the real one. Answers the one it replaced.
+using CreateLabelBitmapFn = CBitmapOwner (*)(SIZE size);
+CreateLabelBitmapFn SetLabelBitmapFactory(CreateLabelBitmapFn create);

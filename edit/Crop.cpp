@@ -21,6 +21,7 @@ void UpdateCropBand(EditSlot& slot, HWND hwnd) {
         SetRectEmpty(&g_rcLastBand);
         g_ptLastLabel = POINT{};
         g_sizeLastLabel = SIZE{};
+        g_sizeLabel = SIZE{};  // the first label is centred as one of size 0, not as an earlier selection's
     }
     POINT cursor;
     if (GetCursorPos(&cursor)) {

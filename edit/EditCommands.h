@@ -1,5 +1,6 @@
 // The edit window's painting and menu commands, each in the file of its subject. Every command
-// works on slot g_iCurEdit; Crop first makes the window's own slot current.
+// works on the slot of its window, which the window procedure makes current (g_iCurEdit) before
+// it runs; Crop makes it current itself.
 #pragma once
 
 #include "base/wintypes.h"
@@ -26,9 +27,9 @@ void OnEditMirror(HWND hwnd);
 void OnEditRotate(HWND hwnd);
 
 // EditFile.cpp
-void OnEditOpen();
+void OnEditOpen(HWND hwnd);
 void OnEditSave();
-void OnEditPrint();
+void OnEditPrint(HWND hwnd);
 
 // EditClipboard.cpp: CTRL+C, the window's picture to the clipboard at its slot's depth.
 bool OnEditCopy(HWND hwnd);

@@ -4,6 +4,7 @@
 #include "edit/EditCommands.h"
 
 #include "base/ClickSound.h"
+#include "base/Messages.h"
 #include "base/WindowNames.h"
 #include "capture/CaptureState.h"
 #include "edit/EditWindow.h"
@@ -14,27 +15,40 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 
-void OnEditOpen() {
+void OnEditOpen(HWND hwnd) {
     PlayClickSound();
     std::string path;
     const EditHost& host = GetEditHost();
     if (!host.runOpenDialog || !host.runOpenDialog(&path)) return;
     CDibBlock block = OpenImageFile(path);
     if (!block) return;  // the user has been told why; the slot is unchanged
+    if (!g_pEditSlots || !IsWindow(hwnd)) return;
+    // The file dialog has no owner: another edit window may have been activated meanwhile.
+    g_iCurEdit = EditSlotIndex(hwnd);
     EditSlot* slot = CurrentEditSlot();
-    if (!slot) return;
     const auto* info = static_cast<const BITMAPINFO*>(DibLock(block.Get()));
     const int w = info->bmiHeader.biWidth, h = info->bmiHeader.biHeight;
+    // Both bitmaps are made before anything changes: a picture too large for the display's
+    // memory leaves the slot, its picture and its window as they were.
+    CBitmapOwner view = CompatibleBitmap(g_hdcScreen, w, h);
+    CBitmapOwner full = CompatibleBitmap(g_hdcScreen, w, h);
+    if (!view || !full) {
+        DibUnlock(block.Get());
+        ShowMessage(MessageOwner::App, kNoImageText, "", MB_OK);
+        return;
+    }
+    slot->m_hdcView.Put(std::move(view));
+    slot->m_hdcFull.Put(std::move(full));
     for (CBitmapSlot* image : {&slot->m_hdcView, &slot->m_hdcFull}) {
-        image->Put(CompatibleBitmap(g_hdcScreen, w, h));
         SetStretchBltMode(*image, COLORONCOLOR);
         StretchDIBits(*image, 0, 0, w, h, 0, 0, w, h, DibBits(&info->bmiHeader), info, DIB_RGB_COLORS, SRCCOPY);
     }
     DibUnlock(block.Get());
     slot->m_cx = w;
     slot->m_cy = h;
-    SetWindowPos(g_hwndEdit[g_iCurEdit], nullptr, 0, 0, w + g_cxEditFrame, h + g_cyEditFrame, SWP_NOMOVE);
+    SetWindowPos(hwnd, nullptr, 0, 0, w + g_cxEditFrame, h + g_cyEditFrame, SWP_NOMOVE);
 }
 
 void OnEditSave() {
@@ -50,7 +64,8 @@ void OnEditSave() {
     PostMessageA(host.hwndMain, uMsgSave, 0, 0);
 }
 
-void OnEditPrint() {
+void OnEditPrint(HWND hwnd) {
+    // The window goes with the request: the print's dialogs are its own.
     static const UINT uMsgPrint = RegisterWindowMessageA(kMsgNamePrint);
-    if (GetEditHost().hwndMain) PostMessageA(GetEditHost().hwndMain, uMsgPrint, 0, 0);
+    if (GetEditHost().hwndMain) PostMessageA(GetEditHost().hwndMain, uMsgPrint, reinterpret_cast<WPARAM>(hwnd), 0);
 }

@@ -144,10 +144,15 @@ void EraseAroundImage(HWND hwnd, HDC hdc) {
 }
 
 void OnCommand(HWND hwnd, WORD id) {
+    // A command acts on the slot of the window whose menu it came from. The activation notices
+    // do not always leave that slot current: after a window closes, every live window is told,
+    // and the last told wins, while the window the system activates may have been active
+    // already. Crop makes its slot current itself, after marking the previous one.
+    if (id != IDM_EDIT_CROP) g_iCurEdit = EditSlotIndex(hwnd);
     switch (id) {
-    case IDM_EDIT_OPEN: OnEditOpen(); break;
+    case IDM_EDIT_OPEN: OnEditOpen(hwnd); break;
     case IDM_EDIT_SAVE: OnEditSave(); break;
-    case IDM_EDIT_PRINT: OnEditPrint(); break;
+    case IDM_EDIT_PRINT: OnEditPrint(hwnd); break;
     case IDM_EDIT_QUIT:
         g_bResizedImage = false;
         DestroyWindow(hwnd);

@@ -26,8 +26,11 @@ long FieldValue(HWND dialog, int id) {
     return std::strtol(text, nullptr, 10);
 }
 
-INT_PTR CALLBACK ResizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    EditSlot* slot = CurrentEditSlot();
+// The dialog works on the slot it was opened for (its initialisation value, kept in the
+// dialog's user data): other edit windows stay usable while it is open and may become current.
+INT_PTR CALLBACK ResizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    auto* slot = reinterpret_cast<EditSlot*>(GetWindowLongPtrA(dialog, DWLP_USER));
     if (!slot) return FALSE;
     switch (message) {
     case WM_INITDIALOG:
@@ -57,13 +60,13 @@ INT_PTR CALLBACK ResizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             g_cyResized = static_cast<int>(cy);
             slot->m_cxNew = g_cxResized;
             slot->m_cyNew = g_cyResized;
-            PostMessageA(g_hwndEdit[g_iCurEdit], WM_PAINT, 0, 0);
+            PostMessageA(GetWindow(dialog, GW_OWNER), WM_PAINT, 0, 0);  // its edit window
             if (GetEditHost().hwndMain) PostMessageA(GetEditHost().hwndMain, WM_PAINT, 0, 0);
-            EndDialog(dialog, 0);
+            EndDialog(dialog, IDOK);
             return TRUE;
         }
         case IDCANCEL:
-            EndDialog(dialog, 0);
+            EndDialog(dialog, IDCANCEL);
             return TRUE;
         default:
             return FALSE;
@@ -98,12 +101,15 @@ void RegisterNumberFieldClass(HINSTANCE hInstance) {
 }
 
 void OnEditResize(HWND hwnd) {
-    DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE)),
-                    MAKEINTRESOURCEA(IDD_RESIZE), hwnd, ResizeDlgProc, 0);
-    EditSlot* slot = CurrentEditSlot();
-    if (!slot) return;
+    if (!g_pEditSlots) return;
+    EditSlot* slot = &g_pEditSlots[EditSlotIndex(hwnd)];
+    const INT_PTR answer = DialogBoxParamA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE)),
+                                           MAKEINTRESOURCEA(IDD_RESIZE), hwnd, ResizeDlgProc,
+                                           reinterpret_cast<LPARAM>(slot));
     slot->m_bRedraw = true;
-    if (!slot->m_bResized) return;
+    // Cancel changes nothing else: an earlier target applied again would size the window and
+    // the next save by it, not by the picture that a crop or an Open has made since.
+    if (answer != IDOK || !slot->m_bResized) return;
     g_cxResized = slot->m_cxNew;
     g_cyResized = slot->m_cyNew;
     if (GetEditHost().hwndMain) PostMessageA(GetEditHost().hwndMain, WM_PAINT, 0, 0);

@@ -347,6 +347,119 @@ TEST_F(PrintE2e, PrintFromAnEditWindowPrintsTheMainWindowsImage) {
     ExpectPatternAt(page, OnPage(Destination(printer_, kPrintBestFit)));  // not mirrored
 }
 
+// Printing from an edit window: both dialogs belong to that window, so the main window and the
+// other edit windows stay usable; a print asked for from any of them while this one runs is
+// refused with a beep and opens nothing.
+TEST_F(PrintE2e, PrintFromAnEditWindowOwnsBothDialogsAndRefusesASecondPrintFromAnyWindow) {
+    const std::string bellLog = DosPathOf(Env("TESSARY_BELL_LOG"));
+    ASSERT_FALSE(Env("TESSARY_BELL_LOG").empty()) << "the test command records no bells of the display";
+    auto bells = [&] { return CountOf(ReadWholeFile(bellLog), "bell"); };
+    // A bell is let out when the program next draws (see the cancelled print above).
+    auto waitBell = [&](size_t after) {
+        return WaitFor([&] {
+            InvalidateRect(app_.Hwnd(), nullptr, FALSE);
+            return bells() > after;
+        }, 10000);
+    };
+    auto menuPrint = [&](HWND edit) {
+        ASSERT_TRUE(app_.Foreground(edit));
+        SendKey(VK_MENU, false);
+        Tap('F');
+        SendKey(VK_MENU, true);
+        ASSERT_TRUE(ChooseFromMenu('P')) << "File > Print";
+    };
+    CapturePattern();
+    HWND edits[2] = {};
+    for (HWND& edit : edits) {
+        ASSERT_TRUE(app_.Foreground());
+        const auto isNew = [&](HWND h) { return h != edits[0]; };
+        ClickCentre(GetDlgItem(app_.Hwnd(), kEditButton));
+        ASSERT_TRUE(WaitFor([&] { return (edit = app_.FindOwnWhere("Edit", "Tessary", isNew)) != nullptr; }))
+            << "Edit opens an edit window";
+    }
+    // The second window moved aside, as a user would, so that it covers neither the first one
+    // nor the dialogs that open over it.
+    SetWindowPos(edits[1], nullptr, 10, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitFor([&] {
+        RECT rc;
+        GetWindowRect(edits[1], &rc);
+        return rc.left == 10 && rc.top == 500;
+    }));
+
+    ASSERT_NO_FATAL_FAILURE(menuPrint(edits[0]));
+    HWND aspect = WaitAspectDialog();
+    ASSERT_TRUE(aspect) << "the edit window's Print shows the Print Aspect dialog";
+    EXPECT_EQ(edits[0], GetWindow(aspect, GW_OWNER)) << "owned by the edit window";
+    EXPECT_TRUE(IsWindowEnabled(app_.Hwnd())) << "the main window stays usable";
+    auto anotherAspect = [&] {
+        return app_.FindOwnWhere(kDialogClassName, "Print Aspect", [&](HWND h) { return h != aspect; });
+    };
+
+    {
+        SCOPED_TRACE("the main window's Print button");
+        const size_t before = bells();
+        ASSERT_TRUE(app_.Foreground());
+        ClickCentre(GetDlgItem(app_.Hwnd(), kPrintButton));
+        EXPECT_TRUE(waitBell(before)) << "a beep";
+        EXPECT_FALSE(anotherAspect()) << "no second Print Aspect dialog";
+    }
+    {
+        SCOPED_TRACE("another edit window's File > Print");
+        const size_t before = bells();
+        ASSERT_NO_FATAL_FAILURE(menuPrint(edits[1]));
+        EXPECT_TRUE(waitBell(before)) << "a beep";
+        EXPECT_FALSE(anotherAspect()) << "no second Print Aspect dialog";
+    }
+    EXPECT_TRUE(IsWindow(aspect)) << "the first print goes on";
+    // The main window, in front since its click, covers the dialog; under Wine's desktop the
+    // activation alone does not raise it.
+    SetWindowPos(aspect, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    CloseAspectDialog(aspect, Close::ClickOriginal);
+    HWND print = app_.WaitOwn(kDialogClassName, "Print");
+    ASSERT_TRUE(print) << "the Print dialog shows";
+    EXPECT_EQ(edits[0], GetWindow(print, GW_OWNER)) << "owned by the same window as the Print Aspect dialog";
+    const size_t before = bells();
+    ASSERT_TRUE(app_.Foreground(print));
+    ClickCentre(GetDlgItem(print, IDCANCEL));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(print); })) << "the Print dialog closes";
+    EXPECT_TRUE(waitBell(before)) << "the cancelled print beeps";
+
+    // The print is over: the main window prints again.
+    ASSERT_TRUE(app_.Foreground());
+    ClickCentre(GetDlgItem(app_.Hwnd(), kPrintButton));
+    aspect = WaitAspectDialog();
+    ASSERT_TRUE(aspect) << "Print works again once the print has ended";
+    EXPECT_EQ(app_.Hwnd(), GetWindow(aspect, GW_OWNER)) << "owned by the main window";
+    CloseAspectDialog(aspect, Close::Escape);
+    AnswerPrintDialog(IDCANCEL);
+}
+
+// The main window stays usable while an edit window's print asks for its geometry, so the user
+// can quit there: the program ends, and no Print dialog comes up for it on the way.
+TEST_F(PrintE2e, QuittingWhileAnEditWindowsPrintAsksForTheAspectEndsWithoutAPrintDialog) {
+    CapturePattern();
+    ASSERT_TRUE(app_.Foreground());
+    ClickCentre(GetDlgItem(app_.Hwnd(), kEditButton));
+    HWND edit = app_.WaitOwn("Edit", "Tessary");
+    ASSERT_TRUE(edit) << "Edit opens an edit window";
+    ASSERT_TRUE(app_.Foreground(edit));
+    SendKey(VK_MENU, false);
+    Tap('F');
+    SendKey(VK_MENU, true);
+    ASSERT_TRUE(ChooseFromMenu('P')) << "File > Print";
+    ASSERT_TRUE(WaitAspectDialog()) << "the Print Aspect dialog shows";
+
+    ASSERT_TRUE(app_.Foreground());
+    ClickCentre(GetDlgItem(app_.Hwnd(), IDCANCEL));  // Quit
+    EXPECT_EQ("Save Capture Before Exiting?", AnswerBox(app_, "Save?", IDCANCEL));
+    bool printDialog = false;
+    EXPECT_TRUE(WaitFor([&] {
+        printDialog = printDialog || app_.FindOwn(kDialogClassName, "Print") != nullptr;
+        return WaitForSingleObject(app_.Process(), 0) == WAIT_OBJECT_0;
+    }, 15000)) << "the program ends";
+    EXPECT_FALSE(printDialog) << "no Print dialog on the way out";
+}
+
 // Needs no printer: the program refuses before it asks for one.
 TEST(PrintNoImageE2e, PrintWithoutAnImageSaysSoInAnErrorBox) {
     TessaryProcess app;

@@ -35,6 +35,10 @@ TEST(PrintRect, OriginalSizeAndBestFit) {
         {"best fit of a small image grows it", Printer600(10, 5), true, {0, 0, 4800, 2400}},
         {"a product of sizes beyond 32 bits", PrintInputs{5000, 4000, 9920, 14030, 1200, 1200, 96, 96}, true,
          {0, 0, 9920, 7936}},
+        {"a best-fit height beyond what an int holds is the page's", PrintInputs{1, 30000, 20000, 6600, 1, 2400, 96, 96},
+         true, {0, 0, 20000, 6600}},
+        {"a display whose resolutions differ: each direction its own ratio",
+         PrintInputs{100, 100, 4800, 6600, 600, 600, 96, 200}, false, {0, 0, 600, 300}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,6 +71,78 @@ TEST(PrintRect, WhatEachModeDraws) {
         EXPECT_EQ(c.want.y, rc.y);
         EXPECT_EQ(c.want.width, rc.width);
         EXPECT_EQ(c.want.height, rc.height);
+    }
+}
+
+// Two devices' answers to GetDeviceCaps, by capability number; anything else answers -1.
+struct Caps {
+    int horzRes, vertRes, dpiX, dpiY;
+    int operator()(int cap) const {
+        switch (cap) {
+        case kCapHorzRes: return horzRes;
+        case kCapVertRes: return vertRes;
+        case kCapLogPixelsX: return dpiX;
+        case kCapLogPixelsY: return dpiY;
+        default: return -1;
+        }
+    }
+};
+
+// From the devices' answers to the page: each answer goes where it belongs, which a printer or
+// a display with equal resolutions in both directions cannot show.
+TEST(PrintRect, FromTheDevicesAnswers) {
+    struct Case {
+        const char* what;
+        Caps printer, display;
+        int w, h, aspect;
+        PrintRect want;
+    } cases[] = {
+        {"a printer of 600 across and 300 down, original size", {4800, 3300, 600, 300}, {0, 0, 96, 96}, 100, 100,
+         kPrintOriginalSize, {0, 0, 600, 300}},
+        {"the same printer turned: 300 across and 600 down", {2400, 6600, 300, 600}, {0, 0, 96, 96}, 100, 100,
+         kPrintOriginalSize, {0, 0, 300, 600}},
+        {"a display of 96 across and 48 down", {4800, 6600, 600, 600}, {0, 0, 96, 48}, 100, 100, kPrintOriginalSize,
+         {0, 0, 600, 1200}},
+        {"best fit on 600 across and 300 down keeps the physical proportions", {4800, 3300, 600, 300}, {0, 0, 96, 96},
+         200, 100, kPrintBestFit, {0, 0, 4800, 1200}},
+        {"stretch to page: the printable width and height", {4800, 3300, 600, 300}, {0, 0, 96, 96}, 100, 100,
+         kPrintStretchToPage, {0, 0, 4800, 3300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PrintInputs in = GatherPrintInputs(c.w, c.h, c.printer, c.display);
+        ASSERT_TRUE(PrintInputsUsable(in));
+        PrintRect rc = PrintDestination(in, c.aspect != kPrintOriginalSize, c.aspect);
+        EXPECT_EQ(c.want.x, rc.x);
+        EXPECT_EQ(c.want.y, rc.y);
+        EXPECT_EQ(c.want.width, rc.width);
+        EXPECT_EQ(c.want.height, rc.height);
+    }
+}
+
+// Every resolution is divided by, and so is the image's width: a 0 from either device (a DC
+// that was not made answers 0 to everything) or an empty image cannot be printed.
+TEST(PrintRect, InputsThatCannotBeComputed) {
+    struct Case {
+        const char* what;
+        PrintInputs in;
+        bool usable;
+    } cases[] = {
+        {"the PDF printer", Printer300(160, 120), true},
+        {"a printer below the display's resolution still prints (an empty rectangle)",
+         PrintInputs{100, 100, 576, 792, 72, 72, 96, 96}, true},
+        {"no display DC", PrintInputs{160, 120, 2479, 3508, 300, 300, 0, 0}, false},
+        {"a display answering 0 across", PrintInputs{160, 120, 2479, 3508, 300, 300, 0, 96}, false},
+        {"a display answering 0 down", PrintInputs{160, 120, 2479, 3508, 300, 300, 96, 0}, false},
+        {"a printer answering LOGPIXELSX 0", PrintInputs{160, 120, 2479, 3508, 0, 300, 96, 96}, false},
+        {"a printer answering LOGPIXELSY 0", PrintInputs{160, 120, 2479, 3508, 300, 0, 96, 96}, false},
+        {"a negative answer", PrintInputs{160, 120, 2479, 3508, -300, 300, 96, 96}, false},
+        {"an image of no width", PrintInputs{0, 120, 2479, 3508, 300, 300, 96, 96}, false},
+        {"an image of no height", PrintInputs{160, 0, 2479, 3508, 300, 300, 96, 96}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.usable, PrintInputsUsable(c.in));
     }
 }
 

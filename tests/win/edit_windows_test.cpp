@@ -9,9 +9,11 @@
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "capture/CaptureState.h"
+#include "capture/Overlay.h"
 #include "edit/EditState.h"
 #include "edit/EditWindow.h"
 #include "framework/WinApp.h"
+#include "image/BmpOpen.h"
 #include "image/Globals.h"
 #include "image/ScreenConvert.h"
 #include "image/SaveFile.h"
@@ -23,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,10 +60,19 @@ void PutCursor(POINT p) {
     }
 }
 
+// The overlay's last label and band as each crop step begins (the state the step before left).
+struct CropStepState {
+    POINT lastLabel;
+    SIZE lastLabelSize;
+    RECT lastBand;
+};
+std::vector<CropStepState> s_cropSteps;
+
 HWND s_cropWindow = nullptr;
 POINT s_secondClick = {};
 bool s_secondGiven = false;
 void GiveSecondClick() {
+    s_cropSteps.push_back(CropStepState{g_ptLastLabel, g_sizeLastLabel, g_rcLastBand});
     if (s_secondGiven || !s_cropWindow) return;
     s_secondGiven = true;
     PutCursor(s_secondClick);
@@ -68,6 +82,7 @@ void GiveSecondClick() {
 // Answers the Resize dialog from a timer of this thread, which its modal loop serves.
 const char* s_resizeWidth = "";
 const char* s_resizeHeight = "";
+WORD s_resizeButton = IDOK;
 void CALLBACK AnswerResize(HWND, UINT, UINT_PTR id, DWORD) {
     HWND dialog = nullptr;
     while ((dialog = FindWindowExA(nullptr, dialog, kDialogClassName, "ReSize")) != nullptr)
@@ -76,7 +91,7 @@ void CALLBACK AnswerResize(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     SetDlgItemTextA(dialog, 1062, s_resizeWidth);
     SetDlgItemTextA(dialog, 1063, s_resizeHeight);
-    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    SendMessageA(dialog, WM_COMMAND, s_resizeButton, 0);
 }
 
 void Command(HWND hwnd, WORD id) {
@@ -150,9 +165,10 @@ protected:
         Command(hwnd, IDM_EDIT_CROP);
     }
 
-    void Resize(HWND hwnd, const char* width, const char* height) {
+    void Resize(HWND hwnd, const char* width, const char* height, WORD button = IDOK) {
         s_resizeWidth = width;
         s_resizeHeight = height;
+        s_resizeButton = button;
         SetTimer(nullptr, 0, 10, AnswerResize);
         Command(hwnd, IDM_EDIT_RESIZE);
     }
@@ -225,6 +241,261 @@ TEST_F(EditWindowLeaks, AHundredEditedWindowsEndWhereTheyBegan) {
         const SIZE_T after = PrivateBytes();
         EXPECT_LT(after, memory + 2 * 1024 * 1024) << "private bytes " << memory << " -> " << after;
     }
+}
+
+// ---- Faults of the edit commands ----
+
+// A BMP of w x h at 8 bits, RLE compressed and ending at once (every pixel colour 0): a few
+// bytes on disk for any size.
+std::vector<unsigned char> Rle8Bmp(int w, int h) {
+    std::vector<unsigned char> out;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const unsigned table = 2 * 4, data = 2;
+    out.push_back('B');
+    out.push_back('M');
+    put(54 + table + data, 4), put(0, 4), put(54 + table, 4);
+    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(8, 2), put(BI_RLE8, 4), put(data, 4);
+    put(0, 4), put(0, 4), put(2, 4), put(0, 4);
+    put(0x00FF0000, 4), put(0x000000FF, 4);  // red, blue
+    put(0x00, 1), put(0x01, 1);                // end of bitmap
+    return out;
+}
+
+// A 1-bit BMP of w x h whose pixels the file leaves out (the reader fills them with colour 0).
+std::vector<unsigned char> EmptyMonoBmp(int w, int h) {
+    std::vector<unsigned char> out = Rle8Bmp(w, h);
+    out.resize(54 + 8);
+    out[2] = 54 + 8;          // the file's size
+    out[10] = 54 + 8;         // the pixels' offset: right after the table
+    out[28] = 1;              // 1 bit per pixel
+    out[30] = BI_RGB;         // uncompressed
+    out[34] = out[35] = 0;    // no stated size
+    return out;
+}
+
+std::string s_openPath;
+bool AnswerOpen(std::string* path) {
+    *path = s_openPath;
+    return true;
+}
+
+class EditCommandFaults : public EditWindowLeaks {
+protected:
+    void SetUp() override {
+        EditWindowLeaks::SetUp();
+        EditHost host = GetEditHost();
+        host.runOpenDialog = AnswerOpen;
+        SetEditHost(host);
+        char temp[MAX_PATH] = "";
+        GetTempPathA(MAX_PATH, temp);
+        m_folder = std::string(temp) + "tessary_edit_faults_" + std::to_string(GetCurrentProcessId()) + "_";
+    }
+
+    void TearDown() override {
+        for (HWND hwnd : g_hwndEdit)
+            if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
+        PumpMessages();
+        for (const std::string& file : m_files) DeleteFileA(file.c_str());
+        EditWindowLeaks::TearDown();
+    }
+
+    std::string WriteFile(const std::string& name, const std::vector<unsigned char>& bytes) {
+        m_files.push_back(m_folder + name);
+        tessary_e2e::WriteBytes(m_files.back(), bytes);
+        return m_files.back();
+    }
+
+    std::string m_folder;
+    std::vector<std::string> m_files;
+};
+
+TEST_F(EditCommandFaults, OpenOfAPictureTooLargeForTheDisplayLeavesSlotPictureAndWindowAsTheyWere) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    EditSlot& slot = m_slots[0];
+    {
+        SCOPED_TRACE("a file the display can hold is taken: the command reaches its bitmaps");
+        s_openPath = WriteFile("small.bmp", Rle8Bmp(40, 30));
+        Command(hwnd, IDM_EDIT_OPEN);
+        EXPECT_TRUE(s_boxes.empty());
+        EXPECT_EQ(40, slot.m_cx);
+        EXPECT_EQ(30, slot.m_cy);
+    }
+    const HBITMAP view = slot.m_hdcView.Bitmap(), full = slot.m_hdcFull.Bitmap();
+    const COLORREF pixel = GetPixel(slot.m_hdcView, 5, 5);
+    RECT before;
+    GetWindowRect(hwnd, &before);
+
+    // 45000 x 45000 at 1 bit is a block the reader accepts, and a bitmap that no 32-bit process
+    // can make at the display's depth (2 GB even at 8 bits).
+    s_openPath = WriteFile("huge.bmp", EmptyMonoBmp(45000, 45000));
+    Command(hwnd, IDM_EDIT_OPEN);
+    ASSERT_EQ(1u, s_boxes.size()) << "the user is told";
+    EXPECT_EQ(kNoImageText, s_boxes[0]);
+    EXPECT_EQ(view, slot.m_hdcView.Bitmap()) << "the view image is the one it was";
+    EXPECT_EQ(full, slot.m_hdcFull.Bitmap()) << "and so is the full image";
+    EXPECT_EQ(pixel, GetPixel(slot.m_hdcView, 5, 5));
+    EXPECT_EQ(40, slot.m_cx) << "the slot keeps its size";
+    EXPECT_EQ(30, slot.m_cy);
+    RECT after;
+    GetWindowRect(hwnd, &after);
+    EXPECT_TRUE(EqualRect(&before, &after)) << "the window keeps its size";
+}
+
+TEST_F(EditCommandFaults, ResizeCancelledAfterAConfirmedResizeChangesNothing) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    EditSlot& slot = m_slots[0];
+    Resize(hwnd, "80", "60");
+    ASSERT_EQ(80, slot.m_cx);
+    ASSERT_EQ(60, slot.m_cy);
+    Crop(hwnd, POINT{10, 5}, POINT{40, 25});
+    ASSERT_TRUE(s_secondGiven);
+    ASSERT_EQ(30, slot.m_cx);
+    ASSERT_EQ(20, slot.m_cy);
+    ASSERT_TRUE(slot.m_bCropped);
+    RECT before;
+    GetWindowRect(hwnd, &before);
+    const int cxResized = g_cxResized, cyResized = g_cyResized;
+
+    Resize(hwnd, "200", "100", IDCANCEL);
+    EXPECT_EQ(30, slot.m_cx) << "the cut keeps its size";
+    EXPECT_EQ(20, slot.m_cy);
+    EXPECT_TRUE(slot.m_bCropped) << "a save still takes the cut's extent";
+    EXPECT_FALSE(slot.m_bStretchPending);
+    EXPECT_EQ(cxResized, g_cxResized);
+    EXPECT_EQ(cyResized, g_cyResized);
+    RECT after;
+    GetWindowRect(hwnd, &after);
+    EXPECT_TRUE(EqualRect(&before, &after)) << "the window is not grown to the earlier target";
+}
+
+// After a window closes every live window hears an activation notice, and the last one told
+// (the highest index) becomes current, while the window that stays active is another one.
+// Its commands must still act on its own picture.
+TEST_F(EditCommandFaults, CommandsActOnTheSlotOfTheirWindowAfterAnotherWindowCloses) {
+    // The first pixels of the top rows before the command: of its window's picture, at both
+    // ends, and of the other's.
+    struct Corners {
+        COLORREF ownLeft, ownRight, otherLeft;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> run;
+        std::function<void(const EditSlot& own, const EditSlot& other, const Corners& before)> check;
+    } cases[] = {
+        {"Mirror", [&](HWND hwnd) { Command(hwnd, IDM_EDIT_MIRROR); },
+         [](const EditSlot& own, const EditSlot& other, const Corners& before) {
+             ASSERT_NE(before.ownLeft, before.ownRight);
+             EXPECT_EQ(before.ownRight, GetPixel(own.m_hdcView, 0, 0)) << "its picture is mirrored";
+             EXPECT_EQ(before.ownLeft, GetPixel(own.m_hdcView, kW - 1, 0));
+             EXPECT_EQ(before.otherLeft, GetPixel(other.m_hdcView, 0, 0)) << "the other is not";
+         }},
+        {"Rotate", [&](HWND hwnd) { Command(hwnd, IDM_EDIT_ROTATE); },
+         [](const EditSlot& own, const EditSlot& other, const Corners&) {
+             EXPECT_EQ(kH, own.m_cx);
+             EXPECT_EQ(kH, other.m_cx) << "the other turned once, before";
+         }},
+        {"4 Bit", [&](HWND hwnd) { Command(hwnd, IDM_EDIT_DEPTH_4); },
+         [](const EditSlot& own, const EditSlot& other, const Corners&) {
+             EXPECT_EQ(4, own.m_iDepth);
+             EXPECT_EQ(24, other.m_iDepth);
+         }},
+        {"Resize", [&](HWND hwnd) { Resize(hwnd, "50", "30"); },
+         [](const EditSlot& own, const EditSlot& other, const Corners&) {
+             EXPECT_EQ(50, own.m_cx);
+             EXPECT_EQ(kH, other.m_cx);
+             EXPECT_FALSE(other.m_bResized);
+         }},
+        {"Save", [&](HWND hwnd) { Command(hwnd, IDM_EDIT_SAVE); },
+         [](const EditSlot& own, const EditSlot& other, const Corners&) {
+             ASSERT_NE(own.m_cx, other.m_cx) << "the two pictures differ in size";
+             EXPECT_EQ(own.m_cx, g_cxDraw) << "the size handed to the main window is its picture's";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_iColorDepth = 24;
+        HWND first = Open(), second = Open(), third = Open();
+        ASSERT_TRUE(first && second && third);
+        SetForegroundWindow(second);
+        PumpMessages();
+        Command(second, IDM_EDIT_ROTATE);  // the other picture: kH x kW
+        SetForegroundWindow(first);
+        PumpMessages();
+        ASSERT_EQ(0, g_iCurEdit) << "the first window's activation makes its slot current";
+        DestroyWindow(third);
+        PumpMessages();
+        ASSERT_EQ(1, g_iCurEdit) << "the notices of the closing leave the second slot current";
+        const Corners before = {GetPixel(m_slots[0].m_hdcView, 0, 0), GetPixel(m_slots[0].m_hdcView, kW - 1, 0),
+                                GetPixel(m_slots[1].m_hdcView, 0, 0)};
+        c.run(first);
+        PumpMessages();
+        c.check(m_slots[0], m_slots[1], before);
+        DestroyWindow(second);
+        DestroyWindow(first);
+        PumpMessages();
+        ASSERT_EQ(0, g_nEditWindows);
+    }
+}
+
+TEST_F(EditCommandFaults, FirstCropLabelIsCentredAsOneOfSizeZero) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    g_sizeLabel = SIZE{400, 200};  // what an earlier selection's last label leaves
+    s_cropSteps.clear();
+    Crop(hwnd, POINT{10, 5}, POINT{90, 65});
+    ASSERT_TRUE(s_secondGiven);
+    // The state after the second step, the first with a label: as the third step begins, or
+    // at the end when the second click was the second step.
+    CropStepState labelled = {g_ptLastLabel, g_sizeLastLabel, g_rcLastBand};
+    if (s_cropSteps.size() > 2) labelled = s_cropSteps[2];
+    const RECT& band = labelled.lastBand;
+    ASSERT_FALSE(IsRectEmpty(&band));
+    EXPECT_EQ((band.left + band.right) / 2, labelled.lastLabel.x) << "its top-left corner at the band's centre";
+    EXPECT_EQ((band.top + band.bottom) / 2, labelled.lastLabel.y);
+    EXPECT_GT(labelled.lastLabelSize.cx, 0) << "and it was drawn";
+}
+
+CBitmapOwner NoLabelBitmap(SIZE) { return CBitmapOwner(); }
+
+// A label whose bitmap cannot be made is not drawn: the one on the screen stays, and stays the
+// one that the next step erases.
+TEST_F(EditCommandFaults, ALabelThatCannotBeMadeLeavesTheLastLabelDrawnAndRemembered) {
+    auto area = [](POINT at, SIZE size) {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x) pixels.push_back(GetPixel(g_hdcScreen, at.x + x, at.y + y));
+        return pixels;
+    };
+    g_bFirstBandStep = true;
+    g_szLastLabel[0] = '\0';
+    g_nLastLabelLen = 0;
+    g_ptLastLabel = POINT{};
+    g_sizeLastLabel = SIZE{};
+    DrawSelectionBand(RECT{300, 300, 420, 345});
+    g_bFirstBandStep = false;
+    DrawSelectionBand(RECT{300, 300, 430, 350});
+    ASSERT_STREQ("130 X 50", g_szLastLabel);
+    const POINT drawnAt = g_ptLastLabel;
+    const SIZE drawnSize = g_sizeLastLabel;
+    const std::vector<COLORREF> shown = area(drawnAt, drawnSize);
+
+    const CreateLabelBitmapFn previous = SetLabelBitmapFactory(NoLabelBitmap);
+    DrawSelectionBand(RECT{300, 300, 440, 355});
+    SetLabelBitmapFactory(previous);
+    EXPECT_STREQ("130 X 50", g_szLastLabel) << "the label on the screen is still the last one";
+    EXPECT_EQ(drawnAt.x, g_ptLastLabel.x);
+    EXPECT_EQ(drawnAt.y, g_ptLastLabel.y);
+    EXPECT_EQ(drawnSize.cx, g_sizeLastLabel.cx);
+    EXPECT_TRUE(area(drawnAt, drawnSize) == shown) << "and it was not erased";
+
+    DrawSelectionBand(RECT{300, 300, 450, 360});  // the bitmaps again: this step erases it
+    EXPECT_STREQ("150 X 60", g_szLastLabel);
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    PumpMessages();
 }
 
 // ---- The real main window ----
@@ -326,6 +597,79 @@ TEST(EditSaveOnTheMainWindow, SaveAtFourBitsChecksFourBitInTheMainMenuAndWritesF
     EXPECT_EQ(4, file[28] | file[29] << 8) << "a 4-bit file";
     EXPECT_EQ(0, g_nEditWindows) << "the edit window went with the main window";
     DeleteFileA((s_savePath + ".bmp").c_str());
+}
+
+// A hand-over whose memory cannot be made ends the program: the main window is destroyed, and
+// nothing of the save may follow (no Save dialog for a program that is ending).
+int s_saveDialogs = 0;
+SaveDialogAnswer CountSaveDialog() {
+    ++s_saveDialogs;
+    SaveDialogAnswer answer;
+    answer.result = IDCANCEL;
+    return answer;
+}
+
+int s_failStep = 0;
+void CALLBACK DriveFailedHandOver(HWND, UINT, UINT_PTR id, DWORD) {
+    switch (s_failStep) {
+    case 0:
+        if (!s_main) return;
+        PostMessageA(s_main, WM_COMMAND, IDC_CAPTURE_SCREEN, 0);
+        s_failStep = 1;
+        return;
+    case 1:
+        if (!g_bHaveImage || !IsWindowVisible(s_main)) return;
+        PostMessageA(s_main, WM_COMMAND, IDC_EDIT, 0);
+        s_failStep = 2;
+        return;
+    case 2: {
+        HWND edit = g_nEditWindows ? g_hwndEdit[g_iCurEdit] : nullptr;
+        if (!edit || !IsWindow(edit)) return;
+        // A stretched picture whose bitmap no 32-bit process can make: 30000 x 30000.
+        EditSlot& slot = g_pEditSlots[g_iCurEdit];
+        slot.m_bResized = true;
+        slot.m_bCropped = false;
+        slot.m_cxNew = slot.m_cyNew = 30000;
+        KillTimer(nullptr, id);
+        s_failStep = 3;
+        SendMessageA(edit, WM_COMMAND, IDM_EDIT_SAVE, 0);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+TEST(EditSaveOnTheMainWindow, AHandOverThatCannotMakeItsBitmapEndsTheProgramWithoutASaveDialog) {
+    HMODULE resources = LoadLibraryExA((ProgramFolder() + "\\Tessary.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, resources);
+    HINSTANCE previousInstance = AfxGetInstanceHandle();
+    AfxSetInstanceHandle(resources);
+    TrayNotifier previousTray = SetTrayNotifier(QuietTray);
+    SaveDialogRunner previousSave = SetSaveDialogRunner(CountSaveDialog);
+    MessageSink previousSink = SetMessageSink(RecordBox);
+    s_boxes.clear();
+    s_saveDialogs = 0;
+    s_failStep = 0;
+    s_main = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveFailedHandOver);
+    {
+        CMainDialog dialog;
+        dialog.DoModal();  // ends with the main window's destruction
+    }
+    KillTimer(nullptr, timer);
+    PumpMessages();
+    SetMessageSink(previousSink);
+    SetSaveDialogRunner(previousSave);
+    SetTrayNotifier(previousTray);
+    AfxSetInstanceHandle(previousInstance);
+    FreeLibrary(resources);
+    g_bSplash = false;
+
+    ASSERT_EQ(3, s_failStep) << "every step ran";
+    EXPECT_EQ(0, s_saveDialogs) << "no Save dialog after the main window has gone";
+    EXPECT_FALSE(IsWindow(s_main)) << "the program ends";
+    EXPECT_FALSE(g_bSaveFromEdit);
 }
 
 }  // namespace
