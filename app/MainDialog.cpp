@@ -16,6 +16,7 @@
 #include "framework/GdiOwners.h"
 #include "framework/WinApp.h"
 #include "hooklib/Keytrap.h"
+#include "image/CurrentImage.h"
 #include "image/ScreenConvert.h"
 
 namespace {
@@ -145,11 +146,7 @@ void CMainDialog::OnDestroy() {
     m_driver.Detach();  // its timers, the mouse capture and the mouse hook
     RemoveCopyKey();
     InstallHook(m_hWndHook, 0);
-    if (g_hDib) {
-        DibFree(g_hDib);
-        g_hDib = nullptr;
-        g_lpDib = nullptr;
-    }
+    DropCurrentImage();
     m_trayIcon.Remove();
 
     // DCs first, with their bitmaps, so that no palette is still selected when it is deleted.

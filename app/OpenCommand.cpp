@@ -9,6 +9,7 @@
 #include "base/Messages.h"
 #include "framework/GdiOwners.h"
 #include "image/BmpOpen.h"
+#include "image/CurrentImage.h"
 #include "image/PngOpen.h"
 #include "image/Globals.h"
 #include "image/SaveFile.h"
@@ -79,9 +80,7 @@ void RunOpenCommand(HWND hwndMain) {
             BitBlt(hdc, 0, 0, width, height, scratchDc.Get(), 0, 0, SRCCOPY);
     }
 
-    if (g_hDib) DibFree(g_hDib);
-    g_hDib = block.Release();
-    g_lpDib = info;
+    SetCurrentImage(block.Release(), info);
     SetCurrentFileHeader(&info->bmiHeader, total);
     g_rcCapture = RECT{0, 0, width, height};
     g_bHaveImage = true;

@@ -15,6 +15,7 @@
 #include "base/Messages.h"
 #include "framework/GdiOwners.h"
 #include "image/BmpFile.h"
+#include "image/CurrentImage.h"
 #include "image/Globals.h"
 #include "image/Jpeg.h"
 #include "image/Png.h"
@@ -42,8 +43,22 @@ bool PrepareCurrentImage() {
     if (!g_lpDib) return true;  // the writers report a missing image themselves
     const int width = g_lpDib->bmiHeader.biWidth, height = g_lpDib->bmiHeader.biHeight;
     if (!PrepareSaveDepth(g_hdcCapture, width, height)) return false;
-    if (g_lpDib2) g_lpDib = g_lpDib2;
+    UseLatestConversion();
     return true;
+}
+
+// The BMP writer tells nothing: the boxes of a BMP save are the command's.
+void WriteBmpTellingUser(const std::string& path) {
+    ExclusiveFile file;
+    const CurrentImageBytes image = CurrentImageForSave();
+    const BmpWriteResult result = WriteBmpDib(file, path, *image.fileHeader, image.dib, image.size);
+    if (result == BmpWriteResult::CreateFailed) {
+        ShowMessage(MessageOwner::App, SaveCreateFailedText(path).c_str(), "", MB_OK);
+        return;
+    }
+    if (!image.dib) ShowMessage(MessageOwner::MainWindow, kNoImageToWriteText, "", MB_OK);
+    if (result == BmpWriteResult::WriteFailed)
+        ShowMessage(MessageOwner::App, SaveWriteFailedText(path).c_str(), "", MB_OK);
 }
 
 void SaveJpeg(HWND hwndMain, HDC hdcDisplay, const SaveDialogAnswer& answer) {
@@ -80,8 +95,7 @@ void SaveBmp(const SaveDialogAnswer& answer) {
     if (g_lpDib) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
     if (!PrepareCurrentImage()) return;
     g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_BMP);
-    ExclusiveFile file;
-    WriteBmpFile(file, g_strSaveName);
+    WriteBmpTellingUser(g_strSaveName);
     g_bUnsaved = false;
     g_iLastDepth = g_iColorDepth;
 }
@@ -92,7 +106,9 @@ void SavePng(const SaveDialogAnswer& answer) {
     if (g_lpDib) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
     if (!PrepareCurrentImage()) return;
     g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_PNG);
-    WritePngFile(g_strSaveName);
+    const CurrentImageBytes image = CurrentImageForSave();
+    const BITMAPINFOHEADER* dib = image.dib ? &image.dib->bmiHeader : nullptr;
+    WritePngDib(dib, dib ? DibBlockSizeAt(dib) : 0, g_strSaveName);
     g_bUnsaved = false;
     g_iLastDepth = g_iColorDepth;
 }

@@ -18,12 +18,6 @@ enum CaptureTimer : UINT {
     kLastCaptureTimer = kTimerAreaStep,
 };
 
-// The start of every new capture image, also an edit window's hand-over: the previous image
-// goes (its bitmap out of its DC first) and a new memory DC compatible with display comes. On a
-// palette display the image palette becomes a fresh copy of the system palette, and the owner
-// returned holds a second copy to read the screen through; elsewhere it holds none.
-CPaletteOwner BeginCaptureImage(HDC display);
-
 // What the driver asks of the window that owns it.
 class CCaptureHost {
 public:

@@ -5,6 +5,7 @@
 #include "base/Screen.h"
 #include "capture/CaptureRules.h"
 #include "capture/CaptureState.h"
+#include "image/CurrentImageWin.h"
 #include "image/DibPalette.h"
 #include "image/GlobalsWin.h"
 #include "image/PackedDib.h"
@@ -17,19 +18,6 @@ BOOL CCaptureDriver::FailFatally(bool bAlsoEditWindow) {
     g_bSplash = true;
     m_pHost->OnFatalFailure(bAlsoEditWindow);
     return FALSE;
-}
-
-CPaletteOwner BeginCaptureImage(HDC display) {
-    g_hdcCapture.Create(display);
-    if (g_hDib) DibFree(g_hDib);
-    g_hDib = nullptr;
-    g_lpDib = nullptr;
-    CPaletteOwner systemCopy;
-    if (g_bPaletteDevice) {
-        ReplaceImagePalette(CreateSystemPaletteCopy());
-        systemCopy = CreateSystemPaletteCopy();
-    }
-    return systemCopy;
 }
 
 BOOL CCaptureDriver::TakeCapture() {
@@ -83,14 +71,14 @@ BOOL CCaptureDriver::TakeCapture() {
     }
 
     // The whole block at once: header, colour table and pixels.
-    g_hDib = DibAlloc(total);
-    g_lpDib = static_cast<BITMAPINFO*>(DibLock(g_hDib));
-    if (!g_lpDib) {
-        DibFree(g_hDib);
-        g_hDib = nullptr;
+    DibHandle block = DibAlloc(total);
+    auto* locked = static_cast<BITMAPINFO*>(DibLock(block));
+    if (!locked) {
+        DibFree(block);
         return FailFatally(false);
     }
-    std::memcpy(g_lpDib, &header, sizeof header);
+    std::memcpy(locked, &header, sizeof header);
+    SetCurrentImage(block, locked);
     if (!GetDIBits(screen, capture, 0, header.biHeight, DibBits(&g_lpDib->bmiHeader), g_lpDib, DIB_RGB_COLORS))
         return FailFatally(false);
     SetCurrentFileHeader(&g_lpDib->bmiHeader, total);
@@ -117,13 +105,10 @@ BOOL CCaptureDriver::TakeCapture() {
     SetFocus(m_hWnd);
     m_pHost->RestoreEditWindows();
 
-    int width = g_lpDib->bmiHeader.biWidth, height = g_lpDib->bmiHeader.biHeight;
-    ReleaseDcBitmap(g_hdcImage);
-    PaintCaptureInto(g_hdcImage, g_hDib, 0, 0, width, height);
-    ReleaseDcBitmap(g_hdcImage2);
-    PaintCaptureInto(g_hdcImage2, g_hDib, 0, 0, width, height);
+    PaintImageDcs(true);
     g_bFromCaptureCommand = false;
-    if (g_iColorDepth != g_iLastDepth) PrepareSaveDepth(g_hdcImage, width, height);
+    if (g_iColorDepth != g_iLastDepth)
+        PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight);
     m_pHost->OnImageTaken();
     return TRUE;
 }

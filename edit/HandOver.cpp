@@ -6,6 +6,7 @@
 #include "capture/CaptureState.h"
 #include "edit/EditState.h"
 #include "edit/EditWindow.h"
+#include "image/CurrentImageWin.h"
 #include "image/DibPalette.h"
 #include "image/Globals.h"
 #include "image/GlobalsWin.h"
@@ -13,6 +14,7 @@
 #include "image/ScreenConvert.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -123,11 +125,7 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
         }
         GetDIBits(g_hdcScreen, copy, 0, static_cast<UINT>(h), DibBits(&fullInfo->bmiHeader), fullInfo, DIB_RGB_COLORS);
     }
-    g_lpDib = info;
-    KeepUntilUnused(image.Release());  // freed once the current image moves on from it
-    g_hDib = fullBlock.Release();
-    g_lpDib2 = fullInfo;
-    g_dwDibSize = DibTotalSize(&fullInfo->bmiHeader);
+    SetHandedOverImage(std::move(image), info, std::move(fullBlock), fullInfo);
 
     g_bHaveImage = !g_bSplash;
     g_bWindowCapture = false;
@@ -146,8 +144,7 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     g_bFullScreen = false;
     for (HWND hwnd : g_hwndEdit)
         if (hwnd && IsWindow(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-    ReleaseDcBitmap(g_hdcImage);
-    PaintCaptureInto(g_hdcImage, g_hDib, 0, 0, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight);
+    PaintImageDcs(false);
     g_iColorDepth = rememberedDepth;
     g_bFromCaptureCommand = false;
     return TRUE;

@@ -86,7 +86,7 @@ protected:
         s_openPath = m_folder + "picture.bmp";
         ExclusiveFile file;
         SetCurrentFileHeader(&g_lpDib->bmiHeader, DibTotalSize(&g_lpDib->bmiHeader));
-        ASSERT_TRUE(WriteBmpFile(file, s_openPath));
+        ASSERT_EQ(WriteBmpFile(file, s_openPath), BmpWriteResult::Written);
     }
 
     void TearDown() override {
