@@ -5,8 +5,6 @@
 UINT g_uMsgTray = RegisterWindowMessageA(kMsgNameTray);
 UINT g_uMsgSave = RegisterWindowMessageA(kMsgNameSave);
 UINT g_uMsgPrint = RegisterWindowMessageA(kMsgNamePrint);
-
-HINSTANCE g_hInstance = nullptr;
-HWND g_hwndMain = nullptr;
+UINT g_uMsgKeyboard = RegisterWindowMessageA(kMsgNameKeyboard);
 
 CBitmapOwner g_hbmSplash;

@@ -3,10 +3,11 @@
 #include "app/OpenCommand.h"
 
 #include "app/AppGlobals.h"
-#include "app/MainDialog.h"
 #include "app/SaveFileDialog.h"
 #include "app/res/resource.h"
+#include "base/ClickSound.h"
 #include "base/Messages.h"
+#include "framework/Dialog.h"
 #include "framework/GdiOwners.h"
 #include "image/BmpOpen.h"
 #include "image/CurrentImage.h"
@@ -35,8 +36,6 @@ OpenDialogRunner SetOpenDialogRunner(OpenDialogRunner runner) {
 }
 
 bool ChooseBmpFile(std::string* path) { return s_runDialog(path); }
-
-void CMainDialog::OnOpen() { RunOpenCommand(m_hWnd); }
 
 void RunOpenCommand(HWND hwndMain) {
     PlayClickSound();

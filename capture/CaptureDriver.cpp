@@ -14,21 +14,27 @@ const COLORREF kHighlightColour = 0x00FF0000;  // blue
 const int kHighlightWidth = 5;
 }  // namespace
 
-void CCaptureDriver::Attach(HWND hwndMain, CCaptureHost* host) {
-    m_hWnd = hwndMain;
+void CCaptureDriver::Attach(CMainWindowHost* host) {
     m_pHost = host;
     CDcOwner display = CDcOwner::Display();
     m_hdcScreenCopy.Create(display);
 }
 
 void CCaptureDriver::Detach() {
-    if (!m_hWnd) return;
-    if (GetCapture() == m_hWnd) ReleaseCapture();
-    for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(m_hWnd, id);
-    if (m_pHost) m_pHost->SetMouseHook(false);
+    if (!m_pHost) return;
+    if (GetCapture() == Wnd()) ReleaseCapture();
+    for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(Wnd(), id);
+    m_pHost->SetMouseHook(false);
     m_hdcScreenCopy.Destroy();
-    m_hWnd = nullptr;
     m_pHost = nullptr;
+}
+
+void CCaptureDriver::RestartScreenTimer(UINT elapse) {
+    if (m_pHost) SetTimer(Wnd(), kTimerScreen, elapse, nullptr);
+}
+
+void CCaptureDriver::StopWindowTracking() {
+    if (m_pHost) KillTimer(Wnd(), kTimerTrack);
 }
 
 bool CCaptureDriver::CapturePending() const { return g_bWindowCapture || !m_bWindowReady || g_bAreaMode; }
@@ -36,9 +42,9 @@ bool CCaptureDriver::CapturePending() const { return g_bWindowCapture || !m_bWin
 void CCaptureDriver::CancelPending() {
     if (!CapturePending()) return;
     m_pHost->SetMouseHook(false);
-    if (GetCapture() == m_hWnd) ReleaseCapture();
+    if (GetCapture() == Wnd()) ReleaseCapture();
     // Everything but the screen capture's own delay belongs to the window or area capture.
-    for (UINT id = kTimerCapture; id <= kLastCaptureTimer; ++id) KillTimer(m_hWnd, id);
+    for (UINT id = kTimerCapture; id <= kLastCaptureTimer; ++id) KillTimer(Wnd(), id);
     ReleaseScreenCopy();
     m_hpenHighlight.Reset();
     m_bWindowReady = true;
@@ -65,7 +71,7 @@ void CCaptureDriver::OnCaptureScreen() {
     if (!m_bScreenReady) return;  // a screen capture is already waiting
     m_pHost->PlayClick();
     m_pHost->ShowMainWindow(SW_HIDE);
-    SetTimer(m_hWnd, kTimerScreen, 200, nullptr);
+    SetTimer(Wnd(), kTimerScreen, 200, nullptr);
     g_bSplash = false;
     g_bWindowCapture = false;
     m_bScreenReady = false;
@@ -79,17 +85,17 @@ void CCaptureDriver::OnCaptureWindow() {
     m_pHost->HideEditWindows();
     if (!m_bWindowReady) return;
     g_bFullScreen = false;
-    SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(Wnd(), nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
     m_pHost->ShowMainWindow(SW_RESTORE);
     m_pHost->PlayClick();
     m_bFirstHighlight = true;
     g_bSplash = false;
     g_bWindowCapture = true;
-    SetCapture(m_hWnd);
+    SetCapture(Wnd());
     m_pHost->ShowMainWindow(SW_SHOWMINIMIZED);
     g_hwndPrevTarget = nullptr;
     m_pHost->SetMouseHook(true);
-    SetTimer(m_hWnd, kTimerScreenCopy, 100, nullptr);
+    SetTimer(Wnd(), kTimerScreenCopy, 100, nullptr);
     m_bWindowReady = false;
     m_pHost->OnCaptureStarted();
 }
@@ -110,7 +116,7 @@ void CCaptureDriver::OnSelectArea() {
 bool CCaptureDriver::RepeatCapture() {
     if (RectIsEmpty(g_rcCapture)) return false;
     g_bSplash = false;
-    SetTimer(m_hWnd, kTimerCapture, 200, nullptr);
+    SetTimer(Wnd(), kTimerCapture, 200, nullptr);
     return true;
 }
 
@@ -118,14 +124,14 @@ void CCaptureDriver::OnTimer(UINT nIDEvent) {
     CDcOwner display = CDcOwner::Display();
     if (g_bSplash) {
         // A step failed: stop everything so that new captures can start.
-        for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(m_hWnd, id);
+        for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(Wnd(), id);
         m_bScreenReady = true;
         m_bWindowReady = true;
     }
     switch (nIDEvent) {
     case kTimerScreen:
         if (!TwoTickRule(m_nTicks)) break;
-        KillTimer(m_hWnd, kTimerScreen);
+        KillTimer(Wnd(), kTimerScreen);
         m_bScreenReady = true;
         if (g_bFullScreen) TakeCapture();
         break;
@@ -133,8 +139,8 @@ void CCaptureDriver::OnTimer(UINT nIDEvent) {
         if (!TwoTickRule(m_nTicks)) break;
         TakeCapture();
         m_pHost->ShowMainWindow(SW_RESTORE);
-        if (!g_bAreaMode) KillTimer(m_hWnd, kTimerTrack);
-        KillTimer(m_hWnd, kTimerCapture);
+        if (!g_bAreaMode) KillTimer(Wnd(), kTimerTrack);
+        KillTimer(Wnd(), kTimerCapture);
         break;
     case kTimerTrack:
         TrackWindow(display);
@@ -149,14 +155,14 @@ void CCaptureDriver::OnTimer(UINT nIDEvent) {
             }
         }
         if (g_bAreaMode)
-            SetTimer(m_hWnd, kTimerAreaStep, 1, nullptr);
+            SetTimer(Wnd(), kTimerAreaStep, 1, nullptr);
         else
-            SetTimer(m_hWnd, kTimerTrack, 100, nullptr);
-        KillTimer(m_hWnd, kTimerScreenCopy);
+            SetTimer(Wnd(), kTimerTrack, 100, nullptr);
+        KillTimer(Wnd(), kTimerScreenCopy);
         break;
     case kTimerAfterClick:
         if (!TwoTickRule(m_nTicks)) break;
-        KillTimer(m_hWnd, kTimerAfterClick);
+        KillTimer(Wnd(), kTimerAfterClick);
         RepeatCapture();
         break;
     case kTimerAreaStep:
@@ -189,7 +195,7 @@ void CCaptureDriver::TrackWindow(HDC display) {
                 RECT frame = HighlightFrame(g_rcCapture);
                 Rectangle(display, frame.left, frame.top, frame.right, frame.bottom);
                 g_bWindowCapture = true;
-                SetFocus(m_hWnd);
+                SetFocus(Wnd());
             }  // pen and brush back out of the DC
             if (g_hwndPrevTarget != g_hwndTarget) {
                 if (!m_bFirstHighlight) {
@@ -216,16 +222,16 @@ void CCaptureDriver::OnLButtonDown() {
         if (g_hwndTarget) {
             if (GetParent(g_hwndTarget)) {
                 SetFocus(GetParent(g_hwndTarget));
-                SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+                SetWindowPos(Wnd(), nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
             } else {
                 SetWindowPos(g_hwndTarget, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             }
         }
         if (g_bPaletteDevice) PostMessageA(HWND_BROADCAST, WM_PALETTECHANGED, 0, 0);
         InvalidateScreen();
-        KillTimer(m_hWnd, kTimerTrack);
+        KillTimer(Wnd(), kTimerTrack);
         ReleaseScreenCopy();
-        SetTimer(m_hWnd, kTimerAfterClick, 500, nullptr);
+        SetTimer(Wnd(), kTimerAfterClick, 500, nullptr);
         ReleaseCapture();
         m_bWindowReady = true;
         m_pHost->SetMouseHook(false);
@@ -243,23 +249,23 @@ void CCaptureDriver::OnLButtonDown() {
             g_szLastLabel[0] = '\0';
             g_nLastLabelLen = 0;
             m_bAreaStarted = true;
-            SetTimer(m_hWnd, kTimerAreaStep, 50, nullptr);
+            SetTimer(Wnd(), kTimerAreaStep, 50, nullptr);
         }
         if (g_nClicks < 2) ++g_nClicks;
     } else {
         g_nClicks = 0;
-        KillTimer(m_hWnd, kTimerAreaStep);
+        KillTimer(Wnd(), kTimerAreaStep);
     }
 }
 
 void CCaptureDriver::OnLButtonUp() {
     if (g_nClicks == 2 && g_bAreaMode) {
         m_pHost->PlayClick();
-        KillTimer(m_hWnd, kTimerAreaStep);
+        KillTimer(Wnd(), kTimerAreaStep);
         FinishAreaSelection();
         g_nClicks = 0;
     }
-    if (!g_bAreaMode) KillTimer(m_hWnd, kTimerAreaStep);
+    if (!g_bAreaMode) KillTimer(Wnd(), kTimerAreaStep);
 }
 
 void CCaptureDriver::FinishAreaSelection() {
@@ -269,5 +275,5 @@ void CCaptureDriver::FinishAreaSelection() {
     m_pHost->SetMouseHook(false);
     InvalidateScreen();
     m_bAreaStarted = false;
-    SetTimer(m_hWnd, kTimerCapture, 300, nullptr);
+    SetTimer(Wnd(), kTimerCapture, 300, nullptr);
 }

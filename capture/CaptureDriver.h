@@ -1,9 +1,11 @@
 // CCaptureDriver: the three capture commands and the timers and clicks that drive them. The main
-// window owns one, hands it its messages, and hears back through CCaptureHost; the driver owns
-// its timers (on the main window), its state and its GDI objects, and never destroys a window.
+// window owns one, hands it its messages, and hears back through CMainWindowHost; the driver
+// owns its timers (on the main window), its state and its GDI objects, and never destroys a
+// window.
 #pragma once
 
 #include "base/wintypes.h"
+#include "capture/MainWindowHost.h"
 #include "framework/GdiOwners.h"
 
 // Timers of the main window, all the driver's.
@@ -18,39 +20,15 @@ enum CaptureTimer : UINT {
     kLastCaptureTimer = kTimerAreaStep,
 };
 
-// What the driver asks of the window that owns it.
-class CCaptureHost {
-public:
-    // ShowWindow on the main window: SW_HIDE, SW_RESTORE, SW_SHOWMINIMIZED.
-    virtual void ShowMainWindow(int nCmdShow) = 0;
-    virtual void HideEditWindows() = 0;
-    virtual void RestoreEditWindows() = 0;
-    // Keytrap's mouse hook on or off.
-    virtual void SetMouseHook(bool bInstall) = 0;
-    virtual void PlayClick() = 0;
-    // A screen or window capture has started: the preview is redrawn.
-    virtual void OnCaptureStarted() = 0;
-    // The new current image is ready: the preview shows it.
-    virtual void OnImageTaken() = 0;
-    // The capture's memory could not be made: the program ends (the main window, and with
-    // bAlsoEditWindow the current edit window, are destroyed).
-    virtual void OnFatalFailure(bool bAlsoEditWindow) = 0;
-    // The current edit window's image was stretched with its Resize dialog: a capture that
-    // does not come from a capture command takes the stretched size (g_cxResized x g_cyResized).
-    virtual bool EditImageResized() = 0;
-
-protected:
-    ~CCaptureHost() = default;
-};
-
 class CCaptureDriver {
 public:
     CCaptureDriver() = default;
     CCaptureDriver(const CCaptureDriver&) = delete;
     CCaptureDriver& operator=(const CCaptureDriver&) = delete;
 
-    // From the main window's start-up to its end: its timers and mouse capture are on hwndMain.
-    void Attach(HWND hwndMain, CCaptureHost* host);
+    // From the main window's start-up to its end: its timers and mouse capture are on the
+    // host's main window.
+    void Attach(CMainWindowHost* host);
     // Ends whatever is under way (timers, mouse capture, hook) and releases the screen copy.
     void Detach();
 
@@ -74,13 +52,20 @@ public:
     void CancelPending();
     bool CapturePending() const;
 
+    // Asked of the main window by the edit windows (through their host): timer 1 started again,
+    // window tracking (timer 3) stopped.
+    void RestartScreenTimer(UINT elapse);
+    void StopWindowTracking();
+
 private:
     void TrackWindow(HDC display);
     void ReleaseScreenCopy();
     BOOL FailFatally(bool bAlsoEditWindow);
 
-    HWND m_hWnd = nullptr;
-    CCaptureHost* m_pHost = nullptr;
+    // The host's main window (null while detached): the handle is the host's, not kept here.
+    HWND Wnd() const { return m_pHost ? m_pHost->MainWindow() : nullptr; }
+
+    CMainWindowHost* m_pHost = nullptr;
 
     bool m_bScreenReady = true;
     bool m_bWindowReady = true;

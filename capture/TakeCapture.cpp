@@ -31,7 +31,7 @@ BOOL CCaptureDriver::TakeCapture() {
     CPaletteGuard screenPalette(screen, systemCopy, FALSE);
     screenPalette.Realize();
 
-    KillTimer(m_hWnd, kTimerTrack);
+    KillTimer(Wnd(), kTimerTrack);
     if (g_bFullScreen) {
         g_cxCaptureLimit = GetSystemMetrics(SM_CXSCREEN);
         g_cyCaptureLimit = GetSystemMetrics(SM_CYSCREEN);
@@ -83,8 +83,8 @@ BOOL CCaptureDriver::TakeCapture() {
         return FailFatally(false);
     SetCurrentFileHeader(&g_lpDib->bmiHeader, total);
 
-    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(Wnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(Wnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     g_bHaveImage = !g_bSplash;
     g_bWindowCapture = false;
     m_pHost->ShowMainWindow(SW_RESTORE);
@@ -102,13 +102,14 @@ BOOL CCaptureDriver::TakeCapture() {
     g_bUnsaved = true;
     g_bAreaMode = false;
     g_bFullScreen = false;
-    SetFocus(m_hWnd);
+    SetFocus(Wnd());
     m_pHost->RestoreEditWindows();
 
     PaintImageDcs(true);
     g_bFromCaptureCommand = false;
-    if (g_iColorDepth != g_iLastDepth)
-        PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight);
+    if (g_iColorDepth != g_iLastDepth &&
+        !PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight))
+        return FailFatally(false);
     m_pHost->OnImageTaken();
     return TRUE;
 }

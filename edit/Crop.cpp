@@ -16,7 +16,7 @@ namespace {
 
 // One step of the band: clamp to the image, store the selection, redraw band and label.
 void UpdateCropBand(EditSlot& slot, HWND hwnd) {
-    if (GetEditHost().removeMouseHook) GetEditHost().removeMouseHook();
+    if (CMainWindowHost* host = GetEditHost()) host->SetMouseHook(false);
     if (g_bFirstBandStep) {
         SetRectEmpty(&g_rcLastBand);
         g_ptLastLabel = POINT{};
@@ -76,7 +76,7 @@ void TrackCropSelection(EditSlot& slot, HWND hwnd) {
     InvalidateScreen();  // the repaints take band and label off the screen
     // The capture driver's screen timer: with no full-screen capture pending it takes nothing
     // and stops itself.
-    if (GetEditHost().hwndMain) SetTimer(GetEditHost().hwndMain, kTimerScreen, 600, nullptr);
+    if (CMainWindowHost* host = GetEditHost()) host->RestartScreenTimer(600);
     if (slot.m_bCropped) slot.m_bCropPending = true;
 }
 

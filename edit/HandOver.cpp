@@ -21,9 +21,7 @@ namespace {
 // The hand-over's memory could not be made: the program ends, and with it the edit window.
 BOOL FailFatally(bool bAlsoEditWindow) {
     g_bSplash = true;
-    const HWND hwndEdit = g_hwndEdit[g_iCurEdit];
-    if (GetEditHost().destroyMainWindow) GetEditHost().destroyMainWindow();
-    if (bAlsoEditWindow && hwndEdit && IsWindow(hwndEdit)) DestroyWindow(hwndEdit);
+    if (CMainWindowHost* host = GetEditHost()) host->OnFatalFailure(bAlsoEditWindow);
     return FALSE;
 }
 
@@ -63,7 +61,7 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     CPaletteOwner systemCopy = BeginCaptureImage(display);
     CPaletteGuard displayPalette(display, systemCopy, FALSE);
     displayPalette.Realize();
-    if (GetEditHost().hwndMain) KillTimer(GetEditHost().hwndMain, kTimerTrack);
+    if (CMainWindowHost* host = GetEditHost()) host->StopWindowTracking();
 
     int bw = s.m_cx, bh = s.m_cy;
     if (s.m_bResized && !g_bFromCaptureCommand) {
@@ -129,7 +127,7 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
 
     g_bHaveImage = !g_bSplash;
     g_bWindowCapture = false;
-    if (GetEditHost().hwndMain) ShowWindow(GetEditHost().hwndMain, SW_RESTORE);
+    if (CMainWindowHost* host = GetEditHost()) host->ShowMainWindow(SW_RESTORE);
     if (g_bPaletteDevice) {
         displayPalette.Restore();
         PostMessageA(HWND_BROADCAST, WM_PALETTECHANGED, 0, 0);
@@ -157,7 +155,10 @@ void PrepareEditSlotForGif() {
         HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit);  // at 8 bits: a GIF save is busy
         g_b8BitMode = true;
         g_iColorDepth = 8;
-        if (g_lpDib) PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight);
+        if (g_lpDib && !PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight)) {
+            FailFatally(false);
+            return;
+        }
     }
     slot->m_iShownDepth = slot->m_iDepth;
     SetEditDepthCheckMarks(slot->m_hwndEdit, 8);

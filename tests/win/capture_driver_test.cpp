@@ -5,6 +5,7 @@
 #include "capture/CaptureState.h"
 #include "tests/support/WinWait.h"
 #include "tests/win/image_fixture.h"
+#include "tests/win/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,7 @@ namespace {
 
 using imagetest::ImageWorld;
 
-class RecordingHost : public CCaptureHost {
-public:
-    void ShowMainWindow(int nCmdShow) override { lastShow = nCmdShow; }
-    void HideEditWindows() override {}
-    void RestoreEditWindows() override {}
-    void SetMouseHook(bool bInstall) override { mouseHook = bInstall; }
-    void PlayClick() override {}
-    void OnCaptureStarted() override {}
-    void OnImageTaken() override { ++images; }
-    void OnFatalFailure(bool) override { ++fatal; }
-    bool EditImageResized() override { return false; }
-
-    int lastShow = -1;
-    bool mouseHook = false;
-    int images = 0;
-    int fatal = 0;
-};
+class RecordingHost final : public hosttest::TestHost {};
 
 class CaptureDriverInterrupted : public ImageWorld {
 protected:
@@ -42,7 +27,8 @@ protected:
         s_driver = &m_driver;
         m_previousProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TimerProc)));
-        m_driver.Attach(m_hwnd, &m_host);
+        m_host.hwnd = m_hwnd;
+        m_driver.Attach(&m_host);
     }
     void TearDown() override {
         m_driver.Detach();

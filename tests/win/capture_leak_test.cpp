@@ -15,6 +15,7 @@
 #include "tests/support/ProcessMemory.h"
 #include "tests/support/TessaryDriver.h"
 #include "tests/win/image_fixture.h"
+#include "tests/win/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,7 @@ using imagetest::ImageWorld;
 using tessary_test::PrivateBytes;
 
 // A host that does nothing: the rounds look only at what the driver and the commands own.
-class QuietHost : public CCaptureHost {
-public:
-    void ShowMainWindow(int) override {}
-    void HideEditWindows() override {}
-    void RestoreEditWindows() override {}
-    void SetMouseHook(bool) override {}
-    void PlayClick() override {}
-    void OnCaptureStarted() override {}
-    void OnImageTaken() override {}
-    void OnFatalFailure(bool) override { ++fatal; }
-    bool EditImageResized() override { return false; }
-    int fatal = 0;
-};
+class QuietHost final : public hosttest::TestHost {};
 
 std::vector<std::string> s_boxes;
 int RecordBox(const MessageRequest& request) {
@@ -70,8 +59,8 @@ protected:
         g_cyScreen = GetSystemMetrics(SM_CYSCREEN);
         m_hwndMain = CreateWindowA("STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(nullptr, m_hwndMain);
-        g_hwndMain = m_hwndMain;
-        m_driver.Attach(m_hwndMain, &m_host);
+        m_host.hwnd = m_hwndMain;
+        m_driver.Attach(&m_host);
         m_previousSink = SetMessageSink(RecordBox);
         m_previousOpen = SetOpenDialogRunner(AnswerOpen);
         m_previousSave = SetSaveDialogRunner(AnswerSave);
@@ -97,7 +86,6 @@ protected:
         SetOpenDialogRunner(m_previousOpen);
         SetMessageSink(m_previousSink);
         DestroyWindow(m_hwndMain);
-        g_hwndMain = nullptr;
         g_rcCapture = RECT{};
         g_bStartSplash = true;
         g_bHaveImage = false;

@@ -96,7 +96,6 @@ protected:
         m_hwnd = CreateWindowA(wc.lpszClassName, "Save test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, bar,
                                wc.hInstance, nullptr);
         ASSERT_NE(nullptr, m_hwnd);
-        g_hwndMain = m_hwnd;
         g_bHaveImage = true;
         g_bUnsaved = true;
         g_b8BitMode = false;
@@ -127,7 +126,6 @@ protected:
         SetSaveDialogRunner(m_previousRunner);
         SetMessageSink(m_previousSink);
         DestroyWindow(m_hwnd);
-        g_hwndMain = nullptr;
         g_bHaveImage = false;
         g_bGifIdle = true;
         g_b8BitMode = false;
