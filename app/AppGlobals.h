@@ -18,5 +18,9 @@ extern UINT g_uMsgSave;      // an edit window asks for its image to be saved
 extern UINT g_uMsgPrint;     // an edit window asks for the image to be printed
 extern UINT g_uMsgKeyboard;  // Keytrap: a hot key was pressed
 
+// ---- The current image as the main window knows it ----
+extern bool g_bUnsaved;  // captured or handed over and not saved since; false
+
 // ---- Preview ----
 extern CBitmapOwner g_hbmSplash;  // the splash bitmap loaded by the last paint that showed it; none
+extern bool g_bStartSplash;       // no image has been shown yet; true

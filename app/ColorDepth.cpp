@@ -8,6 +8,8 @@
 
 #include <initializer_list>
 
+bool g_b8BitMode = false;
+
 void SetDepthCheckMarks(HWND hwndMain, UINT checkedId) {
     HMENU menu = GetMenu(hwndMain);
     if (!menu) return;

@@ -190,7 +190,7 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnCommand(ID_HELP, 0, nullptr);
         return TRUE;
     case WM_TIMER:
-        m_driver.OnTimer(static_cast<UINT>(wParam));
+        m_driver.OnTimer(static_cast<UINT>(wParam), CaptureRequestNow());
         break;
     case WM_DESTROY:
         OnDestroy();
@@ -221,15 +221,15 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     switch (nID) {
     case IDC_CAPTURE_SCREEN:
     case IDM_TRAY_SCREEN:
-        m_driver.OnCaptureScreen();
+        OnCaptureCommand(IDC_CAPTURE_SCREEN);
         return true;
     case IDC_CAPTURE_WINDOW:
     case IDM_TRAY_WINDOW:
-        m_driver.OnCaptureWindow();
+        OnCaptureCommand(IDC_CAPTURE_WINDOW);
         return true;
     case IDC_SELECT_AREA:
     case IDM_TRAY_AREA:
-        m_driver.OnSelectArea();
+        OnCaptureCommand(IDC_SELECT_AREA);
         return true;
     case IDC_ABOUT:
     case IDM_TRAY_ABOUT:
@@ -279,9 +279,9 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
 
 void CMainDialog::OnKeyboardCommand(WPARAM nButton) {
     switch (nButton) {
-    case IDC_CAPTURE_WINDOW: m_driver.OnCaptureWindow(); break;
-    case IDC_CAPTURE_SCREEN: m_driver.OnCaptureScreen(); break;
-    case IDC_SELECT_AREA: m_driver.OnSelectArea(); break;
+    case IDC_CAPTURE_WINDOW:
+    case IDC_CAPTURE_SCREEN:
+    case IDC_SELECT_AREA: OnCaptureCommand(nButton); break;
     case IDC_EDIT:
         ShowWindow(SW_RESTORE);
         ::ShowWindow(g_hwndEdit[g_iCurEdit], SW_RESTORE);
@@ -335,6 +335,27 @@ void CMainDialog::OnSysCommand(UINT nID, LPARAM) {
 
 void CMainDialog::OnTrayRestore() { ShowWindow(SW_RESTORE); }
 
+void CMainDialog::OnCaptureCommand(WPARAM nButton) {
+    // A new capture: the image no longer comes from a stretched edit image.
+    DropResizeTarget();
+    switch (nButton) {
+    case IDC_CAPTURE_SCREEN: m_driver.OnCaptureScreen(); break;
+    case IDC_CAPTURE_WINDOW: m_driver.OnCaptureWindow(); break;
+    case IDC_SELECT_AREA: m_driver.OnSelectArea(); break;
+    default: break;
+    }
+}
+
+CaptureRequest CMainDialog::CaptureRequestNow() const {
+    CaptureRequest request;
+    request.b8BitMode = g_b8BitMode;
+    request.bSlotResized = CurrentEditSlotResized();
+    request.bImageResized = g_bResizedImage;
+    request.cxResized = g_cxResized;
+    request.cyResized = g_cyResized;
+    return request;
+}
+
 void CMainDialog::OnSaveFile() { RunSaveCommand(m_hWnd); }
 
 HWND CMainDialog::MainWindow() const { return m_hWnd; }
@@ -357,14 +378,16 @@ void CMainDialog::PlayClick() { PlayClickSound(); }
 
 void CMainDialog::OnCaptureStarted() { DrawPreview(); }
 
-void CMainDialog::OnImageTaken() { InvalidateRect(m_hWnd, nullptr, FALSE); }
+void CMainDialog::OnImageTaken() {
+    g_bStartSplash = false;
+    g_bUnsaved = true;
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+}
 
 void CMainDialog::OnFatalFailure(bool bAlsoEditWindow) {
     DestroyWindow(m_hWnd);
     if (bAlsoEditWindow && IsWindow(g_hwndEdit[g_iCurEdit])) DestroyWindow(g_hwndEdit[g_iCurEdit]);
 }
-
-bool CMainDialog::EditImageResized() { return CurrentEditSlotResized(); }
 
 bool CMainDialog::RunOpenDialog(std::string* path) { return ChooseBmpFile(path); }
 
@@ -378,6 +401,13 @@ void CMainDialog::CheckDepth(int depth) {
     }
     SetDepthCheckMarks(m_hWnd, id);
 }
+
+void CMainDialog::OnImageHandedOver() {
+    g_bStartSplash = false;
+    g_bUnsaved = true;
+}
+
+void CMainDialog::EnterEightBitMode() { g_b8BitMode = true; }
 
 void CMainDialog::RequestSave() { PostMessageA(m_hWnd, g_uMsgSave, 0, 0); }
 

@@ -37,6 +37,10 @@ private:
     void OnKeyboardCommand(WPARAM nButton);
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnTrayRestore();
+    // The capture commands (screen, window, area), whichever way they come.
+    void OnCaptureCommand(WPARAM nButton);
+    // What the capture driver's timer tick needs of the main window and the edit windows.
+    CaptureRequest CaptureRequestNow() const;
 
     // ---- What the capture driver and the edit windows ask of the main window (MainDialog.cpp) ----
     HWND MainWindow() const override;
@@ -48,9 +52,10 @@ private:
     void OnCaptureStarted() override;
     void OnImageTaken() override;
     void OnFatalFailure(bool bAlsoEditWindow) override;
-    bool EditImageResized() override;
     bool RunOpenDialog(std::string* path) override;
     void CheckDepth(int depth) override;
+    void OnImageHandedOver() override;
+    void EnterEightBitMode() override;
     void RequestSave() override;
     void RequestPrint() override;
     void RequestRepaint() override;

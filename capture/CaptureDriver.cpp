@@ -65,7 +65,6 @@ void CCaptureDriver::OnCaptureScreen() {
     // A window or area capture still waiting for its clicks would go on holding the mouse.
     CancelPending();
     g_bFromCaptureCommand = true;
-    g_bResizedImage = false;
     g_bFullScreen = true;
     m_pHost->HideEditWindows();
     if (!m_bScreenReady) return;  // a screen capture is already waiting
@@ -80,7 +79,6 @@ void CCaptureDriver::OnCaptureScreen() {
 
 void CCaptureDriver::OnCaptureWindow() {
     if (g_bAreaMode) CancelPending();
-    g_bResizedImage = false;
     g_bFromCaptureCommand = true;
     m_pHost->HideEditWindows();
     if (!m_bWindowReady) return;
@@ -103,7 +101,6 @@ void CCaptureDriver::OnCaptureWindow() {
 void CCaptureDriver::OnSelectArea() {
     if (g_bWindowCapture || !m_bWindowReady) CancelPending();
     g_bFromCaptureCommand = true;
-    g_bResizedImage = false;
     m_pHost->HideEditWindows();
     g_bFullScreen = false;
     m_pHost->PlayClick();
@@ -120,7 +117,7 @@ bool CCaptureDriver::RepeatCapture() {
     return true;
 }
 
-void CCaptureDriver::OnTimer(UINT nIDEvent) {
+void CCaptureDriver::OnTimer(UINT nIDEvent, const CaptureRequest& request) {
     CDcOwner display = CDcOwner::Display();
     if (g_bSplash) {
         // A step failed: stop everything so that new captures can start.
@@ -133,11 +130,11 @@ void CCaptureDriver::OnTimer(UINT nIDEvent) {
         if (!TwoTickRule(m_nTicks)) break;
         KillTimer(Wnd(), kTimerScreen);
         m_bScreenReady = true;
-        if (g_bFullScreen) TakeCapture();
+        if (g_bFullScreen) TakeCapture(request);
         break;
     case kTimerCapture:
         if (!TwoTickRule(m_nTicks)) break;
-        TakeCapture();
+        TakeCapture(request);
         m_pHost->ShowMainWindow(SW_RESTORE);
         if (!g_bAreaMode) KillTimer(Wnd(), kTimerTrack);
         KillTimer(Wnd(), kTimerCapture);

@@ -20,6 +20,17 @@ enum CaptureTimer : UINT {
     kLastCaptureTimer = kTimerAreaStep,
 };
 
+// What the main window hands the driver with each timer tick, for the capture the tick may
+// take: the depth mode, and an edit window's stretched size that a capture which does not
+// come from a capture command takes.
+struct CaptureRequest {
+    bool b8BitMode = false;      // captures are taken at 8 bits
+    bool bSlotResized = false;   // the current edit window's image was stretched with its Resize dialog
+    bool bImageResized = false;  // the current image came from a stretched edit image (stretched again)
+    int cxResized = 0;           // the stretched size
+    int cyResized = 0;
+};
+
 class CCaptureDriver {
 public:
     CCaptureDriver() = default;
@@ -37,12 +48,12 @@ public:
     void OnCaptureWindow();
     void OnSelectArea();
     // Message handlers: the point of a click is not used (the hook posts 0), the cursor is read.
-    void OnTimer(UINT nIDEvent);
+    void OnTimer(UINT nIDEvent, const CaptureRequest& request);
     void OnLButtonDown();
     void OnLButtonUp();
     void FinishAreaSelection();
     // The capture of g_rcCapture (or the whole screen) becomes the current image.
-    BOOL TakeCapture();
+    BOOL TakeCapture(const CaptureRequest& request);
     // The main window's OK (Enter, or the click that picked a window): the last rectangle is
     // captured again after 200 ms. Before the first capture there is none: false, nothing done.
     bool RepeatCapture();

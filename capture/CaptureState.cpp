@@ -3,10 +3,6 @@
 int g_cxScreen = 0;
 int g_cyScreen = 0;
 
-bool g_bResizedImage = false;
-int g_cxResized = 0;
-int g_cyResized = 0;
-
 RECT g_rcCapture = {};
 bool g_bFullScreen = false;
 bool g_bWindowCapture = false;

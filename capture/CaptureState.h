@@ -9,11 +9,6 @@
 extern int g_cxScreen;  // screen size in pixels; 0 until the main dialog is built
 extern int g_cyScreen;
 
-// ---- Stretch target of the next capture (an edit window's resized image) ----
-extern bool g_bResizedImage;  // the hand-over brings an edit window's resized image; false
-extern int g_cxResized;       // that image's size; 0
-extern int g_cyResized;
-
 // ---- Capture driver ----
 extern RECT g_rcCapture;       // capture rectangle, screen coordinates; empty
 extern bool g_bFullScreen;     // the pending capture is of the whole screen; false

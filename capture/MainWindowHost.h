@@ -23,20 +23,20 @@ public:
     virtual void PlayClick() = 0;
     // A screen or window capture has started: the preview is redrawn.
     virtual void OnCaptureStarted() = 0;
-    // The new current image is ready: the preview shows it.
+    // The new current image is ready: the preview shows it, and it counts as unsaved.
     virtual void OnImageTaken() = 0;
     // A picture's memory could not be made (a capture, a hand-over, a conversion): the program
     // ends. The main window, and with bAlsoEditWindow the current edit window, are destroyed.
     virtual void OnFatalFailure(bool bAlsoEditWindow) = 0;
-    // The current edit window's image was stretched with its Resize dialog: a capture that
-    // does not come from a capture command takes the stretched size (g_cxResized x g_cyResized).
-    virtual bool EditImageResized() = 0;
-
     // ---- What the edit windows ask ----
     // The Open dialog of image files; true with the full path when the user chose one.
     virtual bool RunOpenDialog(std::string* path) = 0;
     // The check mark of the main window's Color Depth menu on depth.
     virtual void CheckDepth(int depth) = 0;
+    // An edit window's picture has become the current image: it counts as shown and unsaved.
+    virtual void OnImageHandedOver() = 0;
+    // A GIF save from an edit window took its picture at 8 bits: so do the captures after it.
+    virtual void EnterEightBitMode() = 0;
     // Posted to the main window: save the current edit window's picture, print the current
     // image, repaint.
     virtual void RequestSave() = 0;

@@ -20,10 +20,9 @@ BOOL CCaptureDriver::FailFatally(bool bAlsoEditWindow) {
     return FALSE;
 }
 
-BOOL CCaptureDriver::TakeCapture() {
+BOOL CCaptureDriver::TakeCapture(const CaptureRequest& request) {
     CDcOwner screen = CDcOwner::Display();
     if (!screen) return FailFatally(false);
-    g_bStartSplash = false;
     ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
 
     // The guard puts the screen DC's palette back before the copy is deleted, on every way out.
@@ -42,8 +41,8 @@ BOOL CCaptureDriver::TakeCapture() {
 
     if (g_bFullScreen)
         g_hdcCapture.Put(CompatibleBitmap(screen, source.width, source.height));
-    else if (m_pHost->EditImageResized() && !g_bFromCaptureCommand)
-        g_hdcCapture.Put(CompatibleBitmap(screen, g_cxResized, g_cyResized));
+    else if (request.bSlotResized && !g_bFromCaptureCommand)
+        g_hdcCapture.Put(CompatibleBitmap(screen, request.cxResized, request.cyResized));
     else
         g_hdcCapture.Put(CompatibleBitmap(screen, rcWidth, rcHeight));
     const HBITMAP capture = g_hdcCapture.Bitmap();
@@ -53,20 +52,20 @@ BOOL CCaptureDriver::TakeCapture() {
 
     BITMAPINFOHEADER header;
     DibInitHeader(&header, info.bmWidth, info.bmHeight,
-                  CaptureBitCount(info.bmPlanes, info.bmBitsPixel, g_b8BitMode, g_bGifBusy));
+                  CaptureBitCount(info.bmPlanes, info.bmBitsPixel, request.b8BitMode, g_bGifBusy));
     DWORD total = sizeof(BITMAPINFOHEADER) + DibColorTableSize(&header) + header.biSizeImage;
 
-    if (g_bFullScreen && !g_bResizedImage) {
+    if (g_bFullScreen && !request.bImageResized) {
         BitBlt(g_hdcCapture, 0, 0, source.width, source.height, screen, source.x, source.y, SRCCOPY);
     } else if (g_bFullScreen) {
         SetStretchBltMode(g_hdcCapture, COLORONCOLOR);
-        StretchBlt(g_hdcCapture, 0, 0, g_cxResized, g_cyResized, screen, source.x, source.y, source.width,
+        StretchBlt(g_hdcCapture, 0, 0, request.cxResized, request.cyResized, screen, source.x, source.y, source.width,
                    source.height, SRCCOPY);
-    } else if (!g_bResizedImage) {
+    } else if (!request.bImageResized) {
         BitBlt(g_hdcCapture, 0, 0, rcWidth, rcHeight, screen, g_rcCapture.left, g_rcCapture.top, SRCCOPY);
     } else {
         SetStretchBltMode(g_hdcCapture, COLORONCOLOR);
-        StretchBlt(g_hdcCapture, 0, 0, g_cxResized, g_cyResized, g_hdcScreen, g_rcCapture.left, g_rcCapture.top,
+        StretchBlt(g_hdcCapture, 0, 0, request.cxResized, request.cyResized, g_hdcScreen, g_rcCapture.left, g_rcCapture.top,
                    rcWidth, rcHeight, SRCCOPY);
     }
 
@@ -99,7 +98,6 @@ BOOL CCaptureDriver::TakeCapture() {
     systemCopy.Reset();
     screen.Reset();
 
-    g_bUnsaved = true;
     g_bAreaMode = false;
     g_bFullScreen = false;
     SetFocus(Wnd());

@@ -54,7 +54,6 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     if (!slot) return FALSE;
     EditSlot& s = *slot;
     const int rememberedDepth = g_iColorDepth;
-    g_bStartSplash = false;
     ClipRectToScreen(rcSel, g_cxScreen, g_cyScreen);
 
     CDcOwner display = CDcOwner::Display();
@@ -137,7 +136,7 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     systemCopy.Reset();
     display.Reset();
 
-    g_bUnsaved = true;
+    if (CMainWindowHost* host = GetEditHost()) host->OnImageHandedOver();
     g_bAreaMode = false;
     g_bFullScreen = false;
     for (HWND hwnd : g_hwndEdit)
@@ -153,7 +152,7 @@ void PrepareEditSlotForGif() {
     if (!slot || !g_bSaveFromEdit || !slot->m_hwndEdit || !IsWindow(slot->m_hwndEdit)) return;
     if (slot->m_iDepth == 24) {
         HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit);  // at 8 bits: a GIF save is busy
-        g_b8BitMode = true;
+        if (CMainWindowHost* host = GetEditHost()) host->EnterEightBitMode();
         g_iColorDepth = 8;
         if (g_lpDib && !PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight)) {
             FailFatally(false);

@@ -41,7 +41,7 @@ protected:
 
     static LRESULT CALLBACK TimerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_TIMER && s_driver) {
-            s_driver->OnTimer(static_cast<UINT>(wParam));
+            s_driver->OnTimer(static_cast<UINT>(wParam), CaptureRequest{});
             return 0;
         }
         return DefWindowProcA(hwnd, message, wParam, lParam);

@@ -99,7 +99,7 @@ protected:
         g_cxCaptureLimit = g_rcCapture.right;
         g_cyCaptureLimit = g_rcCapture.bottom;
         g_bFullScreen = false;
-        ASSERT_TRUE(m_driver.TakeCapture());
+        ASSERT_TRUE(m_driver.TakeCapture(CaptureRequest{}));
         ASSERT_NE(nullptr, g_lpDib);
         ASSERT_EQ(g_rcCapture.right - g_rcCapture.left, g_lpDib->bmiHeader.biWidth);
     }

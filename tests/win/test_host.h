@@ -20,9 +20,10 @@ public:
     void OnCaptureStarted() override {}
     void OnImageTaken() override { ++images; }
     void OnFatalFailure(bool) override { ++fatal; }
-    bool EditImageResized() override { return false; }
     bool RunOpenDialog(std::string*) override { return false; }
     void CheckDepth(int depth) override { checkedDepth = depth; }
+    void OnImageHandedOver() override { ++handOvers; }
+    void EnterEightBitMode() override { eightBitMode = true; }
     void RequestSave() override { ++saves; }
     void RequestPrint() override { ++prints; }
     void RequestRepaint() override {}
@@ -38,6 +39,8 @@ public:
     int saves = 0;
     int prints = 0;
     int screenTimerRestarts = 0;
+    int handOvers = 0;
+    bool eightBitMode = false;
 
 protected:
     ~TestHost() = default;
