@@ -18,7 +18,7 @@ void CMainDialog::SetUpEditWindows() {
 }
 
 void CMainDialog::OnEdit() {
-    g_bFullScreen = false;  // a pending full-screen capture is dropped
+    m_driver.DropScreenCapture();
     if (!g_bHaveImage) {
         ShowMessage(MessageOwner::MainWindow, "Nothing To Edit! Capture An Image First", "Error", MB_OK, m_hWnd);
         return;

@@ -14,6 +14,7 @@
 #include "base/Messages.h"
 #include "base/Screen.h"
 #include "base/WindowNames.h"
+#include "capture/Overlay.h"
 #include "edit/EditWindow.h"
 #include "edit/HandOver.h"
 #include "framework/GdiOwners.h"
@@ -33,8 +34,6 @@ UINT RealizeImagePalette(HDC hdc, BOOL bBackground) {
 }  // namespace
 
 CMainDialog::CMainDialog(HWND hwndParent) : CDialog(IDD_TESSARY_DIALOG, hwndParent) {
-    g_ptAnchor = POINT{};
-    g_ptCursor = POINT{};
 
     // One main window per desktop: the hooks find it by class and caption.
     m_bAlreadyRunning = FindWindowA(kDialogClassName, kMainWindowCaption) != nullptr;
@@ -72,7 +71,6 @@ BOOL CMainDialog::OnInitDialog() {
     g_iLastDepth = 24;
     g_bGifBusy = false;
     g_bFromCaptureCommand = true;
-    g_bFirstBandStep = true;
     SetUpEditWindows();
     g_b8BitMode = false;
 
@@ -402,9 +400,12 @@ void CMainDialog::CheckDepth(int depth) {
     SetDepthCheckMarks(m_hWnd, id);
 }
 
+void CMainDialog::EndWindowCapture() { m_driver.EndWindowCapture(); }
+
 void CMainDialog::OnImageHandedOver() {
     g_bStartSplash = false;
     g_bUnsaved = true;
+    m_driver.DropAreaAndScreenCapture();
 }
 
 void CMainDialog::EnterEightBitMode() { g_b8BitMode = true; }

@@ -54,6 +54,7 @@ private:
     void OnFatalFailure(bool bAlsoEditWindow) override;
     bool RunOpenDialog(std::string* path) override;
     void CheckDepth(int depth) override;
+    void EndWindowCapture() override;
     void OnImageHandedOver() override;
     void EnterEightBitMode() override;
     void RequestSave() override;

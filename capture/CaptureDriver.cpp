@@ -16,6 +16,10 @@ const int kHighlightWidth = 5;
 
 void CCaptureDriver::Attach(CMainWindowHost* host) {
     m_pHost = host;
+    // No band drawn yet, no corner chosen.
+    g_selectionBand.m_ptAnchor = POINT{};
+    g_selectionBand.m_ptCursor = POINT{};
+    g_selectionBand.m_bFirstStep = true;
     CDcOwner display = CDcOwner::Display();
     m_hdcScreenCopy.Create(display);
 }
@@ -37,6 +41,15 @@ void CCaptureDriver::StopWindowTracking() {
     if (m_pHost) KillTimer(Wnd(), kTimerTrack);
 }
 
+void CCaptureDriver::EndWindowCapture() { g_bWindowCapture = false; }
+
+void CCaptureDriver::DropAreaAndScreenCapture() {
+    g_bAreaMode = false;
+    g_bFullScreen = false;
+}
+
+void CCaptureDriver::DropScreenCapture() { g_bFullScreen = false; }
+
 bool CCaptureDriver::CapturePending() const { return g_bWindowCapture || !m_bWindowReady || g_bAreaMode; }
 
 void CCaptureDriver::CancelPending() {
@@ -52,12 +65,10 @@ void CCaptureDriver::CancelPending() {
     m_bFirstHighlight = true;
     g_bWindowCapture = false;
     g_bAreaMode = false;
-    g_nClicks = 0;
+    m_nClicks = 0;
     g_hwndTarget = nullptr;
-    g_hwndPrevTarget = nullptr;
-    g_bFirstBandStep = true;
-    g_szLastLabel[0] = '\0';
-    g_nLastLabelLen = 0;
+    m_hwndPrevTarget = nullptr;
+    g_selectionBand.Restart();
     InvalidateScreen();  // the highlight or the band goes with the repaint
 }
 
@@ -91,7 +102,7 @@ void CCaptureDriver::OnCaptureWindow() {
     g_bWindowCapture = true;
     SetCapture(Wnd());
     m_pHost->ShowMainWindow(SW_SHOWMINIMIZED);
-    g_hwndPrevTarget = nullptr;
+    m_hwndPrevTarget = nullptr;
     m_pHost->SetMouseHook(true);
     SetTimer(Wnd(), kTimerScreenCopy, 100, nullptr);
     m_bWindowReady = false;
@@ -107,7 +118,7 @@ void CCaptureDriver::OnSelectArea() {
     m_pHost->SetMouseHook(true);
     g_bAreaMode = true;
     m_pHost->ShowMainWindow(SW_SHOWMINIMIZED);
-    g_nClicks = 0;
+    m_nClicks = 0;
 }
 
 bool CCaptureDriver::RepeatCapture() {
@@ -163,7 +174,7 @@ void CCaptureDriver::OnTimer(UINT nIDEvent, const CaptureRequest& request) {
         RepeatCapture();
         break;
     case kTimerAreaStep:
-        SelectionStep();
+        g_selectionBand.Step(&g_rcCapture);
         break;
     default:
         break;
@@ -173,7 +184,7 @@ void CCaptureDriver::OnTimer(UINT nIDEvent, const CaptureRequest& request) {
 // One tick of window tracking: the blue frame follows the window under the cursor, and the
 // frame of the window left behind is copied away from the screen copy.
 void CCaptureDriver::TrackWindow(HDC display) {
-    if (g_hwndPrevTarget) GetWindowRect(g_hwndPrevTarget, &g_rcLastBand);
+    if (m_hwndPrevTarget) GetWindowRect(m_hwndPrevTarget, &m_rcLastHighlight);
     POINT cursor;
     if (GetCursorPos(&cursor)) g_hwndTarget = WindowFromPoint(cursor);
     if (g_hwndTarget) {
@@ -183,7 +194,7 @@ void CCaptureDriver::TrackWindow(HDC display) {
             ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
             g_cxCaptureLimit = g_rcCapture.right;
             g_cyCaptureLimit = g_rcCapture.bottom;
-            ClipRectToScreen(g_rcLastBand, g_cxScreen, g_cyScreen);
+            ClipRectToScreen(m_rcLastHighlight, g_cxScreen, g_cyScreen);
             m_hpenHighlight.Reset(CreatePen(PS_SOLID, kHighlightWidth, kHighlightColour));
             m_hbrHighlight = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
             {
@@ -194,19 +205,19 @@ void CCaptureDriver::TrackWindow(HDC display) {
                 g_bWindowCapture = true;
                 SetFocus(Wnd());
             }  // pen and brush back out of the DC
-            if (g_hwndPrevTarget != g_hwndTarget) {
+            if (m_hwndPrevTarget != g_hwndTarget) {
                 if (!m_bFirstHighlight) {
                     // Erase the old frame from the copy of the screen taken before tracking.
-                    BitBlt(display, g_rcLastBand.left, g_rcLastBand.top, g_rcLastBand.right - g_rcLastBand.left,
-                           g_rcLastBand.bottom - g_rcLastBand.top, m_hdcScreenCopy, g_rcLastBand.left,
-                           g_rcLastBand.top, SRCCOPY);
+                    BitBlt(display, m_rcLastHighlight.left, m_rcLastHighlight.top, m_rcLastHighlight.right - m_rcLastHighlight.left,
+                           m_rcLastHighlight.bottom - m_rcLastHighlight.top, m_hdcScreenCopy, m_rcLastHighlight.left,
+                           m_rcLastHighlight.top, SRCCOPY);
                 }
                 m_bFirstHighlight = false;
             }
         }
     }
-    g_rcLastBand = g_rcCapture;
-    g_hwndPrevTarget = g_hwndTarget;
+    m_rcLastHighlight = g_rcCapture;
+    m_hwndPrevTarget = g_hwndTarget;
     m_hpenHighlight.Reset();
     m_hbrHighlight = nullptr;
 }
@@ -234,33 +245,32 @@ void CCaptureDriver::OnLButtonDown() {
         m_pHost->SetMouseHook(false);
     }
     if (g_bAreaMode) {
-        if (g_nClicks == 0 && !m_bAreaStarted) {
+        if (m_nClicks == 0 && !m_bAreaStarted) {
             m_pHost->PlayClick();
+            CSelectionBand& band = g_selectionBand;
             SetRectEmpty(&g_rcCapture);
-            SetRectEmpty(&g_rcLastBand);
-            GetCursorPos(&g_ptAnchor);
-            g_rcCapture.left = g_ptAnchor.x;
-            g_rcCapture.top = g_ptAnchor.y;
-            g_ptCursor = g_ptAnchor;
-            g_bFirstBandStep = true;
-            g_szLastLabel[0] = '\0';
-            g_nLastLabelLen = 0;
+            SetRectEmpty(&band.m_rcLastBand);
+            GetCursorPos(&band.m_ptAnchor);
+            g_rcCapture.left = band.m_ptAnchor.x;
+            g_rcCapture.top = band.m_ptAnchor.y;
+            band.m_ptCursor = band.m_ptAnchor;
+            band.Restart();
             m_bAreaStarted = true;
             SetTimer(Wnd(), kTimerAreaStep, 50, nullptr);
         }
-        if (g_nClicks < 2) ++g_nClicks;
+        if (m_nClicks < 2) ++m_nClicks;
     } else {
-        g_nClicks = 0;
+        m_nClicks = 0;
         KillTimer(Wnd(), kTimerAreaStep);
     }
 }
 
 void CCaptureDriver::OnLButtonUp() {
-    if (g_nClicks == 2 && g_bAreaMode) {
+    if (m_nClicks == 2 && g_bAreaMode) {
         m_pHost->PlayClick();
         KillTimer(Wnd(), kTimerAreaStep);
         FinishAreaSelection();
-        g_nClicks = 0;
+        m_nClicks = 0;
     }
     if (!g_bAreaMode) KillTimer(Wnd(), kTimerAreaStep);
 }
@@ -268,7 +278,7 @@ void CCaptureDriver::OnLButtonUp() {
 void CCaptureDriver::FinishAreaSelection() {
     if (!g_bAreaMode) return;
     ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
-    g_nClicks = 0;
+    m_nClicks = 0;
     m_pHost->SetMouseHook(false);
     InvalidateScreen();
     m_bAreaStarted = false;

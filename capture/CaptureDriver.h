@@ -38,7 +38,7 @@ public:
     CCaptureDriver& operator=(const CCaptureDriver&) = delete;
 
     // From the main window's start-up to its end: its timers and mouse capture are on the
-    // host's main window.
+    // host's main window. The selection band starts afresh.
     void Attach(CMainWindowHost* host);
     // Ends whatever is under way (timers, mouse capture, hook) and releases the screen copy.
     void Detach();
@@ -62,11 +62,19 @@ public:
     // mouse hook off, mouse capture released, its timers stopped, highlight or band erased.
     void CancelPending();
     bool CapturePending() const;
+    // Presses counted during an area selection, at most 2.
+    int Clicks() const { return m_nClicks; }
 
     // Asked of the main window by the edit windows (through their host): timer 1 started again,
     // window tracking (timer 3) stopped.
     void RestartScreenTimer(UINT elapse);
     void StopWindowTracking();
+    // An edit window's picture is being handed over as the new image: a window capture stops
+    // choosing its window, and then an area or screen capture that was under way is dropped.
+    void EndWindowCapture();
+    void DropAreaAndScreenCapture();
+    // The Edit command: a full-screen capture still waiting is dropped.
+    void DropScreenCapture();
 
 private:
     void TrackWindow(HDC display);
@@ -83,6 +91,9 @@ private:
     bool m_bAreaStarted = false;
     int m_nTicks = 0;
     bool m_bFirstHighlight = true;
+    int m_nClicks = 0;                 // presses counted during an area selection, at most 2
+    HWND m_hwndPrevTarget = nullptr;   // window highlighted at the previous tick
+    RECT m_rcLastHighlight{};          // its rectangle
     CPenOwner m_hpenHighlight;
     HBRUSH m_hbrHighlight = nullptr;  // a stock brush
     // The screen as it was before window tracking drew on it; its bitmap is the screen copy.

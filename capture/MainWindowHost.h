@@ -33,7 +33,11 @@ public:
     virtual bool RunOpenDialog(std::string* path) = 0;
     // The check mark of the main window's Color Depth menu on depth.
     virtual void CheckDepth(int depth) = 0;
-    // An edit window's picture has become the current image: it counts as shown and unsaved.
+    // An edit window's picture is becoming the current image: a window capture stops choosing
+    // its window.
+    virtual void EndWindowCapture() = 0;
+    // It has become the current image: it counts as shown and unsaved, and an area or screen
+    // capture that was under way is dropped.
     virtual void OnImageHandedOver() = 0;
     // A GIF save from an edit window took its picture at 8 bits: so do the captures after it.
     virtual void EnterEightBitMode() = 0;

@@ -125,7 +125,7 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     SetHandedOverImage(std::move(image), info, std::move(fullBlock), fullInfo);
 
     g_bHaveImage = !g_bSplash;
-    g_bWindowCapture = false;
+    if (CMainWindowHost* host = GetEditHost()) host->EndWindowCapture();
     if (CMainWindowHost* host = GetEditHost()) host->ShowMainWindow(SW_RESTORE);
     if (g_bPaletteDevice) {
         displayPalette.Restore();
@@ -137,8 +137,6 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     display.Reset();
 
     if (CMainWindowHost* host = GetEditHost()) host->OnImageHandedOver();
-    g_bAreaMode = false;
-    g_bFullScreen = false;
     for (HWND hwnd : g_hwndEdit)
         if (hwnd && IsWindow(hwnd)) ShowWindow(hwnd, SW_RESTORE);
     PaintImageDcs(false);

@@ -62,9 +62,10 @@ LIBRARIES = {
 }
 
 # Process-wide state read across layers -> (the file that defines it, the files that may
-# assign it besides). The definition and every writer sit in the folder of the part that owns
-# the state; any other file that assigns it (=, a compound assignment, ++/--, or its address
-# handed on with &) is an offence. tests/ may write anything.
+# assign it besides[, files of other folders it is shared with]). The definition and every
+# writer sit in the folder of the part that owns the state, apart from the sharers named; any
+# other file that assigns it (=, a compound assignment, ++/--, or its address handed on with &,
+# a member of it too) is an offence. tests/ may write anything.
 WRITERS = {
     # The current image: its owner, the file header's one setter and the conversions' end.
     "g_hDib": ("image/Globals.cpp", ["image/CurrentImage.cpp"]),
@@ -81,6 +82,15 @@ WRITERS = {
                                                "edit/HandOver.cpp"]),
     "g_cxResized": ("edit/EditState.cpp", ["edit/Resize.cpp", "edit/HandOver.cpp"]),
     "g_cyResized": ("edit/EditState.cpp", ["edit/Resize.cpp", "edit/HandOver.cpp"]),
+    # The capture driver's, which others read.
+    "g_bFullScreen": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
+    "g_bWindowCapture": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
+    "g_bAreaMode": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
+    "g_hwndTarget": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp"]),
+    "g_cxCaptureLimit": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
+    "g_cyCaptureLimit": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
+    # The selection band: the area selection's, shared with the edit windows' crop.
+    "g_selectionBand": ("capture/Overlay.cpp", ["capture/CaptureDriver.cpp"], ["edit/Crop.cpp"]),
     # The program's registered window messages.
     "g_uMsgTray": ("app/AppGlobals.cpp", []),
     "g_uMsgSave": ("app/AppGlobals.cpp", []),
@@ -259,12 +269,20 @@ def writes_of(name):
     after = r"\b" + n + r"\b(?:\s*\[[^\]]*\])*(?:\s*\.\s*\w+)*\s*(?:[-+*/%&|^]|<<|>>)?=(?!=)"
     increment = r"(?:\+\+|--)\s*\b" + n + r"\b|\b" + n + r"\b\s*(?:\+\+|--)"
     address = r"(?<![&\w])&\s*\b" + n + r"\b(?!\s*->)"
-    return re.compile("|".join((after, increment, address)))
+    # A reference bound to it that is not a const one.
+    reference = r"(?:^|[;{(,])\s*(?!const\b)[\w:<>]+\s*&\s*\w+\s*=\s*\b" + n + r"\b(?!\s*->)"
+    return re.compile("|".join((after, increment, address, reference)))
+
+
+def allowed_writers(name):
+    entry = WRITERS[name]
+    return entry[1] + (entry[2] if len(entry) > 2 else [])
 
 
 def check_writers():
     errors = []
-    for name, (defined_in, writers) in WRITERS.items():
+    for name, entry in WRITERS.items():
+        defined_in, writers = entry[0], entry[1]
         folder = folder_of(defined_in)
         for writer in writers:
             if folder_of(writer) != folder:
@@ -280,7 +298,7 @@ def check_writers():
                     errors.append(f"{f}:{number}: registers a window message (only in "
                                   f"{', '.join(sorted(REGISTERS_MESSAGES))})")
                 for name, pattern in patterns.items():
-                    defined_in, writers = WRITERS[name]
+                    defined_in, writers = WRITERS[name][0], allowed_writers(name)
                     # A file that cannot see the definition's folder has a variable of its own
                     # by that name (Keytrap's g_uMsgKeyboard).
                     if f == defined_in or f in writers or not allowed(folder, defined_in, True):

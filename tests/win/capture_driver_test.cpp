@@ -55,7 +55,7 @@ protected:
         EXPECT_NE(m_hwnd, GetCapture()) << "mouse capture released";
         EXPECT_FALSE(g_bWindowCapture);
         EXPECT_FALSE(g_bAreaMode);
-        EXPECT_EQ(0, g_nClicks);
+        EXPECT_EQ(0, m_driver.Clicks());
         EXPECT_FALSE(m_driver.CapturePending());
         // No timer of the interrupted capture is left to fire: nothing more is taken.
         EXPECT_FALSE(WaitFor([&] { return m_host.images > 1; }, 1500));
@@ -91,7 +91,7 @@ TEST_F(CaptureDriverInterrupted, AreaSelectionEndsWithItsBandAndSelectAreaWorksA
     ASSERT_TRUE(m_host.mouseHook);
     m_driver.OnLButtonDown();  // the first corner: the band follows the cursor
     m_driver.OnLButtonUp();
-    ASSERT_EQ(1, g_nClicks);
+    ASSERT_EQ(1, m_driver.Clicks());
     WaitFor([] { return false; }, 300);
 
     m_driver.OnCaptureScreen();
@@ -102,7 +102,7 @@ TEST_F(CaptureDriverInterrupted, AreaSelectionEndsWithItsBandAndSelectAreaWorksA
     EXPECT_TRUE(g_bAreaMode);
     m_driver.OnLButtonDown();
     m_driver.OnLButtonUp();
-    EXPECT_EQ(1, g_nClicks) << "a new first corner, not the old selection's second";
+    EXPECT_EQ(1, m_driver.Clicks()) << "a new first corner, not the old selection's second";
     m_driver.OnLButtonDown();
     m_driver.OnLButtonUp();
     EXPECT_FALSE(m_host.mouseHook) << "two clicks end the new selection";

@@ -22,6 +22,7 @@ public:
     void OnFatalFailure(bool) override { ++fatal; }
     bool RunOpenDialog(std::string*) override { return false; }
     void CheckDepth(int depth) override { checkedDepth = depth; }
+    void EndWindowCapture() override {}
     void OnImageHandedOver() override { ++handOvers; }
     void EnterEightBitMode() override { eightBitMode = true; }
     void RequestSave() override { ++saves; }
