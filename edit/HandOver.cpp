@@ -125,8 +125,10 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     SetHandedOverImage(std::move(image), info, std::move(fullBlock), fullInfo);
 
     g_bHaveImage = !g_bSplash;
-    if (CMainWindowHost* host = GetEditHost()) host->EndWindowCapture();
-    if (CMainWindowHost* host = GetEditHost()) host->ShowMainWindow(SW_RESTORE);
+    if (CMainWindowHost* host = GetEditHost()) {
+        host->EndWindowCapture();
+        host->ShowMainWindow(SW_RESTORE);
+    }
     if (g_bPaletteDevice) {
         displayPalette.Restore();
         PostMessageA(HWND_BROADCAST, WM_PALETTECHANGED, 0, 0);

@@ -109,4 +109,38 @@ TEST_F(CaptureDriverInterrupted, AreaSelectionEndsWithItsBandAndSelectAreaWorksA
     EXPECT_TRUE(WaitFor([&] { return m_host.images == 2; }, 10000)) << "and its capture is taken";
 }
 
+// What the main window hands the driver decides the capture's depth and size: the driver asks
+// nobody.
+using CaptureDriverRequest = CaptureDriverInterrupted;
+
+TEST_F(CaptureDriverRequest, TheRequestHandedInGivesTheCaptureItsDepthAndStretchedSize) {
+    struct Case {
+        const char* what;
+        CaptureRequest request;
+        bool fromCaptureCommand;
+        LONG width, height;
+        WORD bits;
+    };
+    const Case cases[] = {
+        {"plain", {}, false, 64, 48, 24},
+        {"8-bit mode", {true, false, false, 0, 0}, false, 64, 48, 8},
+        {"a stretched edit image, repeated", {false, true, true, 30, 20}, false, 30, 20, 24},
+        {"a stretched edit image, from a capture command", {false, true, false, 30, 20}, true, 64, 48, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_rcCapture = RECT{0, 0, 64, 48};
+        g_cxCaptureLimit = 64;
+        g_cyCaptureLimit = 48;
+        g_bFullScreen = false;
+        g_bFromCaptureCommand = c.fromCaptureCommand;
+        ASSERT_TRUE(m_driver.TakeCapture(c.request));
+        ASSERT_NE(nullptr, g_lpDib);
+        EXPECT_EQ(c.width, g_lpDib->bmiHeader.biWidth);
+        EXPECT_EQ(c.height, g_lpDib->bmiHeader.biHeight);
+        EXPECT_EQ(c.bits, g_lpDib->bmiHeader.biBitCount);
+    }
+    EXPECT_EQ(0, m_host.fatal);
+}
+
 }  // namespace
