@@ -44,10 +44,9 @@ CMainDialog::CMainDialog(HWND hwndParent) : CDialog(IDD_TESSARY_DIALOG, hwndPare
     g_hdcImage.Create(g_hdcScreen);
     g_hdcImage2.Create(g_hdcScreen);
     SetRectEmpty(&m_rcPreview);
-    SetRectEmpty(&g_rcCapture);
+    SetCaptureRect(RECT{});
     m_hIcon = LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_TESSARY));
-    g_cxScreen = GetSystemMetrics(SM_CXSCREEN);
-    g_cyScreen = GetSystemMetrics(SM_CYSCREEN);
+    MeasureScreen();
 
     CDcOwner display = CDcOwner::Display();
     g_nSysPalSize = GetDeviceCaps(display, SIZEPALETTE);

@@ -81,7 +81,7 @@ void RunOpenCommand(HWND hwndMain) {
 
     SetCurrentImage(block.Release(), info);
     SetCurrentFileHeader(&info->bmiHeader, total);
-    g_rcCapture = RECT{0, 0, width, height};
+    SetCaptureRect(RECT{0, 0, width, height});
     g_bHaveImage = true;
     g_bStartSplash = false;
     g_cxDraw = width;

@@ -9,9 +9,14 @@
 // ---- The display ----
 extern int g_cxScreen;  // screen size in pixels; 0 until the main dialog is built
 extern int g_cyScreen;
+// The main dialog's start: the screen's size as the system reports it now.
+void MeasureScreen();
 
 // ---- Capture driver ----
 extern RECT g_rcCapture;       // capture rectangle, screen coordinates; empty
+// The rectangle of a current image that no capture made (an opened file, an edit window's
+// hand-over, none at start-up): the next edit window and the preview take its size.
+void SetCaptureRect(const RECT& rc);
 extern bool g_bFullScreen;     // the pending capture is of the whole screen; false
 extern bool g_bWindowCapture;  // a window capture is choosing its window; false
 extern bool g_bAreaMode;       // an area selection is under way; false

@@ -98,9 +98,10 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     // The rectangle keeps the selection's place but takes the picture's size: after a rotation
     // or an Open the selection still has the size of the picture before, and the next edit
     // window copies the current image by this rectangle's size.
-    g_rcCapture = s.m_rcSel;
-    g_rcCapture.right = g_rcCapture.left + s.m_cx;
-    g_rcCapture.bottom = g_rcCapture.top + s.m_cy;
+    RECT taken = s.m_rcSel;
+    taken.right = taken.left + s.m_cx;
+    taken.bottom = taken.top + s.m_cy;
+    SetCaptureRect(taken);
     if (!image) return FailFatally(true);
     auto* info = static_cast<BITMAPINFO*>(DibLock(image.Get()));
     if (!GetDIBits(display, capture, 0, static_cast<UINT>(h), DibBits(&info->bmiHeader), info, DIB_RGB_COLORS))

@@ -82,7 +82,10 @@ WRITERS = {
                                                "edit/HandOver.cpp"]),
     "g_cxResized": ("edit/EditState.cpp", ["edit/Resize.cpp", "edit/HandOver.cpp"]),
     "g_cyResized": ("edit/EditState.cpp", ["edit/Resize.cpp", "edit/HandOver.cpp"]),
-    # The capture driver's, which others read.
+    # The capture driver's, which others read (or set through its functions).
+    "g_cxScreen": ("capture/CaptureState.cpp", []),
+    "g_cyScreen": ("capture/CaptureState.cpp", []),
+    "g_rcCapture": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
     "g_bFullScreen": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
     "g_bWindowCapture": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
     "g_bAreaMode": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
