@@ -119,14 +119,16 @@ TEST_F(CaptureDriverRequest, TheRequestHandedInGivesTheCaptureItsDepthAndStretch
         CaptureRequest request;
         bool fromCaptureCommand;
         LONG width, height;
-        WORD bits;
+        WORD bits;  // 0: the display's (16 and above taken as 24)
     };
     const Case cases[] = {
-        {"plain", {}, false, 64, 48, 24},
+        {"plain", {}, false, 64, 48, 0},
         {"8-bit mode", {true, false, false, 0, 0}, false, 64, 48, 8},
-        {"a stretched edit image, repeated", {false, true, true, 30, 20}, false, 30, 20, 24},
-        {"a stretched edit image, from a capture command", {false, true, false, 30, 20}, true, 64, 48, 24},
+        {"a stretched edit image, repeated", {false, true, true, 30, 20}, false, 30, 20, 0},
+        {"a stretched edit image, from a capture command", {false, true, false, 30, 20}, true, 64, 48, 0},
     };
+    const int displayBits = GetDeviceCaps(g_hdcScreen, BITSPIXEL) * GetDeviceCaps(g_hdcScreen, PLANES);
+    const WORD shownBits = static_cast<WORD>(displayBits >= 16 ? 24 : displayBits);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_rcCapture = RECT{0, 0, 64, 48};
@@ -138,7 +140,7 @@ TEST_F(CaptureDriverRequest, TheRequestHandedInGivesTheCaptureItsDepthAndStretch
         ASSERT_NE(nullptr, g_lpDib);
         EXPECT_EQ(c.width, g_lpDib->bmiHeader.biWidth);
         EXPECT_EQ(c.height, g_lpDib->bmiHeader.biHeight);
-        EXPECT_EQ(c.bits, g_lpDib->bmiHeader.biBitCount);
+        EXPECT_EQ(c.bits ? c.bits : shownBits, g_lpDib->bmiHeader.biBitCount);
     }
     EXPECT_EQ(0, m_host.fatal);
 }
