@@ -5,7 +5,6 @@
 
 #include "base/ClickSound.h"
 #include "base/Messages.h"
-#include "base/WindowNames.h"
 #include "capture/CaptureState.h"
 #include "edit/EditWindow.h"
 #include "image/BmpOpen.h"
@@ -20,8 +19,8 @@
 void OnEditOpen(HWND hwnd) {
     PlayClickSound();
     std::string path;
-    const EditHost& host = GetEditHost();
-    if (!host.runOpenDialog || !host.runOpenDialog(&path)) return;
+    CMainWindowHost* host = GetEditHost();
+    if (!host || !host->RunOpenDialog(&path)) return;
     CDibBlock block = OpenImageFile(path);
     if (!block) return;  // the user has been told why; the slot is unchanged
     if (!g_pEditSlots || !IsWindow(hwnd)) return;
@@ -53,19 +52,17 @@ void OnEditOpen(HWND hwnd) {
 
 void OnEditSave() {
     EditSlot* slot = CurrentEditSlot();
-    const EditHost& host = GetEditHost();
-    if (!slot || !host.hwndMain) return;
+    CMainWindowHost* host = GetEditHost();
+    if (!slot || !host) return;
     g_bResizedImage = slot->m_bResized;
     g_iColorDepth = slot->m_iDepth;
-    if (host.checkMainDepth) host.checkMainDepth(slot->m_iDepth);
+    host->CheckDepth(slot->m_iDepth);
     g_cxDraw = slot->m_cx;
     g_cyDraw = slot->m_cy;
-    static const UINT uMsgSave = RegisterWindowMessageA(kMsgNameSave);
-    PostMessageA(host.hwndMain, uMsgSave, 0, 0);
+    host->RequestSave();
 }
 
 void OnEditPrint(HWND hwnd) {
     // The window goes with the request: the print's dialogs are its own.
-    static const UINT uMsgPrint = RegisterWindowMessageA(kMsgNamePrint);
-    if (GetEditHost().hwndMain) PostMessageA(GetEditHost().hwndMain, uMsgPrint, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (CMainWindowHost* host = GetEditHost()) host->RequestPrint(hwnd);
 }

@@ -5,6 +5,7 @@
 #include "capture/CaptureState.h"
 #include "tests/support/WinWait.h"
 #include "tests/win/image_fixture.h"
+#include "tests/win/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,7 @@ namespace {
 
 using imagetest::ImageWorld;
 
-class RecordingHost : public CCaptureHost {
-public:
-    void ShowMainWindow(int nCmdShow) override { lastShow = nCmdShow; }
-    void HideEditWindows() override {}
-    void RestoreEditWindows() override {}
-    void SetMouseHook(bool bInstall) override { mouseHook = bInstall; }
-    void PlayClick() override {}
-    void OnCaptureStarted() override {}
-    void OnImageTaken() override { ++images; }
-    void OnFatalFailure(bool) override { ++fatal; }
-    bool EditImageResized() override { return false; }
-
-    int lastShow = -1;
-    bool mouseHook = false;
-    int images = 0;
-    int fatal = 0;
-};
+class RecordingHost final : public hosttest::TestHost {};
 
 class CaptureDriverInterrupted : public ImageWorld {
 protected:
@@ -42,7 +27,8 @@ protected:
         s_driver = &m_driver;
         m_previousProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TimerProc)));
-        m_driver.Attach(m_hwnd, &m_host);
+        m_host.hwnd = m_hwnd;
+        m_driver.Attach(&m_host);
     }
     void TearDown() override {
         m_driver.Detach();
@@ -55,7 +41,7 @@ protected:
 
     static LRESULT CALLBACK TimerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_TIMER && s_driver) {
-            s_driver->OnTimer(static_cast<UINT>(wParam));
+            s_driver->OnTimer(static_cast<UINT>(wParam), CaptureRequest{});
             return 0;
         }
         return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -69,7 +55,7 @@ protected:
         EXPECT_NE(m_hwnd, GetCapture()) << "mouse capture released";
         EXPECT_FALSE(g_bWindowCapture);
         EXPECT_FALSE(g_bAreaMode);
-        EXPECT_EQ(0, g_nClicks);
+        EXPECT_EQ(0, m_driver.Clicks());
         EXPECT_FALSE(m_driver.CapturePending());
         // No timer of the interrupted capture is left to fire: nothing more is taken.
         EXPECT_FALSE(WaitFor([&] { return m_host.images > 1; }, 1500));
@@ -105,7 +91,7 @@ TEST_F(CaptureDriverInterrupted, AreaSelectionEndsWithItsBandAndSelectAreaWorksA
     ASSERT_TRUE(m_host.mouseHook);
     m_driver.OnLButtonDown();  // the first corner: the band follows the cursor
     m_driver.OnLButtonUp();
-    ASSERT_EQ(1, g_nClicks);
+    ASSERT_EQ(1, m_driver.Clicks());
     WaitFor([] { return false; }, 300);
 
     m_driver.OnCaptureScreen();
@@ -116,11 +102,47 @@ TEST_F(CaptureDriverInterrupted, AreaSelectionEndsWithItsBandAndSelectAreaWorksA
     EXPECT_TRUE(g_bAreaMode);
     m_driver.OnLButtonDown();
     m_driver.OnLButtonUp();
-    EXPECT_EQ(1, g_nClicks) << "a new first corner, not the old selection's second";
+    EXPECT_EQ(1, m_driver.Clicks()) << "a new first corner, not the old selection's second";
     m_driver.OnLButtonDown();
     m_driver.OnLButtonUp();
     EXPECT_FALSE(m_host.mouseHook) << "two clicks end the new selection";
     EXPECT_TRUE(WaitFor([&] { return m_host.images == 2; }, 10000)) << "and its capture is taken";
+}
+
+// What the main window hands the driver decides the capture's depth and size: the driver asks
+// nobody.
+using CaptureDriverRequest = CaptureDriverInterrupted;
+
+TEST_F(CaptureDriverRequest, TheRequestHandedInGivesTheCaptureItsDepthAndStretchedSize) {
+    struct Case {
+        const char* what;
+        CaptureRequest request;
+        bool fromCaptureCommand;
+        LONG width, height;
+        WORD bits;  // 0: the display's (16 and above taken as 24)
+    };
+    const Case cases[] = {
+        {"plain", {}, false, 64, 48, 0},
+        {"8-bit mode", {true, false, false, 0, 0}, false, 64, 48, 8},
+        {"a stretched edit image, repeated", {false, true, true, 30, 20}, false, 30, 20, 0},
+        {"a stretched edit image, from a capture command", {false, true, false, 30, 20}, true, 64, 48, 0},
+    };
+    const int displayBits = GetDeviceCaps(g_hdcScreen, BITSPIXEL) * GetDeviceCaps(g_hdcScreen, PLANES);
+    const WORD shownBits = static_cast<WORD>(displayBits >= 16 ? 24 : displayBits);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_rcCapture = RECT{0, 0, 64, 48};
+        g_cxCaptureLimit = 64;
+        g_cyCaptureLimit = 48;
+        g_bFullScreen = false;
+        g_bFromCaptureCommand = c.fromCaptureCommand;
+        ASSERT_TRUE(m_driver.TakeCapture(c.request));
+        ASSERT_NE(nullptr, g_lpDib);
+        EXPECT_EQ(c.width, g_lpDib->bmiHeader.biWidth);
+        EXPECT_EQ(c.height, g_lpDib->bmiHeader.biHeight);
+        EXPECT_EQ(c.bits ? c.bits : shownBits, g_lpDib->bmiHeader.biBitCount);
+    }
+    EXPECT_EQ(0, m_host.fatal);
 }
 
 }  // namespace
