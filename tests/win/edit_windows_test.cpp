@@ -73,7 +73,7 @@ HWND s_cropWindow = nullptr;
 POINT s_secondClick = {};
 bool s_secondGiven = false;
 void GiveSecondClick() {
-    s_cropSteps.push_back(CropStepState{g_ptLastLabel, g_sizeLastLabel, g_rcLastBand});
+    s_cropSteps.push_back(CropStepState{g_selectionBand.m_ptLastLabel, g_selectionBand.m_sizeLastLabel, g_selectionBand.m_rcLastBand});
     if (s_secondGiven || !s_cropWindow) return;
     s_secondGiven = true;
     PutCursor(s_secondClick);
@@ -88,6 +88,10 @@ public:
         TestHost::SetMouseHook(bInstall);
         if (!bInstall) GiveSecondClick();
     }
+    // The Open dialog's answer, where a test gives one.
+    bool RunOpenDialog(std::string* path) override { return openAnswer && openAnswer(path); }
+
+    bool (*openAnswer)(std::string*) = nullptr;
 };
 
 // Answers the Resize dialog from a timer of this thread, which its modal loop serves.
@@ -295,9 +299,7 @@ class EditCommandFaults : public EditWindowLeaks {
 protected:
     void SetUp() override {
         EditWindowLeaks::SetUp();
-        EditHost host = GetEditHost();
-        host.runOpenDialog = AnswerOpen;
-        SetEditHost(host);
+        m_host.openAnswer = AnswerOpen;
         char temp[MAX_PATH] = "";
         GetTempPathA(MAX_PATH, temp);
         m_folder = std::string(temp) + "tessary_edit_faults_" + std::to_string(GetCurrentProcessId()) + "_";
@@ -454,13 +456,13 @@ TEST_F(EditCommandFaults, CommandsActOnTheSlotOfTheirWindowAfterAnotherWindowClo
 TEST_F(EditCommandFaults, FirstCropLabelIsCentredAsOneOfSizeZero) {
     HWND hwnd = Open();
     ASSERT_NE(nullptr, hwnd);
-    g_sizeLabel = SIZE{400, 200};  // what an earlier selection's last label leaves
+    g_selectionBand.m_sizeLabel = SIZE{400, 200};  // what an earlier selection's last label leaves
     s_cropSteps.clear();
     Crop(hwnd, POINT{10, 5}, POINT{90, 65});
     ASSERT_TRUE(s_secondGiven);
     // The state after the second step, the first with a label: as the third step begins, or
     // at the end when the second click was the second step.
-    CropStepState labelled = {g_ptLastLabel, g_sizeLastLabel, g_rcLastBand};
+    CropStepState labelled = {g_selectionBand.m_ptLastLabel, g_selectionBand.m_sizeLastLabel, g_selectionBand.m_rcLastBand};
     if (s_cropSteps.size() > 2) labelled = s_cropSteps[2];
     const RECT& band = labelled.lastBand;
     ASSERT_FALSE(IsRectEmpty(&band));
@@ -480,30 +482,30 @@ TEST_F(EditCommandFaults, ALabelThatCannotBeMadeLeavesTheLastLabelDrawnAndRememb
             for (int x = 0; x < size.cx; ++x) pixels.push_back(GetPixel(g_hdcScreen, at.x + x, at.y + y));
         return pixels;
     };
-    g_bFirstBandStep = true;
-    g_szLastLabel[0] = '\0';
-    g_nLastLabelLen = 0;
-    g_ptLastLabel = POINT{};
-    g_sizeLastLabel = SIZE{};
-    DrawSelectionBand(RECT{300, 300, 420, 345});
-    g_bFirstBandStep = false;
-    DrawSelectionBand(RECT{300, 300, 430, 350});
-    ASSERT_STREQ("130 X 50", g_szLastLabel);
-    const POINT drawnAt = g_ptLastLabel;
-    const SIZE drawnSize = g_sizeLastLabel;
+    g_selectionBand.m_bFirstStep = true;
+    g_selectionBand.m_szLastLabel[0] = '\0';
+    g_selectionBand.m_nLastLabelLen = 0;
+    g_selectionBand.m_ptLastLabel = POINT{};
+    g_selectionBand.m_sizeLastLabel = SIZE{};
+    g_selectionBand.Draw(RECT{300, 300, 420, 345});
+    g_selectionBand.m_bFirstStep = false;
+    g_selectionBand.Draw(RECT{300, 300, 430, 350});
+    ASSERT_STREQ("130 X 50", g_selectionBand.m_szLastLabel);
+    const POINT drawnAt = g_selectionBand.m_ptLastLabel;
+    const SIZE drawnSize = g_selectionBand.m_sizeLastLabel;
     const std::vector<COLORREF> shown = area(drawnAt, drawnSize);
 
     const CreateLabelBitmapFn previous = SetLabelBitmapFactory(NoLabelBitmap);
-    DrawSelectionBand(RECT{300, 300, 440, 355});
+    g_selectionBand.Draw(RECT{300, 300, 440, 355});
     SetLabelBitmapFactory(previous);
-    EXPECT_STREQ("130 X 50", g_szLastLabel) << "the label on the screen is still the last one";
-    EXPECT_EQ(drawnAt.x, g_ptLastLabel.x);
-    EXPECT_EQ(drawnAt.y, g_ptLastLabel.y);
-    EXPECT_EQ(drawnSize.cx, g_sizeLastLabel.cx);
+    EXPECT_STREQ("130 X 50", g_selectionBand.m_szLastLabel) << "the label on the screen is still the last one";
+    EXPECT_EQ(drawnAt.x, g_selectionBand.m_ptLastLabel.x);
+    EXPECT_EQ(drawnAt.y, g_selectionBand.m_ptLastLabel.y);
+    EXPECT_EQ(drawnSize.cx, g_selectionBand.m_sizeLastLabel.cx);
     EXPECT_TRUE(area(drawnAt, drawnSize) == shown) << "and it was not erased";
 
-    DrawSelectionBand(RECT{300, 300, 450, 360});  // the bitmaps again: this step erases it
-    EXPECT_STREQ("150 X 60", g_szLastLabel);
+    g_selectionBand.Draw(RECT{300, 300, 450, 360});  // the bitmaps again: this step erases it
+    EXPECT_STREQ("150 X 60", g_selectionBand.m_szLastLabel);
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     PumpMessages();
 }
