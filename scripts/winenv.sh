@@ -13,7 +13,10 @@ tessary_xvfb_start() {
   local screen=${1:-1280x1024x24} fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # No auto-repeat: the tests press and release every key themselves, and a key held a moment
+  # longer on a loaded machine must not turn into more presses (a repeated ALT+F4 closed the
+  # next window as well).
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -ardelay 60000 -arinterval 60000 3>"$fifo" >/dev/null 2>&1 &
   tessary_xvfb_pid=$!
   local number
   if ! read -r -t 30 number <"$fifo"; then
