@@ -17,6 +17,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   nasm dpkg-dev
   cups printer-driver-cups-pdf libcups2:i386 poppler-utils x11-xkb-utils
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils libxrandr2:i386 libxinerama1:i386
 )
 
 missing=()
