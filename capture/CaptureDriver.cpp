@@ -142,10 +142,13 @@ void CCaptureDriver::OnTimer(UINT nIDEvent) {
     case kTimerScreenCopy:
         if (!TwoTickRule(m_nTicks)) break;
         if (m_hdcScreenCopy) {
-            CBitmapOwner copy = CompatibleBitmap(display, g_cxScreen, g_cyScreen);
+            // Every monitor: the copy's (0, 0) is the desktop's top-left corner.
+            m_rcScreenCopy = DesktopRect();
+            CBitmapOwner copy = CompatibleBitmap(display, RectWidth(m_rcScreenCopy), RectHeight(m_rcScreenCopy));
             if (copy) {
                 m_hdcScreenCopy.Put(std::move(copy));  // the previous copy goes
-                BitBlt(m_hdcScreenCopy, 0, 0, g_cxScreen, g_cyScreen, display, 0, 0, SRCCOPY);
+                BitBlt(m_hdcScreenCopy, 0, 0, RectWidth(m_rcScreenCopy), RectHeight(m_rcScreenCopy), display,
+                       m_rcScreenCopy.left, m_rcScreenCopy.top, SRCCOPY);
             }
         }
         if (g_bAreaMode)
@@ -177,10 +180,11 @@ void CCaptureDriver::TrackWindow(HDC display) {
         if (!GetWindowRect(g_hwndTarget, &g_rcCapture)) {
             g_bSplash = true;
         } else {
-            ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
+            const RECT desk = DesktopRect();
+            ClipRectToDesk(g_rcCapture, desk);
             g_cxCaptureLimit = g_rcCapture.right;
             g_cyCaptureLimit = g_rcCapture.bottom;
-            ClipRectToScreen(g_rcLastBand, g_cxScreen, g_cyScreen);
+            ClipRectToDesk(g_rcLastBand, desk);
             m_hpenHighlight.Reset(CreatePen(PS_SOLID, kHighlightWidth, kHighlightColour));
             m_hbrHighlight = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
             {
@@ -195,8 +199,8 @@ void CCaptureDriver::TrackWindow(HDC display) {
                 if (!m_bFirstHighlight) {
                     // Erase the old frame from the copy of the screen taken before tracking.
                     BitBlt(display, g_rcLastBand.left, g_rcLastBand.top, g_rcLastBand.right - g_rcLastBand.left,
-                           g_rcLastBand.bottom - g_rcLastBand.top, m_hdcScreenCopy, g_rcLastBand.left,
-                           g_rcLastBand.top, SRCCOPY);
+                           g_rcLastBand.bottom - g_rcLastBand.top, m_hdcScreenCopy,
+                           g_rcLastBand.left - m_rcScreenCopy.left, g_rcLastBand.top - m_rcScreenCopy.top, SRCCOPY);
                 }
                 m_bFirstHighlight = false;
             }
@@ -264,7 +268,7 @@ void CCaptureDriver::OnLButtonUp() {
 
 void CCaptureDriver::FinishAreaSelection() {
     if (!g_bAreaMode) return;
-    ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
+    ClipRectToDesk(g_rcCapture, DesktopRect());
     g_nClicks = 0;
     m_pHost->SetMouseHook(false);
     InvalidateScreen();

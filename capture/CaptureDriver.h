@@ -49,6 +49,9 @@ protected:
     ~CCaptureHost() = default;
 };
 
+// What Capture Screen takes: the whole desktop (every monitor), or the monitor under the pointer.
+enum class ScreenArea { Desktop, PointerMonitor };
+
 class CCaptureDriver {
 public:
     CCaptureDriver() = default;
@@ -80,13 +83,18 @@ public:
     void CancelPending();
     bool CapturePending() const;
 
+    void SetScreenArea(ScreenArea area) { m_screenArea = area; }
+    ScreenArea GetScreenArea() const { return m_screenArea; }
+
 private:
     void TrackWindow(HDC display);
     void ReleaseScreenCopy();
     BOOL FailFatally(bool bAlsoEditWindow);
+    BOOL FailForMemory(int cx, int cy);
 
     HWND m_hWnd = nullptr;
     CCaptureHost* m_pHost = nullptr;
+    ScreenArea m_screenArea = ScreenArea::Desktop;
 
     bool m_bScreenReady = true;
     bool m_bWindowReady = true;
@@ -97,4 +105,5 @@ private:
     HBRUSH m_hbrHighlight = nullptr;  // a stock brush
     // The screen as it was before window tracking drew on it; its bitmap is the screen copy.
     CBitmapSlot m_hdcScreenCopy;
+    RECT m_rcScreenCopy = {};  // the desktop when the copy was taken: where its (0, 0) lies
 };

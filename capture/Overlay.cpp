@@ -1,5 +1,6 @@
 #include "capture/Overlay.h"
 
+#include "base/Screen.h"
 #include "capture/CaptureState.h"
 #include "image/GlobalsWin.h"
 #include "capture/CaptureRules.h"
@@ -10,7 +11,7 @@
 #include <string>
 
 RECT* NormalizeRect(RECT* rc) {
-    if (rc) NormalizeRectWithin(*rc, g_cxScreen, g_cyScreen);
+    if (rc) NormalizeRectWithin(*rc, DesktopRect());
     return rc;
 }
 

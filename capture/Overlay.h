@@ -13,7 +13,7 @@ void SelectionStep();
 // band becomes the last band. The crop selection of the edit windows draws with it too.
 void DrawSelectionBand(const RECT& band);
 
-// Corners in order, negative coordinates made positive, right and bottom limited to the screen.
+// Corners in order, then clipped to the desktop (every monitor); coordinates keep their sign.
 RECT* NormalizeRect(RECT* rc);
 
 // Both corners through ScreenToClient of the window.

@@ -55,7 +55,7 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     EditSlot& s = *slot;
     const int rememberedDepth = g_iColorDepth;
     g_bStartSplash = false;
-    ClipRectToScreen(rcSel, g_cxScreen, g_cyScreen);
+    ClipRectToDesk(rcSel, HandOverBounds(DesktopRect()));
 
     CDcOwner display = CDcOwner::Display();
     CPaletteOwner systemCopy = BeginCaptureImage(display);
