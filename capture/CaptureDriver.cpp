@@ -115,7 +115,9 @@ bool CCaptureDriver::RepeatCapture() {
 }
 
 void CCaptureDriver::OnTimer(UINT nIDEvent) {
-    CDcOwner display = CDcOwner::Display();
+    // The desktop window's DC: it reads and draws the screen also where CreateDC("DISPLAY") does
+    // neither (Wine without its virtual desktop).
+    CWindowDcOwner display(nullptr, CWindowDcOwner::Client);
     if (g_bSplash) {
         // A step failed: stop everything so that new captures can start.
         for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(m_hWnd, id);

@@ -45,7 +45,9 @@ void InvertLabel(HDC hdcScreen, HDC hdcMemory, const char* text, int length, POI
 }  // namespace
 
 void DrawSelectionBand(const RECT& band) {
-    HDC hdc = g_hdcScreen;
+    // Straight onto the screen, through the desktop window's DC (see TakeCapture).
+    CWindowDcOwner screen(nullptr, CWindowDcOwner::Client);
+    HDC hdc = screen;
     if (!hdc) return;
     InvertBand(hdc, band);
     if (!g_bFirstBandStep) {

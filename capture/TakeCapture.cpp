@@ -52,8 +52,11 @@ BOOL CCaptureDriver::FailForMemory(int cx, int cy) {
 }
 
 BOOL CCaptureDriver::TakeCapture() {
-    CDcOwner screen = CDcOwner::Display();
-    if (!screen) return FailFatally(false);
+    // The screen's pixels through the desktop window's DC: a DC made with CreateDC("DISPLAY")
+    // reads black and draws nowhere under Wine when its windows are the X server's own (no
+    // virtual desktop, as on a desk of several monitors).
+    CWindowDcOwner screen(nullptr, CWindowDcOwner::Client);
+    if (!screen.Get()) return FailFatally(false);
     g_bStartSplash = false;
     const RECT desk = DesktopRect();
     ClipRectToDesk(g_rcCapture, desk);
@@ -107,7 +110,7 @@ BOOL CCaptureDriver::TakeCapture() {
         BitBlt(g_hdcCapture, 0, 0, rcWidth, rcHeight, screen, g_rcCapture.left, g_rcCapture.top, SRCCOPY);
     } else {
         SetStretchBltMode(g_hdcCapture, COLORONCOLOR);
-        StretchBlt(g_hdcCapture, 0, 0, g_cxResized, g_cyResized, g_hdcScreen, g_rcCapture.left, g_rcCapture.top,
+        StretchBlt(g_hdcCapture, 0, 0, g_cxResized, g_cyResized, screen, g_rcCapture.left, g_rcCapture.top,
                    rcWidth, rcHeight, SRCCOPY);
     }
     if (!g_bResizedImage) {
@@ -145,7 +148,6 @@ BOOL CCaptureDriver::TakeCapture() {
     }
     screenPalette.Restore();
     systemCopy.Reset();
-    screen.Reset();
 
     g_bUnsaved = true;
     g_bAreaMode = false;

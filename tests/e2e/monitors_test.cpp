@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,6 +54,89 @@ TEST(TwoMonitorsDesk, TheSecondMonitorLiesLeftOfThePrimary) {
     EXPECT_NE(CLR_INVALID, GetPixel(screen, -400, 300)) << "the second monitor's pixels are readable";
     ReleaseDC(nullptr, screen);
     EXPECT_TRUE(PointerTo(-400, 300)) << "the pointer reaches the second monitor";
+}
+
+// The captures on the desk: a known pattern on the second monitor, or across both, taken by
+// each command; the picture comes back through the clipboard and is compared pixel by pixel.
+class TwoMonitorsCapture : public ::testing::Test {
+protected:
+    void SetUp() override { TESSARY_NEED_TWO_MONITORS(); }
+    void TearDown() override { app_.Stop(); }
+
+    // With no window manager (this layer has none), a minimised window stays on the screen
+    // where it was (measured: Select Area took Tessary's own window with the pattern), so
+    // Tessary is put aside, right of the patterns on the primary.
+    void StartBeside(const TestPattern& pattern) {
+        ASSERT_TRUE(WaitFor([&] { return pattern.Shown(); })) << "the pattern is on the screen";
+        ASSERT_TRUE(app_.Start());
+        SetWindowPos(app_.Hwnd(), nullptr, kTessaryX, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ASSERT_TRUE(WaitFor([&] {
+            RECT rc;
+            return GetWindowRect(app_.Hwnd(), &rc) && rc.left == kTessaryX;
+        }));
+        app_.CatchUp();
+    }
+    static const int kTessaryX = 450;
+    Picture Copied() {
+        Picture picture;
+        EXPECT_TRUE(CopiedPicture(app_, TestFolder("monitors_e2e") + "copied.bmp", &picture));
+        return picture;
+    }
+
+    // Capture Window on the pattern at (x, y): the picture is the pattern, pixel for pixel.
+    void CaptureWindowOfPatternAt(int x, int y) {
+        TestPattern pattern(x, y);
+        ASSERT_NO_FATAL_FAILURE(StartBeside(pattern));
+        ASSERT_NO_FATAL_FAILURE(CaptureWindowByButton(app_, pattern.Rect()));
+        ASSERT_TRUE(WaitPreview(app_, kPatternWidth, kPatternHeight, 0, 0));
+        const Picture picture = Copied();
+        ASSERT_EQ(kPatternWidth, picture.w);
+        ASSERT_EQ(kPatternHeight, picture.h);
+        EXPECT_TRUE(PatternInPicture(picture, 0, 0, 0, 0, kPatternWidth, kPatternHeight));
+    }
+
+    // Select Area on the pattern at (x, y), from inside its red half to inside its green one
+    // (across x = 0 when the pattern spans both monitors), dragged up and to the left so that
+    // the corners must be put in order: the picture is that part of the pattern exactly.
+    void SelectAreaOfPatternAt(int x, int y) {
+        TestPattern pattern(x, y);
+        ASSERT_NO_FATAL_FAILURE(StartBeside(pattern));
+        const RECT rc = pattern.Rect();
+        ASSERT_TRUE(ClickButton(app_, IDC_SELECT_AREA));
+        ASSERT_NO_FATAL_FAILURE(SelectAreaByClicks(app_, {rc.left + 190, rc.top + 130}, {rc.left + 20, rc.top + 30},
+                                                   {rc.left + 50, rc.top + 30}, RGB(0, 255, 255)));
+        ASSERT_TRUE(WaitPreview(app_, 170, 100, 20, 30));
+        const Picture picture = Copied();
+        ASSERT_EQ(170, picture.w);
+        ASSERT_EQ(100, picture.h);
+        EXPECT_TRUE(PatternInPicture(picture, -20, -30, 0, 0, 170, 100));
+    }
+
+    TessaryProcess app_;
+};
+
+TEST_F(TwoMonitorsCapture, CaptureWindowOnTheSecondMonitor) { CaptureWindowOfPatternAt(-600, 200); }
+TEST_F(TwoMonitorsCapture, CaptureWindowAcrossBothMonitors) { CaptureWindowOfPatternAt(-100, 200); }
+TEST_F(TwoMonitorsCapture, SelectAreaOnTheSecondMonitor) { SelectAreaOfPatternAt(-600, 200); }
+TEST_F(TwoMonitorsCapture, SelectAreaAcrossBothMonitors) { SelectAreaOfPatternAt(-100, 200); }
+
+TEST_F(TwoMonitorsCapture, CaptureScreenTakesTheWholeDesktop) {
+    // One pattern on each monitor, and one that reaches down past the second monitor's bottom
+    // edge into the corner that no monitor shows (the X server still keeps its pixels there).
+    TestPattern left(-700, 100), right(100, 500), overTheEdge(-300, 500);
+    ASSERT_TRUE(WaitFor([&] { return left.Shown() && overTheEdge.Shown(); }));
+    ASSERT_NO_FATAL_FAILURE(StartBeside(right));
+    ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_SCREEN));
+    ASSERT_TRUE(WaitFor([&] { return ScrollBarsShown(app_); }, 15000)) << "the screen capture is taken";
+    ASSERT_TRUE(app_.Restored());
+    const Picture picture = Copied();
+    ASSERT_EQ(1824, picture.w) << "both monitors side by side";
+    ASSERT_EQ(768, picture.h);
+    // The desktop's (-800, 0) is the picture's (0, 0).
+    EXPECT_TRUE(PatternInPicture(picture, 100, 100, 100, 100, kPatternWidth, kPatternHeight)) << "the second monitor";
+    EXPECT_TRUE(PatternInPicture(picture, 900, 500, 900, 500, kPatternWidth, kPatternHeight)) << "the primary";
+    EXPECT_TRUE(PatternInPicture(picture, 500, 500, 500, 500, kPatternWidth, 100)) << "down to the monitor's edge";
+    EXPECT_TRUE(BlackInPicture(picture, 0, 600, 800, 168)) << "no monitor shows the corner below the second one";
 }
 
 }  // namespace
