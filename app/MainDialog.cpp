@@ -222,6 +222,12 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         m_driver.OnLButtonUp();
         break;
+    case WM_DISPLAYCHANGE:
+        // Monitors came or went: the desktop itself is read at each use (DesktopRect), the
+        // primary's size is kept here.
+        g_cxScreen = GetSystemMetrics(SM_CXSCREEN);
+        g_cyScreen = GetSystemMetrics(SM_CYSCREEN);
+        break;
     default:
         break;
     }

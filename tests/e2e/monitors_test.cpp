@@ -139,4 +139,88 @@ TEST_F(TwoMonitorsCapture, CaptureScreenTakesTheWholeDesktop) {
     EXPECT_TRUE(BlackInPicture(picture, 0, 600, 800, 168)) << "no monitor shows the corner below the second one";
 }
 
+// Where windows appear: an edit window opened from a main window on the second monitor is
+// centred on that monitor, and the main window that a capture hid comes back where it was.
+TEST_F(TwoMonitorsCapture, WindowsAppearOnTheMainWindowsMonitor) {
+    TestPattern pattern(-600, 200);
+    ASSERT_NO_FATAL_FAILURE(StartBeside(pattern));
+    ASSERT_NO_FATAL_FAILURE(CaptureWindowByButton(app_, pattern.Rect()));
+    ASSERT_TRUE(WaitPreview(app_, kPatternWidth, kPatternHeight, 0, 0));
+
+    const int mainX = -780, mainY = 10;
+    SetWindowPos(app_.Hwnd(), nullptr, mainX, mainY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(WaitFor([&] {
+        RECT rc;
+        return GetWindowRect(app_.Hwnd(), &rc) && rc.left == mainX;
+    }));
+    app_.CatchUp();
+    ASSERT_TRUE(ClickButton(app_, IDC_EDIT));
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (edit = app_.FindOwn("Edit", "Tessary")) != nullptr; }, 10000))
+        << "an edit window opens";
+    RECT window;
+    ASSERT_TRUE(GetWindowRect(edit, &window));
+    // The second monitor is -800,0 - 0,600: its middle is (-400, 300).
+    EXPECT_EQ(-400 - kPatternWidth / 2, window.left) << "centred on the main window's monitor";
+    EXPECT_EQ(300 - kPatternHeight / 2, window.top);
+
+    // A capture hides the main window and brings it back at its place.
+    ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_SCREEN));
+    ASSERT_TRUE(WaitFor([&] { return ScrollBarsShown(app_); }, 15000)) << "the screen capture is taken";
+    ASSERT_TRUE(app_.Restored());
+    RECT main;
+    ASSERT_TRUE(GetWindowRect(app_.Hwnd(), &main));
+    EXPECT_EQ(mainX, main.left) << "the main window comes back on the second monitor";
+    EXPECT_EQ(mainY, main.top);
+}
+
+// The layout changes while Tessary runs (the second monitor moves to the primary's right): the
+// next capture takes the desk as it is now. Wine tells a running program of an X server's new
+// layout through its metrics only (measured: GetSystemMetrics follows at once, no
+// WM_DISPLAYCHANGE comes), so the test sends the message as the system would.
+class TwoMonitorsLayout : public TwoMonitorsCapture {
+protected:
+    void TearDown() override {
+        TwoMonitorsCapture::TearDown();
+        EXPECT_TRUE(MonitorLayout("--left-of")) << "the desk as the other tests need it";
+        WaitFor([] { return GetSystemMetrics(SM_XVIRTUALSCREEN) == -800; }, 10000);
+    }
+};
+
+TEST_F(TwoMonitorsLayout, TheNextCaptureTakesTheNewLayout) {
+    // A first capture on the layout Tessary started with (it reads the desk too).
+    TestPattern left(-600, 200);
+    ASSERT_NO_FATAL_FAILURE(StartBeside(left));
+    ASSERT_NO_FATAL_FAILURE(CaptureWindowByButton(app_, left.Rect()));
+    ASSERT_TRUE(WaitPreview(app_, kPatternWidth, kPatternHeight, 0, 0));
+    ASSERT_FALSE(ScrollBarsShown(app_));
+
+    ASSERT_TRUE(MonitorLayout("--right-of"));
+    ASSERT_TRUE(WaitFor([] { return GetSystemMetrics(SM_XVIRTUALSCREEN) == 0; }, 10000)) << "the layout changed";
+    EXPECT_EQ(1824, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    // A window made before the change keeps its place on the X server, which is no longer the
+    // place Wine gives it; moved, it is put where Wine says.
+    SetWindowPos(app_.Hwnd(), nullptr, kTessaryX + 10, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(WaitFor([&] {
+        RECT rc;
+        return GetWindowRect(app_.Hwnd(), &rc) && rc.left == kTessaryX + 10;
+    }));
+    app_.CatchUp();
+    PostMessageA(app_.Hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+
+    // A pattern on each monitor where it is now (the second at 1024,0 - 1824,600).
+    TestPattern right(1300, 300), primary(100, 500);
+    ASSERT_TRUE(WaitFor([&] { return right.Shown() && primary.Shown(); }));
+    ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_SCREEN));
+    ASSERT_TRUE(WaitFor([&] { return ScrollBarsShown(app_); }, 15000)) << "the screen capture is taken";
+    ASSERT_TRUE(app_.Restored());
+    const Picture picture = Copied();
+    ASSERT_EQ(1824, picture.w);
+    ASSERT_EQ(768, picture.h);
+    // The desktop's origin is the primary's now: picture and screen coordinates agree.
+    EXPECT_TRUE(PatternInPicture(picture, 1300, 300, 1300, 300, kPatternWidth, kPatternHeight)) << "the second monitor";
+    EXPECT_TRUE(PatternInPicture(picture, 100, 500, 100, 500, kPatternWidth, kPatternHeight)) << "the primary";
+    EXPECT_TRUE(BlackInPicture(picture, 1024, 600, 800, 168)) << "below the second monitor, now at the right";
+}
+
 }  // namespace
