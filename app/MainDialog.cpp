@@ -8,6 +8,7 @@
 #include "app/GifJob.h"
 #include "app/HotKeyStartup.h"
 #include "app/InfoDialogs.h"
+#include "app/Settings.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
@@ -100,6 +101,9 @@ BOOL CMainDialog::OnInitDialog() {
 
     CheckMenuItem(GetMenu(m_hWnd), IDM_DEPTH_24, MF_BYCOMMAND | MF_CHECKED);
     g_b8BitMode = false;
+    m_settings = LoadSettings();
+    m_driver.SetScreenArea(m_settings.bScreenIsPointerMonitor ? ScreenArea::PointerMonitor : ScreenArea::Desktop);
+    ShowScreenAreaCheck();
 
     m_ctlVScroll.ShowScrollBar(FALSE);
     m_ctlHScroll.ShowScrollBar(FALSE);
@@ -292,6 +296,10 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     case IDM_DEPTH_24:
         On24Bit();
         return true;
+    case IDM_SCREEN_DESKTOP:
+    case IDM_SCREEN_POINTER_MONITOR:
+        OnScreenArea(nID == IDM_SCREEN_POINTER_MONITOR);
+        return true;
     case kGifJobDoneCommand:  // posted by the GIF job when its file is written
         OnGifJobDone();
         return true;
@@ -373,6 +381,20 @@ void CMainDialog::ShowMainWindow(int nCmdShow) { ShowWindow(nCmdShow); }
 void CMainDialog::SetMouseHook(bool bInstall) { InstallMouseHook(m_hWndHook, bInstall ? 1 : 0); }
 
 void CMainDialog::PlayClick() { PlayClickSound(); }
+
+void CMainDialog::OnScreenArea(bool bPointerMonitor) {
+    m_settings.bScreenIsPointerMonitor = bPointerMonitor;
+    m_driver.SetScreenArea(bPointerMonitor ? ScreenArea::PointerMonitor : ScreenArea::Desktop);
+    ShowScreenAreaCheck();
+    SaveSettings(m_settings);
+}
+
+void CMainDialog::ShowScreenAreaCheck() {
+    HMENU menu = GetMenu(m_hWnd);
+    const bool pointer = m_settings.bScreenIsPointerMonitor;
+    CheckMenuItem(menu, IDM_SCREEN_DESKTOP, MF_BYCOMMAND | (pointer ? MF_UNCHECKED : MF_CHECKED));
+    CheckMenuItem(menu, IDM_SCREEN_POINTER_MONITOR, MF_BYCOMMAND | (pointer ? MF_CHECKED : MF_UNCHECKED));
+}
 
 void CMainDialog::OnCaptureStarted() { DrawPreview(); }
 

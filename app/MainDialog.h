@@ -5,6 +5,7 @@
 // capture driver's (capture/), which it hands their messages.
 #pragma once
 
+#include "app/Settings.h"
 #include "app/TrayIcon.h"
 #include "base/ClickSound.h"
 #include "capture/CaptureDriver.h"
@@ -84,6 +85,9 @@ private:
     void On8Bit();
     void On16Bit();
     void On24Bit();
+    // Settings > Capture Screen: the whole desktop or the monitor under the pointer, remembered.
+    void OnScreenArea(bool bPointerMonitor);
+    void ShowScreenAreaCheck();
 
     // The preview pane paints its picture after the static control's own painting, so that a
     // repaint of the control alone (after another window uncovered it) keeps the preview.
@@ -97,6 +101,7 @@ private:
     };
 
     CCaptureDriver m_driver;
+    Settings m_settings;
     std::unique_ptr<EditSlot[]> m_editSlots;  // the five records g_pEditSlots names
     CPreviewPane m_pane{*this};
     CTrayIcon m_trayIcon;

@@ -2,6 +2,7 @@
 // so that the second one's Windows coordinates are negative. The two-monitor layer of the test
 // command (scripts/layers/monitors.sh) runs these on an X server with two outputs; on the single
 // monitor of the other layers they skip themselves.
+#include "tests/support/Menus.h"
 #include "tests/support/Monitors.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,71 @@ TEST_F(TwoMonitorsLayout, TheNextCaptureTakesTheNewLayout) {
     EXPECT_TRUE(PatternInPicture(picture, 1300, 300, 1300, 300, kPatternWidth, kPatternHeight)) << "the second monitor";
     EXPECT_TRUE(PatternInPicture(picture, 100, 500, 100, 500, kPatternWidth, kPatternHeight)) << "the primary";
     EXPECT_TRUE(BlackInPicture(picture, 1024, 600, 800, 168)) << "below the second monitor, now at the right";
+}
+
+// Settings > Capture Screen > Monitor Under Pointer: the screen hot key takes the monitor the
+// pointer is on, and the choice is there again at the next start (HKCU\Software\Tessary).
+class TwoMonitorsScreenChoice : public TwoMonitorsCapture {
+protected:
+    void SetUp() override {
+        TwoMonitorsCapture::SetUp();
+        ForgetChoice();
+    }
+    void TearDown() override {
+        TwoMonitorsCapture::TearDown();
+        ForgetChoice();
+    }
+    static void ForgetChoice() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Tessary", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, "CaptureScreenArea");
+            RegCloseKey(key);
+        }
+    }
+    static DWORD StoredChoice() {
+        DWORD value = 0xFFFF, size = sizeof value;
+        RegGetValueA(HKEY_CURRENT_USER, "Software\\Tessary", "CaptureScreenArea", RRF_RT_REG_DWORD, nullptr, &value,
+                     &size);
+        return value;
+    }
+    // The screen hot key with the pointer at (x, y): the picture taken.
+    Picture ScreenByHotKeyAt(int x, int y) {
+        EXPECT_TRUE(PointerTo(x, y));
+        PressCombination({VK_CONTROL, VK_SHIFT, VK_F12});
+        // Tessary hides while it takes the screen (some 400 ms at least) and comes back.
+        EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(app_.Hwnd()); }, 10000)) << "the screen capture starts";
+        EXPECT_TRUE(WaitFor([&] { return ScrollBarsShown(app_); }, 15000)) << "the screen capture is taken";
+        EXPECT_TRUE(app_.Restored());
+        return Copied();
+    }
+};
+
+TEST_F(TwoMonitorsScreenChoice, TheMonitorUnderThePointerIsRemembered) {
+    TestPattern left(-700, 100);
+    ASSERT_NO_FATAL_FAILURE(StartBeside(left));
+    ASSERT_TRUE(app_.Foreground());
+    ASSERT_TRUE(ChooseMenuItem(app_, 'S', {'N', 'M'}));
+    EXPECT_TRUE(WaitFor([] { return StoredChoice() == 1; }, 5000)) << "written when chosen";
+
+    // The next run starts with it.
+    app_.Stop();
+    ASSERT_TRUE(app_.Start());
+    SetWindowPos(app_.Hwnd(), nullptr, kTessaryX, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    app_.CatchUp();
+    const Picture second = ScreenByHotKeyAt(-400, 500);
+    ASSERT_EQ(800, second.w) << "the second monitor alone";
+    ASSERT_EQ(600, second.h);
+    EXPECT_TRUE(PatternInPicture(second, 100, 100, 100, 100, kPatternWidth, kPatternHeight));
+    const Picture primary = ScreenByHotKeyAt(300, 700);
+    EXPECT_EQ(1024, primary.w) << "the primary alone";
+    EXPECT_EQ(768, primary.h);
+
+    // And the whole desktop again, remembered as well.
+    ASSERT_TRUE(app_.Foreground());
+    ASSERT_TRUE(ChooseMenuItem(app_, 'S', {'N', 'W'}));
+    EXPECT_TRUE(WaitFor([] { return StoredChoice() == 0; }, 5000));
+    const Picture desk = ScreenByHotKeyAt(300, 700);
+    EXPECT_EQ(1824, desk.w);
 }
 
 }  // namespace
