@@ -214,6 +214,9 @@ HWND CreateEditWindow(HINSTANCE hInstance) {
                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, hInstance, nullptr);
 }
 
+// WM_DPICHANGED, which the platform's headers name only for newer systems.
+const UINT kDpiChanged = 0x02E0;
+
 LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MeasureFrame(hwnd);
     switch (message) {
@@ -236,6 +239,15 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
         OnCommand(hwnd, LOWORD(wParam));
         break;
+    case kDpiChanged: {
+        // Moved onto a monitor of another scale factor: the window goes where the system
+        // suggests but keeps its size, which is its picture's in physical pixels.
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        if (suggested)
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_KEYDOWN:
         if (wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
             OnEditCopy(hwnd);
