@@ -40,6 +40,15 @@ public:
     int fatal = 0;
 };
 
+// Every pixel of a DC's picture, as the display shows them (on a palette display the colours
+// are the palette's nearest).
+std::vector<COLORREF> Pixels(HDC dc, int w, int h) {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels.push_back(GetPixel(dc, x, y));
+    return pixels;
+}
+
 class CaptureMemory : public ImageWorld {
 protected:
     void SetUp() override {
@@ -69,6 +78,7 @@ protected:
 TEST_F(CaptureMemory, TooLargeACaptureIsToldAndThePictureStays) {
     const HGLOBAL previousDib = g_hDib;
     const HBITMAP previousCapture = g_hdcCapture.Bitmap();
+    const std::vector<COLORREF> preview = Pixels(g_hdcImage, kW, kH), captured = Pixels(g_hdcCapture, kW, kH);
     g_rcCapture = RECT{0, 0, 50, 40};
     g_bFromCaptureCommand = false;
     g_bResizedImage = true;
@@ -91,8 +101,8 @@ TEST_F(CaptureMemory, TooLargeACaptureIsToldAndThePictureStays) {
     ASSERT_NE(nullptr, g_lpDib);
     EXPECT_EQ(kW, g_lpDib->bmiHeader.biWidth);
     EXPECT_EQ(kH, g_lpDib->bmiHeader.biHeight);
-    ExpectPicture(g_hdcImage, kW, kH, "the preview's picture");
-    ExpectPicture(g_hdcCapture, kW, kH, "the capture's bitmap");
+    EXPECT_TRUE(preview == Pixels(g_hdcImage, kW, kH)) << "the preview's picture";
+    EXPECT_TRUE(captured == Pixels(g_hdcCapture, kW, kH)) << "the capture's bitmap";
     EXPECT_FALSE(g_bAreaMode);
     EXPECT_FALSE(g_bFullScreen);
 }
