@@ -153,8 +153,9 @@ layer_filter() {
   local positive=${f%%-*} negative=
   [ "$positive" != "$f" ] && negative=-${f#*-}
   [ -z "$positive" ] && positive='*'
-  local p kept=()
-  for p in ${positive//:/ }; do
+  local p parts kept=()
+  IFS=: read -ra parts <<<"$positive"
+  for p in "${parts[@]}"; do
     case "$p" in
       TwoMonitors*) kept+=("$p") ;;
       \**) kept+=("$suite") ;;
@@ -191,8 +192,8 @@ run_layer() {
   fi
 }
 
-# A layer that cannot run says so and counts its tests as skipped: the declared ones that the
-# filter keeps (a filter naming other tests keeps none).
+# A layer that cannot run says so and counts its tests as skipped: every one it declares (the
+# filter's exclusions are not taken off; a filter naming only other tests reaches no skip).
 skip_all() {
   local why=$1 n
   if [ -n "$(layer_filter)" ]; then
@@ -211,6 +212,11 @@ export WINEPREFIX_OVERRIDE=$build_prefix
 # shellcheck source=../winenv.sh
 source "$root/scripts/winenv.sh"
 
+if [ -z "$(layer_filter)" ]; then
+  echo "two monitors: TESSARY_FILTER names none of this layer's tests"
+  summary
+  exit $?
+fi
 trap 'wineserver -k >/dev/null 2>&1 || true; xorg_stop' EXIT
 if ! xorg_start; then
   skip_all "the X server with two monitors could not start (see $logs/xorg-start.log)"
