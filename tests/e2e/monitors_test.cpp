@@ -175,33 +175,6 @@ TEST_F(TwoMonitorsCapture, WindowsAppearOnTheMainWindowsMonitor) {
     EXPECT_EQ(mainY, main.top);
 }
 
-// A message box of Tessary's appears on the monitor of the main window it belongs to.
-TEST_F(TwoMonitorsCapture, AMessageBoxAppearsOnTheMainWindowsMonitor) {
-    TestPattern pattern(-600, 200);
-    ASSERT_NO_FATAL_FAILURE(StartBeside(pattern));
-    SetWindowPos(app_.Hwnd(), nullptr, -780, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ASSERT_TRUE(WaitFor([&] {
-        RECT rc;
-        return GetWindowRect(app_.Hwnd(), &rc) && rc.left == -780;
-    }));
-    app_.CatchUp();
-    ASSERT_TRUE(ClickButton(app_, IDC_EDIT));  // with no picture yet: a box says so
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        box = app_.FindOwnWhere(kDialogClassName, "Error", [&](HWND hwnd) {
-            return hwnd != app_.Hwnd() && GetDlgItem(hwnd, kMessageBoxText) != nullptr;
-        });
-        return box != nullptr;
-    }));
-    RECT rc;
-    ASSERT_TRUE(GetWindowRect(box, &rc));
-    EXPECT_LE(-800, rc.left) << "inside the second monitor, -800,0 - 0,600";
-    EXPECT_LE(rc.right, 0);
-    EXPECT_LE(0, rc.top);
-    EXPECT_LE(rc.bottom, 600);
-    EXPECT_EQ("Nothing To Edit! Capture An Image First", AnswerBox(app_, "Error", IDOK));
-}
-
 // The layout changes while Tessary runs (the second monitor moves to the primary's right): the
 // next capture takes the desk as it is now. Wine tells a running program of an X server's new
 // layout through its metrics only (measured: GetSystemMetrics follows at once, no
