@@ -39,7 +39,7 @@ summary() {
 win_exe=$build/win/bin/win_tests.exe
 e2e_exe=$build/release/bin/e2e_tests.exe
 
-# declared_tests EXE: the layer's tests that a program declares, as Suite.Name lines, read from
+# declared_tests FOLDER: the layer's tests that tests/FOLDER declares, as Suite.Name lines, read from
 # the sources (so that they can be counted without any X server).
 declared_tests() {
   local folder=$1
