@@ -10,6 +10,7 @@
 #include "app/InfoDialogs.h"
 #include "app/OpenCommand.h"
 #include "app/SaveCommand.h"
+#include "app/Settings.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
@@ -93,6 +94,9 @@ BOOL CMainDialog::OnInitDialog() {
 
     CheckMenuItem(GetMenu(m_hWnd), IDM_DEPTH_24, MF_BYCOMMAND | MF_CHECKED);
     g_b8BitMode = false;
+    m_settings = LoadSettings();
+    m_driver.SetScreenArea(m_settings.bScreenIsPointerMonitor ? ScreenArea::PointerMonitor : ScreenArea::Desktop);
+    ShowScreenAreaCheck();
 
     m_ctlVScroll.ShowScrollBar(FALSE);
     m_ctlHScroll.ShowScrollBar(FALSE);
@@ -214,6 +218,12 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         m_driver.OnLButtonUp();
         break;
+    case WM_DISPLAYCHANGE:
+        // Monitors came or went: the desktop itself is read at each use (DesktopRect), the
+        // primary's size is kept here.
+        g_cxScreen = GetSystemMetrics(SM_CXSCREEN);
+        g_cyScreen = GetSystemMetrics(SM_CYSCREEN);
+        break;
     default:
         break;
     }
@@ -271,6 +281,10 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     case IDM_DEPTH_16:
     case IDM_DEPTH_24:
         ApplyColorDepthCommand(m_hWnd, nID);
+        return true;
+    case IDM_SCREEN_DESKTOP:
+    case IDM_SCREEN_POINTER_MONITOR:
+        OnScreenArea(nID == IDM_SCREEN_POINTER_MONITOR);
         return true;
     case kGifJobDoneCommand:  // posted by the GIF job when its file is written
         OnGifJobDone();
@@ -377,6 +391,20 @@ void CMainDialog::ShowMainWindow(int nCmdShow) { ShowWindow(nCmdShow); }
 void CMainDialog::SetMouseHook(bool bInstall) { InstallMouseHook(m_hWnd, bInstall ? 1 : 0); }
 
 void CMainDialog::PlayClick() { PlayClickSound(); }
+
+void CMainDialog::OnScreenArea(bool bPointerMonitor) {
+    m_settings.bScreenIsPointerMonitor = bPointerMonitor;
+    m_driver.SetScreenArea(bPointerMonitor ? ScreenArea::PointerMonitor : ScreenArea::Desktop);
+    ShowScreenAreaCheck();
+    SaveSettings(m_settings);
+}
+
+void CMainDialog::ShowScreenAreaCheck() {
+    HMENU menu = GetMenu(m_hWnd);
+    const bool pointer = m_settings.bScreenIsPointerMonitor;
+    CheckMenuItem(menu, IDM_SCREEN_DESKTOP, MF_BYCOMMAND | (pointer ? MF_UNCHECKED : MF_CHECKED));
+    CheckMenuItem(menu, IDM_SCREEN_POINTER_MONITOR, MF_BYCOMMAND | (pointer ? MF_CHECKED : MF_UNCHECKED));
+}
 
 void CMainDialog::OnCaptureStarted() { DrawPreview(); }
 

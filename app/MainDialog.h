@@ -6,6 +6,7 @@
 // host (CMainWindowHost) of both its capture driver and the edit windows.
 #pragma once
 
+#include "app/Settings.h"
 #include "app/TrayIcon.h"
 #include "base/ClickSound.h"
 #include "capture/CaptureDriver.h"
@@ -103,6 +104,9 @@ private:
 
     // ---- Files (SaveCommand.cpp, OpenCommand.cpp) ----
     void OnSaveFile();
+    // Settings > Capture Screen: the whole desktop or the monitor under the pointer, remembered.
+    void OnScreenArea(bool bPointerMonitor);
+    void ShowScreenAreaCheck();
 
     // The preview pane paints its picture after the static control's own painting, so that a
     // repaint of the control alone (after another window uncovered it) keeps the preview.
@@ -116,6 +120,7 @@ private:
     };
 
     CCaptureDriver m_driver;
+    Settings m_settings;
     std::unique_ptr<EditSlot[]> m_editSlots;  // the five records g_pEditSlots names
     CPreviewPane m_pane{*this};
     CTrayIcon m_trayIcon;

@@ -129,7 +129,9 @@ bool CCaptureDriver::RepeatCapture() {
 }
 
 void CCaptureDriver::OnTimer(UINT nIDEvent, const CaptureRequest& request) {
-    CDcOwner display = CDcOwner::Display();
+    // The desktop window's DC: it reads and draws the screen also where CreateDC("DISPLAY") does
+    // neither (Wine without its virtual desktop).
+    CWindowDcOwner display(nullptr, CWindowDcOwner::Client);
     if (g_bSplash) {
         // A step failed: stop everything so that new captures can start.
         for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(Wnd(), id);
@@ -156,10 +158,13 @@ void CCaptureDriver::OnTimer(UINT nIDEvent, const CaptureRequest& request) {
     case kTimerScreenCopy:
         if (!TwoTickRule(m_nTicks)) break;
         if (m_hdcScreenCopy) {
-            CBitmapOwner copy = CompatibleBitmap(display, g_cxScreen, g_cyScreen);
+            // Every monitor: the copy's (0, 0) is the desktop's top-left corner.
+            m_rcScreenCopy = DesktopRect();
+            CBitmapOwner copy = CompatibleBitmap(display, RectWidth(m_rcScreenCopy), RectHeight(m_rcScreenCopy));
             if (copy) {
                 m_hdcScreenCopy.Put(std::move(copy));  // the previous copy goes
-                BitBlt(m_hdcScreenCopy, 0, 0, g_cxScreen, g_cyScreen, display, 0, 0, SRCCOPY);
+                BitBlt(m_hdcScreenCopy, 0, 0, RectWidth(m_rcScreenCopy), RectHeight(m_rcScreenCopy), display,
+                       m_rcScreenCopy.left, m_rcScreenCopy.top, SRCCOPY);
             }
         }
         if (g_bAreaMode)
@@ -191,10 +196,11 @@ void CCaptureDriver::TrackWindow(HDC display) {
         if (!GetWindowRect(g_hwndTarget, &g_rcCapture)) {
             g_bSplash = true;
         } else {
-            ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
+            const RECT desk = DesktopRect();
+            ClipRectToDesk(g_rcCapture, desk);
             g_cxCaptureLimit = g_rcCapture.right;
             g_cyCaptureLimit = g_rcCapture.bottom;
-            ClipRectToScreen(m_rcLastHighlight, g_cxScreen, g_cyScreen);
+            ClipRectToDesk(m_rcLastHighlight, desk);
             m_hpenHighlight.Reset(CreatePen(PS_SOLID, kHighlightWidth, kHighlightColour));
             m_hbrHighlight = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
             {
@@ -209,8 +215,8 @@ void CCaptureDriver::TrackWindow(HDC display) {
                 if (!m_bFirstHighlight) {
                     // Erase the old frame from the copy of the screen taken before tracking.
                     BitBlt(display, m_rcLastHighlight.left, m_rcLastHighlight.top, m_rcLastHighlight.right - m_rcLastHighlight.left,
-                           m_rcLastHighlight.bottom - m_rcLastHighlight.top, m_hdcScreenCopy, m_rcLastHighlight.left,
-                           m_rcLastHighlight.top, SRCCOPY);
+                           m_rcLastHighlight.bottom - m_rcLastHighlight.top, m_hdcScreenCopy,
+                           m_rcLastHighlight.left - m_rcScreenCopy.left, m_rcLastHighlight.top - m_rcScreenCopy.top, SRCCOPY);
                 }
                 m_bFirstHighlight = false;
             }
@@ -277,7 +283,7 @@ void CCaptureDriver::OnLButtonUp() {
 
 void CCaptureDriver::FinishAreaSelection() {
     if (!g_bAreaMode) return;
-    ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
+    ClipRectToDesk(g_rcCapture, DesktopRect());
     m_nClicks = 0;
     m_pHost->SetMouseHook(false);
     InvalidateScreen();

@@ -31,6 +31,9 @@ struct CaptureRequest {
     int cyResized = 0;
 };
 
+// What Capture Screen takes: the whole desktop (every monitor), or the monitor under the pointer.
+enum class ScreenArea { Desktop, PointerMonitor };
+
 class CCaptureDriver {
 public:
     CCaptureDriver() = default;
@@ -76,15 +79,20 @@ public:
     // The Edit command: a full-screen capture still waiting is dropped.
     void DropScreenCapture();
 
+    void SetScreenArea(ScreenArea area) { m_screenArea = area; }
+    ScreenArea GetScreenArea() const { return m_screenArea; }
+
 private:
     void TrackWindow(HDC display);
     void ReleaseScreenCopy();
     BOOL FailFatally(bool bAlsoEditWindow);
+    BOOL FailForMemory(int cx, int cy);
 
     // The host's main window (null while detached): the handle is the host's, not kept here.
     HWND Wnd() const { return m_pHost ? m_pHost->MainWindow() : nullptr; }
 
     CMainWindowHost* m_pHost = nullptr;
+    ScreenArea m_screenArea = ScreenArea::Desktop;
 
     bool m_bScreenReady = true;
     bool m_bWindowReady = true;
@@ -98,4 +106,5 @@ private:
     HBRUSH m_hbrHighlight = nullptr;  // a stock brush
     // The screen as it was before window tracking drew on it; its bitmap is the screen copy.
     CBitmapSlot m_hdcScreenCopy;
+    RECT m_rcScreenCopy = {};  // the desktop when the copy was taken: where its (0, 0) lies
 };

@@ -1,40 +1,12 @@
-// The capture's geometry and timing rules: rectangle normalisation and clipping, the pieces of
+// The capture's geometry and timing rules (the desk's rectangle rules come with it): the pieces of
 // the rubber band and its label, the capture's bit count and the two-tick rule. Pure rules,
 // shared by the capture driver and the host tests.
 #pragma once
 
+#include "base/DeskRules.h"
 #include "base/wintypes.h"
 
 #include <string>
-
-// Corners in order, negative coordinates made positive, right and bottom limited to the screen.
-inline void NormalizeRectWithin(RECT& rc, LONG cxScreen, LONG cyScreen) {
-    if (rc.left > rc.right) {
-        LONG t = rc.left;
-        rc.left = rc.right;
-        rc.right = t;
-    }
-    if (rc.top > rc.bottom) {
-        LONG t = rc.top;
-        rc.top = rc.bottom;
-        rc.bottom = t;
-    }
-    auto absolute = [](LONG v) { return v < 0 ? -v : v; };
-    rc.left = absolute(rc.left);
-    rc.top = absolute(rc.top);
-    rc.right = absolute(rc.right);
-    rc.bottom = absolute(rc.bottom);
-    if (rc.right > cxScreen) rc.right = cxScreen;
-    if (rc.bottom > cyScreen) rc.bottom = cyScreen;
-}
-
-// Left and top at least 0, right and bottom at most the screen's size.
-inline void ClipRectToScreen(RECT& rc, LONG cxScreen, LONG cyScreen) {
-    if (rc.left < 0) rc.left = 0;
-    if (rc.top < 0) rc.top = 0;
-    if (rc.right > cxScreen) rc.right = cxScreen;
-    if (rc.bottom > cyScreen) rc.bottom = cyScreen;
-}
 
 inline bool RectIsEmpty(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
 
@@ -72,16 +44,19 @@ inline RECT HighlightFrame(const RECT& rc) {
     return frame;
 }
 
-// Source of the capture: the rectangle from its top-left (at least 0) to the capture limits.
+// Source of the capture: the rectangle held inside bounds (the desk's left and top, the
+// capture limits' right and bottom).
 struct CaptureSource {
     LONG x, y, width, height;
 };
-inline CaptureSource CaptureSourceRect(const RECT& rc, LONG cxLimit, LONG cyLimit) {
+inline CaptureSource CaptureSourceRect(const RECT& rc, const RECT& bounds) {
+    RECT clipped = rc;
+    ClipRectToDesk(clipped, bounds);
     CaptureSource s;
-    s.x = rc.left > 0 ? rc.left : 0;
-    s.y = rc.top > 0 ? rc.top : 0;
-    s.width = (rc.right < cxLimit ? rc.right : cxLimit) - s.x;
-    s.height = (rc.bottom < cyLimit ? rc.bottom : cyLimit) - s.y;
+    s.x = clipped.left;
+    s.y = clipped.top;
+    s.width = clipped.right - clipped.left;
+    s.height = clipped.bottom - clipped.top;
     return s;
 }
 

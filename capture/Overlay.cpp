@@ -1,5 +1,6 @@
 #include "capture/Overlay.h"
 
+#include "base/Screen.h"
 #include "capture/CaptureState.h"
 #include "image/GlobalsWin.h"
 #include "capture/CaptureRules.h"
@@ -12,7 +13,7 @@
 CSelectionBand g_selectionBand;
 
 RECT* NormalizeRect(RECT* rc) {
-    if (rc) NormalizeRectWithin(*rc, g_cxScreen, g_cyScreen);
+    if (rc) NormalizeRectWithin(*rc, DesktopRect());
     return rc;
 }
 
@@ -51,7 +52,9 @@ CreateLabelBitmapFn s_createLabelBitmap = LabelBitmap;
 }  // namespace
 
 void CSelectionBand::Draw(const RECT& band) {
-    HDC hdc = g_hdcScreen;
+    // Straight onto the screen, through the desktop window's DC (see TakeCapture).
+    CWindowDcOwner screen(nullptr, CWindowDcOwner::Client);
+    HDC hdc = screen;
     if (!hdc) return;
     InvertBand(hdc, band);
     if (!m_bFirstStep) {

@@ -40,7 +40,7 @@ struct CSelectionBand {
 };
 extern CSelectionBand g_selectionBand;
 
-// Corners in order, negative coordinates made positive, right and bottom limited to the screen.
+// Corners in order, then clipped to the desktop (every monitor); coordinates keep their sign.
 RECT* NormalizeRect(RECT* rc);
 
 // Both corners through ScreenToClient of the window.

@@ -2,6 +2,10 @@
 // bitmap and the new current image, which the preview then shows.
 #include "capture/CaptureDriver.h"
 
+#include "base/DeskCover.h"
+#include "base/Messages.h"
+#include "base/DeskCover.h"
+#include "base/Messages.h"
 #include "base/Screen.h"
 #include "capture/CaptureRules.h"
 #include "capture/CaptureState.h"
@@ -12,6 +16,10 @@
 #include "image/ScreenConvert.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <string>
+#include <utility>
 
 // The capture's memory could not be made: the owner of the main window ends the program.
 BOOL CCaptureDriver::FailFatally(bool bAlsoEditWindow) {
@@ -20,40 +28,68 @@ BOOL CCaptureDriver::FailFatally(bool bAlsoEditWindow) {
     return FALSE;
 }
 
+// The bitmap or the block of a capture could not be made (a desk larger than the memory left):
+// the user is told, and the picture and the windows stay as they were before the capture.
+BOOL CCaptureDriver::FailForMemory(int cx, int cy) {
+    g_bWindowCapture = false;
+    g_bAreaMode = false;
+    g_bFullScreen = false;
+    g_bFromCaptureCommand = false;
+    m_pHost->ShowMainWindow(SW_RESTORE);
+    m_pHost->RestoreEditWindows();
+    const std::string text =
+        "Not enough memory to capture " + std::to_string(cx) + " x " + std::to_string(cy) + " pixels.";
+    ShowMessage(MessageOwner::MainWindow, text.c_str(), g_szAppName, MB_OK | MB_ICONEXCLAMATION, Wnd());
+    return FALSE;
+}
+
 BOOL CCaptureDriver::TakeCapture(const CaptureRequest& request) {
-    CDcOwner screen = CDcOwner::Display();
-    if (!screen) return FailFatally(false);
-    ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
+    // The screen's pixels through the desktop window's DC: a DC made with CreateDC("DISPLAY")
+    // reads black and draws nowhere under Wine when its windows are the X server's own (no
+    // virtual desktop, as on a desk of several monitors).
+    CWindowDcOwner screen(nullptr, CWindowDcOwner::Client);
+    if (!screen.Get()) return FailFatally(false);
+    const RECT desk = DesktopRect();
+    ClipRectToDesk(g_rcCapture, desk);
+
+    KillTimer(Wnd(), kTimerTrack);
+    if (g_bFullScreen) {
+        // The whole desktop, or the monitor under the pointer when the settings say so.
+        g_rcCapture = m_screenArea == ScreenArea::PointerMonitor ? MonitorRectAtPointer() : desk;
+        ClipRectToDesk(g_rcCapture, desk);
+        g_cxCaptureLimit = g_rcCapture.right;
+        g_cyCaptureLimit = g_rcCapture.bottom;
+    }
+    const RECT bounds = {desk.left, desk.top, g_cxCaptureLimit, g_cyCaptureLimit};
+    CaptureSource source = CaptureSourceRect(g_rcCapture, bounds);
+    int rcWidth = g_rcCapture.right - g_rcCapture.left, rcHeight = g_rcCapture.bottom - g_rcCapture.top;
+
+    // Everything the new image needs is made before the previous one goes.
+    int bw = rcWidth, bh = rcHeight;
+    if (g_bFullScreen) {
+        bw = source.width;
+        bh = source.height;
+    } else if (request.bSlotResized && !g_bFromCaptureCommand) {
+        bw = request.cxResized;
+        bh = request.cyResized;
+    }
+    CBitmapOwner bitmap = CompatibleBitmap(screen, bw, bh);
+    if (!bitmap) return FailForMemory(bw, bh);
+    BITMAP info{};
+    if (!GetObjectA(bitmap, sizeof info, &info)) return FailForMemory(bw, bh);
+    BITMAPINFOHEADER header;
+    DibInitHeader(&header, info.bmWidth, info.bmHeight,
+                  CaptureBitCount(info.bmPlanes, info.bmBitsPixel, request.b8BitMode, g_bGifBusy));
+    DWORD total = sizeof(BITMAPINFOHEADER) + DibColorTableSize(&header) + header.biSizeImage;
+    DibHandle block = DibAlloc(total);
+    if (!block) return FailForMemory(bw, bh);
 
     // The guard puts the screen DC's palette back before the copy is deleted, on every way out.
     CPaletteOwner systemCopy = BeginCaptureImage(screen);
     CPaletteGuard screenPalette(screen, systemCopy, FALSE);
     screenPalette.Realize();
-
-    KillTimer(Wnd(), kTimerTrack);
-    if (g_bFullScreen) {
-        g_cxCaptureLimit = GetSystemMetrics(SM_CXSCREEN);
-        g_cyCaptureLimit = GetSystemMetrics(SM_CYSCREEN);
-        g_rcCapture = RECT{0, 0, g_cxCaptureLimit, g_cyCaptureLimit};
-    }
-    CaptureSource source = CaptureSourceRect(g_rcCapture, g_cxCaptureLimit, g_cyCaptureLimit);
-    int rcWidth = g_rcCapture.right - g_rcCapture.left, rcHeight = g_rcCapture.bottom - g_rcCapture.top;
-
-    if (g_bFullScreen)
-        g_hdcCapture.Put(CompatibleBitmap(screen, source.width, source.height));
-    else if (request.bSlotResized && !g_bFromCaptureCommand)
-        g_hdcCapture.Put(CompatibleBitmap(screen, request.cxResized, request.cyResized));
-    else
-        g_hdcCapture.Put(CompatibleBitmap(screen, rcWidth, rcHeight));
+    g_hdcCapture.Put(std::move(bitmap));
     const HBITMAP capture = g_hdcCapture.Bitmap();
-    if (!capture) return FailFatally(true);
-    BITMAP info{};
-    if (!GetObjectA(capture, sizeof info, &info)) return FailFatally(false);
-
-    BITMAPINFOHEADER header;
-    DibInitHeader(&header, info.bmWidth, info.bmHeight,
-                  CaptureBitCount(info.bmPlanes, info.bmBitsPixel, request.b8BitMode, g_bGifBusy));
-    DWORD total = sizeof(BITMAPINFOHEADER) + DibColorTableSize(&header) + header.biSizeImage;
 
     if (g_bFullScreen && !request.bImageResized) {
         BitBlt(g_hdcCapture, 0, 0, source.width, source.height, screen, source.x, source.y, SRCCOPY);
@@ -65,12 +101,18 @@ BOOL CCaptureDriver::TakeCapture(const CaptureRequest& request) {
         BitBlt(g_hdcCapture, 0, 0, rcWidth, rcHeight, screen, g_rcCapture.left, g_rcCapture.top, SRCCOPY);
     } else {
         SetStretchBltMode(g_hdcCapture, COLORONCOLOR);
-        StretchBlt(g_hdcCapture, 0, 0, request.cxResized, request.cyResized, g_hdcScreen, g_rcCapture.left, g_rcCapture.top,
+        StretchBlt(g_hdcCapture, 0, 0, request.cxResized, request.cyResized, screen, g_rcCapture.left, g_rcCapture.top,
                    rcWidth, rcHeight, SRCCOPY);
+    }
+    if (!request.bImageResized) {
+        // What no monitor shows (beside a shorter monitor) is black, not the display's leftovers.
+        const LONG ox = g_bFullScreen ? source.x : g_rcCapture.left, oy = g_bFullScreen ? source.y : g_rcCapture.top;
+        const RECT shot = {ox, oy, ox + info.bmWidth, oy + info.bmHeight};
+        for (const RECT& part : UncoveredParts(shot, MonitorRects()))
+            PatBlt(g_hdcCapture, part.left - ox, part.top - oy, RectWidth(part), RectHeight(part), BLACKNESS);
     }
 
     // The whole block at once: header, colour table and pixels.
-    DibHandle block = DibAlloc(total);
     auto* locked = static_cast<BITMAPINFO*>(DibLock(block));
     if (!locked) {
         DibFree(block);
@@ -96,7 +138,6 @@ BOOL CCaptureDriver::TakeCapture(const CaptureRequest& request) {
     }
     screenPalette.Restore();
     systemCopy.Reset();
-    screen.Reset();
 
     g_bAreaMode = false;
     g_bFullScreen = false;

@@ -2,6 +2,7 @@
 // closing.
 #include "edit/EditWindow.h"
 
+#include "base/DeskRules.h"
 #include "base/Screen.h"
 #include "base/WindowNames.h"
 #include "capture/CaptureState.h"
@@ -75,19 +76,22 @@ void TakeCurrentImage(EditSlot& slot, HWND hwnd, int n) {
     PostMessageA(hwnd, WM_PAINT, 0, 0);
 }
 
-// Centred on the screen, on top, sized to the image plus the frame.
+// Centred on the main window's monitor, on top, sized to the image plus the frame.
 void PlaceWindow(HWND hwnd, const EditSlot& slot) {
+    const RECT monitor = MonitorRectOf(GetEditHost().hwndMain);
     int x, y, cx, cy;
     if (g_bResizedImage) {
-        x = g_cxScreen / 2 - slot.m_cx / 2;
-        y = g_cyScreen / 2 - slot.m_cy / 2;
+        const POINT at = CentredOn(monitor, slot.m_cx, slot.m_cy);
+        x = at.x;
+        y = at.y;
         cx = g_cxResized + g_cxEditFrame;
         cy = g_cyResized + g_cyEditFrame;
     } else {
         const int w = Width(slot.m_rcSel), h = Height(slot.m_rcSel);
         if (w < 200) g_cyEditFrame *= 2;  // a narrow window's menu bar wraps to a second line
-        x = g_cxScreen / 2 - w / 2;
-        y = g_cyScreen / 2 - h / 2;
+        const POINT at = CentredOn(monitor, w, h);
+        x = at.x;
+        y = at.y;
         cx = w + g_cxEditFrame;
         cy = h + g_cyEditFrame;
     }
@@ -215,6 +219,9 @@ HWND CreateEditWindow(HINSTANCE hInstance) {
                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, hInstance, nullptr);
 }
 
+// WM_DPICHANGED, which the platform's headers name only for newer systems.
+const UINT kDpiChanged = 0x02E0;
+
 LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MeasureFrame(hwnd);
     switch (message) {
@@ -237,6 +244,15 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
         OnCommand(hwnd, LOWORD(wParam));
         break;
+    case kDpiChanged: {
+        // Moved onto a monitor of another scale factor: the window goes where the system
+        // suggests but keeps its size, which is its picture's in physical pixels.
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        if (suggested)
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_KEYDOWN:
         if (wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
             OnEditCopy(hwnd);

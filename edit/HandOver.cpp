@@ -54,7 +54,7 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     if (!slot) return FALSE;
     EditSlot& s = *slot;
     const int rememberedDepth = g_iColorDepth;
-    ClipRectToScreen(rcSel, g_cxScreen, g_cyScreen);
+    ClipRectToDesk(rcSel, HandOverBounds(DesktopRect()));
 
     CDcOwner display = CDcOwner::Display();
     CPaletteOwner systemCopy = BeginCaptureImage(display);

@@ -2,6 +2,8 @@
 // of the slot's images to it.
 #include "edit/EditCommands.h"
 
+#include "base/DeskRules.h"
+#include "base/Screen.h"
 #include "capture/CaptureState.h"
 #include "capture/Overlay.h"
 #include "edit/EditWindow.h"
@@ -52,8 +54,10 @@ INT_PTR CALLBACK ResizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
             long cx = FieldValue(dialog, IDC_RESIZE_WIDTH), cy = FieldValue(dialog, IDC_RESIZE_HEIGHT);
             slot->m_bStretchPending = true;
             slot->m_bResized = true;
-            if (cx > g_cxScreen) cx = g_cxScreen;
-            if (cy > g_cyScreen) cy = g_cyScreen;
+            // At most the desktop's size: a picture of every monitor keeps its width.
+            const RECT desk = DesktopRect();
+            if (cx > RectWidth(desk)) cx = RectWidth(desk);
+            if (cy > RectHeight(desk)) cy = RectHeight(desk);
             if (cx <= 0) cx = 1;
             if (cy <= 0) cy = 1;
             g_cxResized = static_cast<int>(cx);

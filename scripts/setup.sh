@@ -18,6 +18,7 @@ packages=(
   nasm dpkg-dev
   cups printer-driver-cups-pdf libcups2:i386 poppler-utils x11-xkb-utils
   nsis zip unzip
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils libxrandr2:i386 libxinerama1:i386
 )
 
 missing=()

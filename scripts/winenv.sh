@@ -31,13 +31,21 @@ tessary_xvfb_start() {
 # tessary_prefix_fresh: a new prefix, made once per run, inside Wine's virtual desktop so that
 # focus, activation and the tray behave as on Windows.
 tessary_prefix_fresh() {
+  tessary_prefix_plain
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${TESSARY_DESKTOP:-1024x768}" /f >/dev/null 2>&1
+  wineserver -w
+}
+
+# tessary_prefix_plain: a new prefix whose programs run straight on the X display, without the
+# virtual desktop (which always reports one monitor: the two-monitor layer needs the X
+# server's own). The caller waits for the wineserver (wineserver -w) once it has added its own.
+tessary_prefix_plain() {
   wineserver -k >/dev/null 2>&1 || true
   rm -rf "$WINEPREFIX"
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot -i >/dev/null 2>&1
   tessary_prefix_fonts
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${TESSARY_DESKTOP:-1024x768}" /f >/dev/null 2>&1
   # No sound device here: without a driver to probe, the click sound returns at once instead of
   # holding up the first command of a run.
   wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f >/dev/null 2>&1
@@ -46,7 +54,6 @@ tessary_prefix_fresh() {
   # Wine's debugger still starts on a crash; it must write its backtrace to the log and let the
   # program end, not wait for a click on its crash dialog.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-  wineserver -w
 }
 
 # tessary_prefix_fonts: Wine's own TrueType fonts (Marlett for the caption buttons, Tahoma, MS

@@ -80,6 +80,8 @@
 #define IDM_LEGAL                   32805
 #define IDM_DEPTH_4                 32806
 #define IDM_HELP                    32810
+#define IDM_SCREEN_DESKTOP          32811  // Settings > Capture Screen > Whole Desktop
+#define IDM_SCREEN_POINTER_MONITOR  32812  // Settings > Capture Screen > Monitor Under Pointer
 // The standard Help command (F1 in the main window)
 #define ID_HELP                     57670
 

@@ -36,13 +36,16 @@ inline void TypeText(const std::string& text) {
     }
 }
 
-// Every event carries its own place, so a press or release lands where it is meant to.
+// Every event carries its own place, so a press or release lands where it is meant to. The
+// place is given on the virtual desk (every monitor; the primary screen when there is one):
+// normalised to the primary alone, a point left of it came back one pixel further left.
 inline void SendMouse(DWORD flags, int x, int y) {
     INPUT input = {};
     input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>((x * 65535LL) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = static_cast<LONG>((y * 65535LL) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    input.mi.dx = static_cast<LONG>(((x - vx) * 65535LL) / (GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1));
+    input.mi.dy = static_cast<LONG>(((y - vy) * 65535LL) / (GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1));
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
     SendInput(1, &input, sizeof input);
 }
 

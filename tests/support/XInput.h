@@ -50,7 +50,10 @@ inline bool PointerTo(int x, int y) {
         SendMouse(0, x, y);
         return WaitFor([&] { return CursorAt(x, y); }, 5000);
     }
-    return Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)) &&
+    // X coordinates start at the virtual screen's top-left corner, which a monitor left of or
+    // above the primary puts at negative Windows coordinates.
+    const int xx = x - GetSystemMetrics(SM_XVIRTUALSCREEN), xy = y - GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return Xdotool("mousemove " + std::to_string(xx) + " " + std::to_string(xy)) &&
            WaitFor([&] { return CursorAt(x, y); }, 5000);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace {
+const RECT kOneMonitor = {0, 0, 1024, 768};
 bool Same(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -21,32 +22,34 @@ TEST(NormalizeRect, Cases) {
         const char* what;
         RECT in, out;
     } cases[] = {
-        {"negative left made positive", {-10, 5, 20, 30}, {10, 5, 20, 30}},
+        // Coordinates keep their sign: a left edge off the only monitor is held at its edge (no
+        // real click gives one there; on a desk with a monitor to the left it is a place).
+        {"negative left held at the screen's edge", {-10, 5, 20, 30}, {0, 5, 20, 30}},
         {"corners swapped", {50, 60, 10, 20}, {10, 20, 50, 60}},
         {"right beyond the screen is cut", {5, 6, 2000, 30}, {5, 6, 1024, 30}},
         {"bottom beyond the screen is cut", {5, 6, 20, 900}, {5, 6, 20, 768}},
         {"already in order", {1, 2, 3, 4}, {1, 2, 3, 4}},
-        {"swap first, then absolute values", {10, -4, -30, 8}, {30, 4, 10, 8}},
+        {"swap first, then clip", {10, -4, -30, 8}, {0, 0, 10, 8}},
         {"empty stays empty", {7, 7, 7, 7}, {7, 7, 7, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RECT rc = c.in;
-        NormalizeRectWithin(rc, 1024, 768);
+        NormalizeRectWithin(rc, kOneMonitor);
         EXPECT_TRUE(Same(c.out, rc)) << Show(rc);
     }
 }
 
 TEST(NormalizeRect, DragDirectionDoesNotMatter) {
     RECT a = {100, 100, 300, 250}, b = {300, 250, 100, 100}, c = {300, 100, 100, 250};
-    NormalizeRectWithin(a, 1024, 768);
-    NormalizeRectWithin(b, 1024, 768);
-    NormalizeRectWithin(c, 1024, 768);
+    NormalizeRectWithin(a, kOneMonitor);
+    NormalizeRectWithin(b, kOneMonitor);
+    NormalizeRectWithin(c, kOneMonitor);
     EXPECT_TRUE(Same(a, b));
     EXPECT_TRUE(Same(a, c));
 }
 
-TEST(ClipRectToScreen, WindowsPartlyOffScreen) {
+TEST(ClipRectToDesk, WindowsPartlyOffScreen) {
     struct Case {
         RECT in, out;
     } cases[] = {
@@ -56,7 +59,7 @@ TEST(ClipRectToScreen, WindowsPartlyOffScreen) {
     };
     for (const Case& c : cases) {
         RECT rc = c.in;
-        ClipRectToScreen(rc, 1024, 768);
+        ClipRectToDesk(rc, kOneMonitor);
         EXPECT_TRUE(Same(c.out, rc)) << Show(rc);
     }
 }
@@ -117,7 +120,7 @@ TEST(CaptureSource, LimitsAndOrigin) {
         {{50, 60, 250, 160}, 180, 768, {50, 60, 130, 100}},
     };
     for (const Case& c : cases) {
-        CaptureSource s = CaptureSourceRect(c.rc, c.cx, c.cy);
+        CaptureSource s = CaptureSourceRect(c.rc, RECT{0, 0, c.cx, c.cy});
         EXPECT_EQ(c.out.x, s.x);
         EXPECT_EQ(c.out.y, s.y);
         EXPECT_EQ(c.out.width, s.width);

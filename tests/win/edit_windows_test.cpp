@@ -682,6 +682,28 @@ TEST(EditSaveOnTheMainWindow, AHandOverThatCannotMakeItsBitmapEndsTheProgramWith
     EXPECT_EQ(0, s_saveDialogs) << "no Save dialog after the main window has gone";
     EXPECT_FALSE(IsWindow(s_main)) << "the program ends";
     EXPECT_FALSE(g_bSaveFromEdit);
+
+// A monitor of another scale factor: the edit window goes where the system suggests and keeps
+// the size of its picture (Wine models no per-monitor scale: the message is sent as the system
+// sends it when a window moves onto such a monitor).
+using EditWindowScale = EditWindowLeaks;
+
+TEST_F(EditWindowScale, OnAnotherScaleTheWindowMovesAndKeepsItsSize) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    RECT before;
+    ASSERT_TRUE(GetWindowRect(hwnd, &before));
+    const int w = before.right - before.left, h = before.bottom - before.top;
+    RECT suggested = {before.left + 37, before.top + 23, before.left + 37 + w * 3 / 2, before.top + 23 + h * 3 / 2};
+    EXPECT_EQ(0, SendMessageA(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested)));
+    RECT after;
+    ASSERT_TRUE(GetWindowRect(hwnd, &after));
+    EXPECT_EQ(suggested.left, after.left);
+    EXPECT_EQ(suggested.top, after.top);
+    EXPECT_EQ(w, after.right - after.left) << "the picture's size in physical pixels";
+    EXPECT_EQ(h, after.bottom - after.top);
+    DestroyWindow(hwnd);
+    PumpMessages();
 }
 
 }  // namespace

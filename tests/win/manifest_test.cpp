@@ -61,7 +61,7 @@ std::string Element(const std::string& xml, const std::string& tag, std::string*
     return xml.substr(end + 1, close - end - 1);
 }
 
-TEST(Manifest, TessaryDeclaresSystemDpiAwareness) {
+TEST(Manifest, TessaryDeclaresPerMonitorDpiAwarenessOverTheSystems) {
     Module program(Beside("Tessary.exe"));
     ASSERT_NE(nullptr, program.Get());
     EXPECT_EQ(1, program.Manifests()) << "one manifest, resource 1";
@@ -73,9 +73,12 @@ TEST(Manifest, TessaryDeclaresSystemDpiAwareness) {
     const std::string settings = Element(Element(xml, "application", &attributes), "windowsSettings");
     EXPECT_NE(std::string::npos, attributes.find("urn:schemas-microsoft-com:asm.v3"));
     std::string dpiAttributes;
-    EXPECT_EQ("true", Element(settings, "dpiAware", &dpiAttributes)) << "system awareness, not per monitor";
+    EXPECT_EQ("true", Element(settings, "dpiAware", &dpiAttributes)) << "system awareness for older systems";
     EXPECT_NE(std::string::npos, dpiAttributes.find("http://schemas.microsoft.com/SMI/2005/WindowsSettings"));
-    EXPECT_EQ("", Element(settings, "dpiAwareness")) << "no per-monitor declaration that would override it";
+    std::string awarenessAttributes;
+    EXPECT_EQ("PerMonitorV2", Element(settings, "dpiAwareness", &awarenessAttributes))
+        << "each monitor's scale where the system knows it";
+    EXPECT_NE(std::string::npos, awarenessAttributes.find("http://schemas.microsoft.com/SMI/2016/WindowsSettings"));
 }
 
 // The assembly's version is the program's, and the manifest asks for no execution level: a

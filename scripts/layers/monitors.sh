@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# The two-monitor layer: the tests named TwoMonitors* (target tests of the Debug build and
+# end-to-end tests of the Release build) on an X server with two monitors, an 800 x 600 one to
+# the left of a 1024 x 768 primary, so that Windows coordinates on the second are negative.
+#
+# Xvfb has one RandR output and Wine's virtual desktop always reports one monitor, so this layer
+# starts Xorg with the dummy video driver (two outputs) on a free display number, runs Wine on it
+# straight (no virtual desktop, no window manager) in a prefix of its own, and stops both at the
+# end. Where Xorg cannot start (no such package, not allowed to this user) every test of the
+# layer counts as skipped, never as passed.
+#
+# Environment: TESSARY_ROOT (the repository), TESSARY_BUILD (a build folder already built:
+# release/bin and win/bin), TESSARY_LAYER_LOGS (a folder for the logs), TESSARY_FILTER (optional
+# GoogleTest filter that narrows the layer's tests). Ends with `retried test: ...` lines, then
+# `retried: N` and `N passed, N failed, N skipped`; exits non-zero on any failure.
+set -uo pipefail
+
+root=${TESSARY_ROOT:?TESSARY_ROOT: the repository}
+build=${TESSARY_BUILD:?TESSARY_BUILD: the build folder}
+logs=${TESSARY_LAYER_LOGS:?TESSARY_LAYER_LOGS: a folder for the logs}
+mkdir -p "$logs"
+work=$build/monitors
+mkdir -p "$work"
+
+passed=0
+failed=0
+skipped=0
+retried=()
+suite='TwoMonitors*'
+
+summary() {
+  local name
+  for name in "${retried[@]}"; do echo "retried test: $name"; done
+  echo "retried: ${#retried[@]}"
+  echo "$passed passed, $failed failed, $skipped skipped"
+  [ "$failed" -eq 0 ]
+}
+
+win_exe=$build/win/bin/win_tests.exe
+e2e_exe=$build/release/bin/e2e_tests.exe
+
+# declared_tests FOLDER: the layer's tests that tests/FOLDER declares, as Suite.Name lines, read from
+# the sources (so that they can be counted without any X server).
+declared_tests() {
+  local folder=$1
+  grep -hoE '^TEST(_F)?\(TwoMonitors[A-Za-z0-9_]*, *[A-Za-z0-9_]+\)' "$root"/tests/"$folder"/*_test.cpp 2>/dev/null |
+    sed -E 's/^TEST(_F)?\(//; s/, */./; s/\)$//'
+}
+
+# ---- The X server: Xorg, the dummy driver, two outputs ----
+xorg_pid=
+write_xorg_config() {
+  cat >"$work/xorg.conf" <<'EOF'
+# Written by scripts/layers/monitors.sh: two dummy outputs of Xorg's dummy video driver.
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  # Room for 1824 x 768 at 32 bits (the default 4096 kB holds one monitor only).
+  VideoRam 65536
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768" "800x600"
+  EndSubSection
+EndSection
+EOF
+}
+
+xorg_start() {
+  command -v Xorg >/dev/null 2>&1 && command -v xrandr >/dev/null 2>&1 || { echo "no Xorg or xrandr" >"$logs/xorg-start.log"; return 1; }
+  write_xorg_config
+  local fifo number
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xorg -displayfd 3 -config "$work/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts -keeptty \
+    -logfile "$logs/xorg.log" 3>"$fifo" >"$logs/xorg-start.log" 2>&1 </dev/null &
+  xorg_pid=$!
+  if ! read -r -t 30 number <"$fifo"; then
+    rm -f "$fifo"
+    xorg_stop
+    return 1
+  fi
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+  # The second output gets its mode, then the layout; the dummy driver marks that output
+  # connected only when the outputs are probed again, which the plain query does.
+  xrandr --addmode DUMMY1 800x600 &&
+    monitors_layout --left-of &&
+    xrandr >"$logs/xrandr.log" 2>&1 ||
+    { xorg_stop; return 1; }
+}
+
+# monitors_layout WHERE: the 800 x 600 monitor WHERE the primary (--left-of, --right-of, --above).
+monitors_layout() {
+  xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 --primary --output DUMMY1 --mode 800x600 "$1" DUMMY0 &&
+    xrandr >/dev/null 2>&1
+}
+
+xorg_stop() {
+  if [ -n "$xorg_pid" ]; then
+    kill "$xorg_pid" 2>/dev/null || true
+    wait "$xorg_pid" 2>/dev/null || true
+    xorg_pid=
+  fi
+}
+
+# ---- The tests ----
+
+# run_program EXE FILTER LOG: one run under Wine; returns its code.
+run_program() {
+  (cd "$(dirname "$1")" && timeout -k 10 1200 wine "$1" --gtest_color=no --gtest_filter="$2") >"$3.raw" 2>&1
+  local rc=$?
+  wineserver -k >/dev/null 2>&1 || true
+  tr -d '\r' <"$3.raw" >"$3"
+  rm -f "$3.raw"
+  grep -E '^\[  (FAILED|PASSED) |^\[==========\]' "$3"
+  return "$rc"
+}
+
+count_run() {
+  local log=$1 rc=$2 ok bad
+  ok=$(grep -cE '^\[       OK \] ' "$log")
+  bad=$(grep -cE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$log")
+  passed=$((passed + ok))
+  failed=$((failed + bad))
+  skipped=$((skipped + $(grep -cE '^\[  SKIPPED \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$log")))
+  if [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then
+    echo "test program ended with code $rc before reporting a failure: see $log"
+    failed=$((failed + 1))
+  fi
+}
+
+# layer_filter: the layer's suite, narrowed by TESSARY_FILTER when it is set. GoogleTest has no
+# "and" of two filters: a filter that names other tests only leaves the layer's suite alone if
+# its positive part matches it; otherwise nothing of this layer runs.
+layer_filter() {
+  local f=${TESSARY_FILTER:-}
+  if [ -z "$f" ] || [ "$f" = '*' ]; then echo "$suite"; return; fi
+  local positive=${f%%-*} negative=
+  [ "$positive" != "$f" ] && negative=-${f#*-}
+  [ -z "$positive" ] && positive='*'
+  local p parts kept=()
+  IFS=: read -ra parts <<<"$positive"
+  for p in "${parts[@]}"; do
+    case "$p" in
+      TwoMonitors*) kept+=("$p") ;;
+      \**) kept+=("$suite") ;;
+    esac
+  done
+  [ ${#kept[@]} -gt 0 ] || { echo ""; return; }
+  (IFS=:; echo "${kept[*]}$negative")
+}
+
+# run_layer EXE LOGNAME: the layer's tests of one program; end-to-end tests that fail are run
+# once more on their own, named in `retried`, and their second result counts.
+run_layer() {
+  local exe=$1 logname=$2 filter rc again name result
+  filter=$(layer_filter)
+  [ -n "$filter" ] || return 0
+  [ -f "$exe" ] || { echo "missing $exe"; failed=$((failed + 1)); return; }
+  rm -f "$logs/$logname-again.log"
+  run_program "$exe" "$filter" "$logs/$logname.log"
+  rc=$?
+  again=$(grep -oE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$logs/$logname.log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*$//' | sort -u | paste -sd: -)
+  if [ "$logname" = monitors-e2e ] && [ -n "$again" ]; then
+    passed=$((passed + $(grep -cE '^\[       OK \] ' "$logs/$logname.log")))
+    skipped=$((skipped + $(grep -cE '^\[  SKIPPED \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$logs/$logname.log")))
+    echo "== running again on their own: $again"
+    run_program "$exe" "$again" "$logs/$logname-again.log"
+    count_run "$logs/$logname-again.log" $?
+    for name in ${again//:/ }; do
+      if grep -qE "^\[       OK \] $name \(" "$logs/$logname-again.log"; then result="passed the second time"
+      else result="failed again"; fi
+      retried+=("$name ($logname): $result")
+    done
+  else
+    count_run "$logs/$logname.log" "$rc"
+  fi
+}
+
+# A layer that cannot run says so and counts its tests as skipped: every one it declares (the
+# filter's exclusions are not taken off; a filter naming only other tests reaches no skip).
+skip_all() {
+  local why=$1 n
+  if [ -n "$(layer_filter)" ]; then
+    n=$( { declared_tests win; declared_tests e2e; } | wc -l)
+  else
+    n=0
+  fi
+  echo "two monitors: $why; $n tests skipped"
+  skipped=$((skipped + n))
+  summary
+  exit $?
+}
+
+build_prefix=$build/prefix-monitors
+export WINEPREFIX_OVERRIDE=$build_prefix
+# shellcheck source=../winenv.sh
+source "$root/scripts/winenv.sh"
+
+if [ -z "$(layer_filter)" ]; then
+  echo "two monitors: TESSARY_FILTER names none of this layer's tests"
+  summary
+  exit $?
+fi
+trap 'wineserver -k >/dev/null 2>&1 || true; xorg_stop' EXIT
+if ! xorg_start; then
+  skip_all "the X server with two monitors could not start (see $logs/xorg-start.log)"
+fi
+echo "== two monitors on $DISPLAY: $(xrandr | grep -cE ' connected ') outputs"
+if ! { tessary_prefix_plain && wineserver -w; }; then
+  echo "the Wine prefix could not be made"
+  failed=$((failed + 1))
+  summary
+  exit 1
+fi
+# The tests of the layer fail, instead of skipping themselves, where they see one monitor.
+export TESSARY_TWO_MONITORS=1
+
+echo "== target tests on two monitors"
+run_layer "$win_exe" monitors-win
+echo "== end-to-end tests on two monitors"
+run_layer "$e2e_exe" monitors-e2e
+
+wineserver -k >/dev/null 2>&1 || true
+xorg_stop
+trap - EXIT
+summary
