@@ -15,6 +15,7 @@
 #include "base/Messages.h"
 #include "base/Screen.h"
 #include "base/WindowNames.h"
+#include "capture/CaptureState.h"
 #include "capture/Overlay.h"
 #include "edit/EditWindow.h"
 #include "edit/HandOver.h"
@@ -221,8 +222,7 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE:
         // Monitors came or went: the desktop itself is read at each use (DesktopRect), the
         // primary's size is kept here.
-        g_cxScreen = GetSystemMetrics(SM_CXSCREEN);
-        g_cyScreen = GetSystemMetrics(SM_CYSCREEN);
+        MeasureScreen();
         break;
     default:
         break;

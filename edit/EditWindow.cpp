@@ -78,7 +78,8 @@ void TakeCurrentImage(EditSlot& slot, HWND hwnd, int n) {
 
 // Centred on the main window's monitor, on top, sized to the image plus the frame.
 void PlaceWindow(HWND hwnd, const EditSlot& slot) {
-    const RECT monitor = MonitorRectOf(GetEditHost().hwndMain);
+    CMainWindowHost* host = GetEditHost();
+    const RECT monitor = MonitorRectOf(host ? host->MainWindow() : nullptr);
     int x, y, cx, cy;
     if (g_bResizedImage) {
         const POINT at = CentredOn(monitor, slot.m_cx, slot.m_cy);

@@ -86,7 +86,7 @@ xorg_start() {
   local fifo number
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xorg -displayfd 3 -config "$work/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts -keeptty \
+  Xorg -displayfd 3 -config "$work/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts -keeptty -ardelay 60000 -arinterval 60000 \
     -logfile "$logs/xorg.log" 3>"$fifo" >"$logs/xorg-start.log" 2>&1 </dev/null &
   xorg_pid=$!
   if ! read -r -t 30 number <"$fifo"; then

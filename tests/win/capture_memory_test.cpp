@@ -5,6 +5,7 @@
 #include "capture/CaptureState.h"
 #include "image/GlobalsWin.h"
 #include "tests/win/image_fixture.h"
+#include "tests/win/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +22,11 @@ int RecordBox(const MessageRequest& request) {
     return IDOK;
 }
 
-class MemoryHost : public CCaptureHost {
+class MemoryHost final : public hosttest::TestHost {
 public:
-    void ShowMainWindow(int nCmdShow) override { lastShow = nCmdShow; }
-    void HideEditWindows() override {}
     void RestoreEditWindows() override { ++editRestored; }
-    void SetMouseHook(bool) override {}
-    void PlayClick() override {}
-    void OnCaptureStarted() override {}
-    void OnImageTaken() override { ++images; }
-    void OnFatalFailure(bool) override { ++fatal; }
-    // The size of the capture comes from an edit window's Resize: any size can be asked for.
-    bool EditImageResized() override { return true; }
 
-    int lastShow = -1;
     int editRestored = 0;
-    int images = 0;
-    int fatal = 0;
 };
 
 // Every pixel of a DC's picture, as the display shows them (on a palette display the colours
@@ -57,14 +46,13 @@ protected:
         m_previousSink = SetMessageSink(RecordBox);
         m_hwnd = CreateWindowA("STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(nullptr, m_hwnd);
-        m_driver.Attach(m_hwnd, &m_host);
+        m_host.hwnd = m_hwnd;
+        m_driver.Attach(&m_host);
     }
     void TearDown() override {
         m_driver.Detach();
         DestroyWindow(m_hwnd);
         SetMessageSink(m_previousSink);
-        g_bResizedImage = false;
-        g_cxResized = g_cyResized = 0;
         g_rcCapture = RECT{};
         ImageWorld::TearDown();
     }
@@ -81,11 +69,14 @@ TEST_F(CaptureMemory, TooLargeACaptureIsToldAndThePictureStays) {
     const std::vector<COLORREF> preview = Pixels(g_hdcImage, kW, kH), captured = Pixels(g_hdcCapture, kW, kH);
     g_rcCapture = RECT{0, 0, 50, 40};
     g_bFromCaptureCommand = false;
-    g_bResizedImage = true;
-    g_cxResized = 40000;  // 3.2 GB at 32 bits: more than a 32-bit program can have
-    g_cyResized = 20000;
+    // The size of the capture comes from an edit window's Resize: any size can be asked for.
+    CaptureRequest request;
+    request.bSlotResized = true;
+    request.bImageResized = true;
+    request.cxResized = 40000;  // 3.2 GB at 32 bits: more than a 32-bit program can have
+    request.cyResized = 20000;
 
-    EXPECT_FALSE(m_driver.TakeCapture());
+    EXPECT_FALSE(m_driver.TakeCapture(request));
 
     ASSERT_EQ(1u, s_boxes.size()) << "one message box";
     EXPECT_EQ("Not enough memory to capture 40000 x 20000 pixels.", s_boxes[0].text);

@@ -682,6 +682,7 @@ TEST(EditSaveOnTheMainWindow, AHandOverThatCannotMakeItsBitmapEndsTheProgramWith
     EXPECT_EQ(0, s_saveDialogs) << "no Save dialog after the main window has gone";
     EXPECT_FALSE(IsWindow(s_main)) << "the program ends";
     EXPECT_FALSE(g_bSaveFromEdit);
+}
 
 // A monitor of another scale factor: the edit window goes where the system suggests and keeps
 // the size of its picture (Wine models no per-monitor scale: the message is sent as the system
