@@ -5,8 +5,9 @@
 UINT g_uMsgTray = RegisterWindowMessageA(kMsgNameTray);
 UINT g_uMsgSave = RegisterWindowMessageA(kMsgNameSave);
 UINT g_uMsgPrint = RegisterWindowMessageA(kMsgNamePrint);
+UINT g_uMsgKeyboard = RegisterWindowMessageA(kMsgNameKeyboard);
 
-HINSTANCE g_hInstance = nullptr;
-HWND g_hwndMain = nullptr;
+bool g_bUnsaved = false;
 
 CBitmapOwner g_hbmSplash;
+bool g_bStartSplash = true;

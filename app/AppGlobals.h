@@ -11,14 +11,16 @@
 #include "image/Globals.h"
 #include "image/GlobalsWin.h"
 
-// ---- Registered messages (registered before the application object is built) ----
-extern UINT g_uMsgTray;   // the tray icon's notifications
-extern UINT g_uMsgSave;   // an edit window asks for its image to be saved
-extern UINT g_uMsgPrint;  // an edit window asks for the image to be printed
+// ---- Registered messages, all of the program's (registered before the application object is
+// built; Keytrap registers its own by the same names of base/WindowNames.h) ----
+extern UINT g_uMsgTray;      // the tray icon's notifications
+extern UINT g_uMsgSave;      // an edit window asks for its image to be saved
+extern UINT g_uMsgPrint;     // an edit window asks for the image to be printed
+extern UINT g_uMsgKeyboard;  // Keytrap: a hot key was pressed
 
-// ---- The program ----
-extern HINSTANCE g_hInstance;  // the program's instance; NULL
-extern HWND g_hwndMain;        // the main window; NULL
+// ---- The current image as the main window knows it ----
+extern bool g_bUnsaved;  // captured or handed over and not saved since; false
 
 // ---- Preview ----
 extern CBitmapOwner g_hbmSplash;  // the splash bitmap loaded by the last paint that showed it; none
+extern bool g_bStartSplash;       // no image has been shown yet; true

@@ -2,12 +2,13 @@
 #include "base/Screen.h"
 #include "app/ColorDepth.h"
 
-#include "app/MainDialog.h"
 #include "app/res/resource.h"
 #include "image/GlobalsWin.h"
 #include "image/ScreenConvert.h"
 
 #include <initializer_list>
+
+bool g_b8BitMode = false;
 
 void SetDepthCheckMarks(HWND hwndMain, UINT checkedId) {
     HMENU menu = GetMenu(hwndMain);
@@ -35,8 +36,3 @@ void ApplyColorDepthCommand(HWND hwndMain, UINT id) {
     InvalidateScreen();
     if (bEightBit) g_iLastDepth = 8;
 }
-
-void CMainDialog::On4Bit() { ApplyColorDepthCommand(m_hWnd, IDM_DEPTH_4); }
-void CMainDialog::On8Bit() { ApplyColorDepthCommand(m_hWnd, IDM_DEPTH_8); }
-void CMainDialog::On16Bit() { ApplyColorDepthCommand(m_hWnd, IDM_DEPTH_16); }
-void CMainDialog::On24Bit() { ApplyColorDepthCommand(m_hWnd, IDM_DEPTH_24); }

@@ -4,6 +4,10 @@
 
 #include "base/wintypes.h"
 
+// The 8-bit item was chosen last (or a GIF save chose 8 bits): captures are taken at 8 bits;
+// false.
+extern bool g_b8BitMode;
+
 // Puts the check mark on item checkedId of the main window's depth menu and takes it off the
 // other three (in the order 24, 8, 16, 4).
 void SetDepthCheckMarks(HWND hwndMain, UINT checkedId);

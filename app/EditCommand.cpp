@@ -1,64 +1,34 @@
-// The main window's side of the edit windows: the Edit command with its message loop, the save
-// an edit window asks for, and what the edit windows ask of the main window.
+// The main window's side of the edit windows: the Edit command with its message loop and the
+// save an edit window asks for. What the edit windows ask of the main window is its host's
+// (MainDialog.cpp).
 #include "app/MainDialog.h"
 
 #include "app/AppGlobals.h"
-#include "app/ColorDepth.h"
-#include "app/OpenCommand.h"
-#include "app/SaveCommand.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
 #include "edit/EditWindow.h"
 #include "edit/HandOver.h"
-#include "hooklib/Keytrap.h"
-
-namespace {
-
-void RemoveMouseHook() { InstallMouseHook(g_hwndMain, 0); }
-
-void CheckMainDepth(int depth) {
-    UINT id = IDM_DEPTH_24;
-    switch (depth) {
-    case 4: id = IDM_DEPTH_4; break;
-    case 8: id = IDM_DEPTH_8; break;
-    case 16: id = IDM_DEPTH_16; break;
-    default: break;
-    }
-    SetDepthCheckMarks(g_hwndMain, id);
-}
-
-void DestroyMain() {
-    if (g_hwndMain) DestroyWindow(g_hwndMain);
-}
-
-}  // namespace
 
 void CMainDialog::SetUpEditWindows() {
     for (HWND& hwnd : g_hwndEdit) hwnd = nullptr;
     m_editSlots.reset(new EditSlot[kEditWindows]);
     g_pEditSlots = m_editSlots.get();
-    EditHost host = {};
-    host.hwndMain = m_hWnd;
-    host.removeMouseHook = RemoveMouseHook;
-    host.runOpenDialog = ChooseBmpFile;
-    host.checkMainDepth = CheckMainDepth;
-    host.destroyMainWindow = DestroyMain;
-    SetEditHost(host);
+    SetEditHost(this);
 }
 
 void CMainDialog::OnEdit() {
-    g_bFullScreen = false;  // a pending full-screen capture is dropped
+    m_driver.DropScreenCapture();
     if (!g_bHaveImage) {
         ShowMessage(MessageOwner::MainWindow, "Nothing To Edit! Capture An Image First", "Error", MB_OK, m_hWnd);
         return;
     }
-    RegisterEditClasses(g_hInstance);
+    RegisterEditClasses(AfxGetResourceHandle());
     if (g_nEditWindows >= kEditWindows) {
         ShowMessage(MessageOwner::MainWindow, "Only 5 edit windows may be open at a time.", "", MB_OK, m_hWnd);
         return;
     }
-    HWND hwnd = CreateEditWindow(g_hInstance);
+    HWND hwnd = CreateEditWindow(AfxGetResourceHandle());
     if (!hwnd) return;
     g_hwndEdit[g_iCurEdit] = hwnd;
     ++g_nEditWindows;

@@ -1,8 +1,8 @@
 // About, Legal and Help.
 #include "app/InfoDialogs.h"
 
-#include "app/MainDialog.h"
 #include "app/res/resource.h"
+#include "base/ClickSound.h"
 #include "base/Messages.h"
 
 #include <shellapi.h>
@@ -29,30 +29,30 @@ CLegalDlg::CLegalDlg() : CDialog(IDD_LEGAL) {}
 std::string HelpFilePath() { return ProgramFolder() + "\\Tessary.HLP"; }
 std::string HelpPagePath() { return ProgramFolder() + "\\Tessary.html"; }
 
-void CMainDialog::OnAbout() {
+void ShowAboutBox() {
     PlayClickSound();
     CAboutDlg about;
     about.DoModal();
 }
 
-void CMainDialog::OnLegal() {
+void ShowLegalNotices() {
     CLegalDlg legal;
     legal.DoModal();
 }
 
-void CMainDialog::OnHelpContents() {
+void ShowHelpContents(HWND hwndOwner) {
     PlayClickSound();
     std::string helpFile = HelpFilePath();
-    if (FileExists(helpFile) && WinHelpA(m_hWnd, helpFile.c_str(), HELP_CONTENTS, 0)) return;
+    if (FileExists(helpFile) && WinHelpA(hwndOwner, helpFile.c_str(), HELP_CONTENTS, 0)) return;
     // No classic help file (or no viewer for it): the HTML page in the system's viewer.
     std::string page = HelpPagePath();
     if (!FileExists(page)) {
         ShowMessage(MessageOwner::MainWindow, ("The help page " + page + " is missing.").c_str(), "Help",
-                    MB_OK | MB_ICONEXCLAMATION, m_hWnd);
+                    MB_OK | MB_ICONEXCLAMATION, hwndOwner);
         return;
     }
-    auto result = reinterpret_cast<INT_PTR>(ShellExecuteA(m_hWnd, "open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    auto result = reinterpret_cast<INT_PTR>(ShellExecuteA(hwndOwner, "open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32)
         ShowMessage(MessageOwner::MainWindow, ("No viewer could open the help page " + page + ".").c_str(), "Help",
-                    MB_OK | MB_ICONEXCLAMATION, m_hWnd);
+                    MB_OK | MB_ICONEXCLAMATION, hwndOwner);
 }

@@ -19,3 +19,10 @@ public:
 // where there is no such file (or no WinHelp).
 std::string HelpFilePath();
 std::string HelpPagePath();
+
+// The About box and the Legal notices, modal; the About button plays the click first.
+void ShowAboutBox();
+void ShowLegalNotices();
+// The help contents: the help file through WinHelp, else the page in the system's viewer;
+// boxes are owned by hwndOwner.
+void ShowHelpContents(HWND hwndOwner);

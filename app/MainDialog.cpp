@@ -1,5 +1,5 @@
-// The main dialog's start-up, shut-down and message routing, and what it does for its capture
-// driver.
+// The main dialog's start-up, shut-down and message routing, the commands it hands on, and
+// what it does as the host of its capture driver and the edit windows.
 #include "app/MainDialog.h"
 
 #include "app/AppGlobals.h"
@@ -8,24 +8,24 @@
 #include "app/GifJob.h"
 #include "app/HotKeyStartup.h"
 #include "app/InfoDialogs.h"
+#include "app/OpenCommand.h"
+#include "app/SaveCommand.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
 #include "base/WindowNames.h"
+#include "capture/Overlay.h"
+#include "edit/EditWindow.h"
 #include "edit/HandOver.h"
 #include "framework/GdiOwners.h"
 #include "framework/HandleOwners.h"
 #include "framework/WinApp.h"
 #include "hooklib/Keytrap.h"
+#include "image/CurrentImage.h"
 #include "image/ScreenConvert.h"
 
 namespace {
 const UINT kTrayIconId = IDM_TRAY;  // the icon's id is its menu's number
-
-// The image core could not make a picture's memory: the program ends without a message.
-void DestroyMainWindow() {
-    if (g_hwndMain) DestroyWindow(g_hwndMain);
-}
 
 // Realises the image palette in a DC and puts the DC's own palette back.
 UINT RealizeImagePalette(HDC hdc, BOOL bBackground) {
@@ -35,9 +35,6 @@ UINT RealizeImagePalette(HDC hdc, BOOL bBackground) {
 }  // namespace
 
 CMainDialog::CMainDialog(HWND hwndParent) : CDialog(IDD_TESSARY_DIALOG, hwndParent) {
-    m_uMsgKeyboard = RegisterWindowMessageA(kMsgNameKeyboard);
-    g_ptAnchor = POINT{};
-    g_ptCursor = POINT{};
 
     // One main window per desktop: the hooks find it by class and caption.
     m_bAlreadyRunning = FindWindowA(kDialogClassName, kMainWindowCaption) != nullptr;
@@ -75,7 +72,6 @@ BOOL CMainDialog::OnInitDialog() {
     g_iLastDepth = 24;
     g_bGifBusy = false;
     g_bFromCaptureCommand = true;
-    g_bFirstBandStep = true;
     SetUpEditWindows();
     g_b8BitMode = false;
 
@@ -83,10 +79,7 @@ BOOL CMainDialog::OnInitDialog() {
 
     SetMainMessageWindow(m_hWnd);
     LoadHotKeyFile(m_hWnd);
-    m_hWndHook = m_hWnd;
-    InstallHook(m_hWndHook, m_bFirstInstance ? 1 : 0);
-    g_hwndMain = m_hWnd;
-    SetFatalImageFailureHandler(DestroyMainWindow);
+    InstallHook(m_hWnd, m_bFirstInstance ? 1 : 0);
 
     char about[64] = "";
     LoadStringA(AfxGetResourceHandle(), IDS_ABOUTBOX, about, sizeof about);
@@ -106,9 +99,8 @@ BOOL CMainDialog::OnInitDialog() {
     m_ctlHScroll.ShowScrollBar(FALSE);
     m_pane.Subclass(GetDlgItem(IDC_PREVIEW));
 
-    g_hInstance = AfxGetResourceHandle();
     g_hdcCapture.Create(g_hdcScreen);
-    m_driver.Attach(m_hWnd, this);
+    m_driver.Attach(this);
 
     m_trayIcon.Add(m_hWnd, kTrayIconId, g_uMsgTray, m_hIcon, kMainWindowCaption);
     // Last: the controls that other parts subclass (the preview pane) are theirs by now.
@@ -141,16 +133,13 @@ void CMainDialog::OnDestroy() {
         if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
         hwnd = nullptr;
     }
+    SetEditHost(nullptr);
     g_pEditSlots = nullptr;
     m_editSlots.reset();
     m_driver.Detach();  // its timers, the mouse capture and the mouse hook
     RemoveCopyKey();
-    InstallHook(m_hWndHook, 0);
-    if (g_hDib) {
-        DibFree(g_hDib);
-        g_hDib = nullptr;
-        g_lpDib = nullptr;
-    }
+    InstallHook(m_hWnd, 0);
+    DropCurrentImage();
     m_trayIcon.Remove();
 
     // DCs first, with their bitmaps, so that no palette is still selected when it is deleted.
@@ -163,9 +152,7 @@ void CMainDialog::OnDestroy() {
     FreeConversionBlocks();
 
     InvalidateScreen();
-    SetFatalImageFailureHandler(nullptr);
     SetMainMessageWindow(nullptr);
-    g_hwndMain = nullptr;
 }
 
 LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -174,7 +161,7 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnSaveFromEdit();
         return 0;
     }
-    if (message == m_uMsgKeyboard) {
+    if (message == g_uMsgKeyboard) {
         // The hook's program waits in SendMessage: let it go before any command runs.
         ReplyMessage(0);
         OnKeyboardCommand(wParam);
@@ -202,7 +189,7 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnCommand(ID_HELP, 0, nullptr);
         return TRUE;
     case WM_TIMER:
-        m_driver.OnTimer(static_cast<UINT>(wParam));
+        m_driver.OnTimer(static_cast<UINT>(wParam), CaptureRequestNow());
         break;
     case WM_DESTROY:
         OnDestroy();
@@ -233,19 +220,19 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     switch (nID) {
     case IDC_CAPTURE_SCREEN:
     case IDM_TRAY_SCREEN:
-        m_driver.OnCaptureScreen();
+        OnCaptureCommand(IDC_CAPTURE_SCREEN);
         return true;
     case IDC_CAPTURE_WINDOW:
     case IDM_TRAY_WINDOW:
-        m_driver.OnCaptureWindow();
+        OnCaptureCommand(IDC_CAPTURE_WINDOW);
         return true;
     case IDC_SELECT_AREA:
     case IDM_TRAY_AREA:
-        m_driver.OnSelectArea();
+        OnCaptureCommand(IDC_SELECT_AREA);
         return true;
     case IDC_ABOUT:
     case IDM_TRAY_ABOUT:
-        OnAbout();
+        ShowAboutBox();
         return true;
     case IDM_TRAY_RESTORE:
         OnTrayRestore();
@@ -254,17 +241,17 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         OnCancel();
         return true;
     case IDM_LEGAL:
-        OnLegal();
+        ShowLegalNotices();
         return true;
     case IDM_HELP:
     case ID_HELP:  // the standard Help command opens the same help as the menu
-        OnHelpContents();
+        ShowHelpContents(m_hWnd);
         return true;
     case IDC_SAVE_FILE:
         OnSaveFile();
         return true;
     case IDC_OPEN:
-        OnOpen();
+        RunOpenCommand(m_hWnd);
         return true;
     case IDC_PRINT:
         OnPrint();
@@ -276,16 +263,10 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         OnCustomizeHotKeys();
         return true;
     case IDM_DEPTH_4:
-        On4Bit();
-        return true;
     case IDM_DEPTH_8:
-        On8Bit();
-        return true;
     case IDM_DEPTH_16:
-        On16Bit();
-        return true;
     case IDM_DEPTH_24:
-        On24Bit();
+        ApplyColorDepthCommand(m_hWnd, nID);
         return true;
     case kGifJobDoneCommand:  // posted by the GIF job when its file is written
         OnGifJobDone();
@@ -297,9 +278,9 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
 
 void CMainDialog::OnKeyboardCommand(WPARAM nButton) {
     switch (nButton) {
-    case IDC_CAPTURE_WINDOW: m_driver.OnCaptureWindow(); break;
-    case IDC_CAPTURE_SCREEN: m_driver.OnCaptureScreen(); break;
-    case IDC_SELECT_AREA: m_driver.OnSelectArea(); break;
+    case IDC_CAPTURE_WINDOW:
+    case IDC_CAPTURE_SCREEN:
+    case IDC_SELECT_AREA: OnCaptureCommand(nButton); break;
     case IDC_EDIT:
         ShowWindow(SW_RESTORE);
         ::ShowWindow(g_hwndEdit[g_iCurEdit], SW_RESTORE);
@@ -352,6 +333,31 @@ void CMainDialog::OnSysCommand(UINT nID, LPARAM) {
 
 void CMainDialog::OnTrayRestore() { ShowWindow(SW_RESTORE); }
 
+void CMainDialog::OnCaptureCommand(WPARAM nButton) {
+    // A new capture: the image no longer comes from a stretched edit image.
+    DropResizeTarget();
+    switch (nButton) {
+    case IDC_CAPTURE_SCREEN: m_driver.OnCaptureScreen(); break;
+    case IDC_CAPTURE_WINDOW: m_driver.OnCaptureWindow(); break;
+    case IDC_SELECT_AREA: m_driver.OnSelectArea(); break;
+    default: break;
+    }
+}
+
+CaptureRequest CMainDialog::CaptureRequestNow() const {
+    CaptureRequest request;
+    request.b8BitMode = g_b8BitMode;
+    request.bSlotResized = CurrentEditSlotResized();
+    request.bImageResized = g_bResizedImage;
+    request.cxResized = g_cxResized;
+    request.cyResized = g_cyResized;
+    return request;
+}
+
+void CMainDialog::OnSaveFile() { RunSaveCommand(m_hWnd); }
+
+HWND CMainDialog::MainWindow() const { return m_hWnd; }
+
 void CMainDialog::HideEditWindows() {
     for (HWND hwnd : g_hwndEdit)
         if (IsWindow(hwnd)) ::ShowWindow(hwnd, SW_HIDE);
@@ -364,17 +370,52 @@ void CMainDialog::RestoreEditWindows() {
 
 void CMainDialog::ShowMainWindow(int nCmdShow) { ShowWindow(nCmdShow); }
 
-void CMainDialog::SetMouseHook(bool bInstall) { InstallMouseHook(m_hWndHook, bInstall ? 1 : 0); }
+void CMainDialog::SetMouseHook(bool bInstall) { InstallMouseHook(m_hWnd, bInstall ? 1 : 0); }
 
 void CMainDialog::PlayClick() { PlayClickSound(); }
 
 void CMainDialog::OnCaptureStarted() { DrawPreview(); }
 
-void CMainDialog::OnImageTaken() { InvalidateRect(m_hWnd, nullptr, FALSE); }
+void CMainDialog::OnImageTaken() {
+    g_bStartSplash = false;
+    g_bUnsaved = true;
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+}
 
 void CMainDialog::OnFatalFailure(bool bAlsoEditWindow) {
     DestroyWindow(m_hWnd);
     if (bAlsoEditWindow && IsWindow(g_hwndEdit[g_iCurEdit])) DestroyWindow(g_hwndEdit[g_iCurEdit]);
 }
 
-bool CMainDialog::EditImageResized() { return CurrentEditSlotResized(); }
+bool CMainDialog::RunOpenDialog(std::string* path) { return ChooseBmpFile(path); }
+
+void CMainDialog::CheckDepth(int depth) {
+    UINT id = IDM_DEPTH_24;
+    switch (depth) {
+    case 4: id = IDM_DEPTH_4; break;
+    case 8: id = IDM_DEPTH_8; break;
+    case 16: id = IDM_DEPTH_16; break;
+    default: break;
+    }
+    SetDepthCheckMarks(m_hWnd, id);
+}
+
+void CMainDialog::EndWindowCapture() { m_driver.EndWindowCapture(); }
+
+void CMainDialog::OnImageHandedOver() {
+    g_bStartSplash = false;
+    g_bUnsaved = true;
+    m_driver.DropAreaAndScreenCapture();
+}
+
+void CMainDialog::EnterEightBitMode() { g_b8BitMode = true; }
+
+void CMainDialog::RequestSave() { PostMessageA(m_hWnd, g_uMsgSave, 0, 0); }
+
+void CMainDialog::RequestPrint() { PostMessageA(m_hWnd, g_uMsgPrint, 0, 0); }
+
+void CMainDialog::RequestRepaint() { PostMessageA(m_hWnd, WM_PAINT, 0, 0); }
+
+void CMainDialog::RestartScreenTimer(UINT elapse) { m_driver.RestartScreenTimer(elapse); }
+
+void CMainDialog::StopWindowTracking() { m_driver.StopWindowTracking(); }

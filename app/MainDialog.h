@@ -1,8 +1,9 @@
 // CMainDialog: the main window, a modal dialog on template 102 with the eight capture and file
 // buttons, the preview pane and its scroll bars, the tray icon and the dialog's menu. Its
-// handlers live by subject: start-up, shut-down and routing in MainDialog.cpp, buttons and
-// preview in Preview.cpp, information dialogs in InfoDialogs.cpp; the captures are its
-// capture driver's (capture/), which it hands their messages.
+// handlers live by subject: start-up, shut-down, routing and the commands it hands on in
+// MainDialog.cpp, buttons and preview in Preview.cpp, edit windows in EditCommand.cpp; the
+// captures are its capture driver's (capture/), which it hands their messages. It is the
+// host (CMainWindowHost) of both its capture driver and the edit windows.
 #pragma once
 
 #include "app/TrayIcon.h"
@@ -14,7 +15,7 @@
 
 #include <memory>
 
-class CMainDialog : public CDialog, private CCaptureHost {
+class CMainDialog : public CDialog, private CMainWindowHost {
 public:
     explicit CMainDialog(HWND hwndParent = nullptr);
     ~CMainDialog() override;
@@ -36,8 +37,13 @@ private:
     void OnKeyboardCommand(WPARAM nButton);
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnTrayRestore();
+    // The capture commands (screen, window, area), whichever way they come.
+    void OnCaptureCommand(WPARAM nButton);
+    // What the capture driver's timer tick needs of the main window and the edit windows.
+    CaptureRequest CaptureRequestNow() const;
 
-    // ---- What the capture driver asks of the main window (MainDialog.cpp) ----
+    // ---- What the capture driver and the edit windows ask of the main window (MainDialog.cpp) ----
+    HWND MainWindow() const override;
     void ShowMainWindow(int nCmdShow) override;
     void HideEditWindows() override;
     void RestoreEditWindows() override;
@@ -46,7 +52,16 @@ private:
     void OnCaptureStarted() override;
     void OnImageTaken() override;
     void OnFatalFailure(bool bAlsoEditWindow) override;
-    bool EditImageResized() override;
+    bool RunOpenDialog(std::string* path) override;
+    void CheckDepth(int depth) override;
+    void EndWindowCapture() override;
+    void OnImageHandedOver() override;
+    void EnterEightBitMode() override;
+    void RequestSave() override;
+    void RequestPrint() override;
+    void RequestRepaint() override;
+    void RestartScreenTimer(UINT elapse) override;
+    void StopWindowTracking() override;
 
     // ---- Edit windows (EditCommand.cpp) ----
     void OnEdit();
@@ -69,21 +84,11 @@ private:
     // False when there was no printer DC or the page could not be ended.
     bool PrintImage();
 
-    // ---- Information (InfoDialogs.cpp) ----
-    void OnAbout();
-    void OnLegal();
-    void OnHelpContents();
-
     // ---- Hot keys (CustomizeKeysDlg.cpp) ----
     void OnCustomizeHotKeys();
 
-    // ---- Files and colour depth (SaveCommand.cpp, OpenCommand.cpp, ColorDepth.cpp) ----
+    // ---- Files (SaveCommand.cpp, OpenCommand.cpp) ----
     void OnSaveFile();
-    void OnOpen();
-    void On4Bit();
-    void On8Bit();
-    void On16Bit();
-    void On24Bit();
 
     // The preview pane paints its picture after the static control's own painting, so that a
     // repaint of the control alone (after another window uncovered it) keeps the preview.
@@ -104,10 +109,8 @@ private:
     CScrollBar m_ctlHScroll;
     int m_nPrintAspect = 0;    // the mode of the last Print Aspect dialog
     bool m_bPrintFit = false;  // that dialog ended with OK
-    HWND m_hWndHook = nullptr;
     bool m_bAlreadyRunning = false;
     bool m_bFirstInstance = true;
-    UINT m_uMsgKeyboard = 0;
     int m_nVScrollPos = 0;
     int m_nHScrollPos = 0;
     bool m_bScrollable = false;

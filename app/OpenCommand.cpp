@@ -3,12 +3,14 @@
 #include "app/OpenCommand.h"
 
 #include "app/AppGlobals.h"
-#include "app/MainDialog.h"
 #include "app/SaveFileDialog.h"
 #include "app/res/resource.h"
+#include "base/ClickSound.h"
 #include "base/Messages.h"
+#include "framework/Dialog.h"
 #include "framework/GdiOwners.h"
 #include "image/BmpOpen.h"
+#include "image/CurrentImage.h"
 #include "image/PngOpen.h"
 #include "image/Globals.h"
 #include "image/SaveFile.h"
@@ -34,8 +36,6 @@ OpenDialogRunner SetOpenDialogRunner(OpenDialogRunner runner) {
 }
 
 bool ChooseBmpFile(std::string* path) { return s_runDialog(path); }
-
-void CMainDialog::OnOpen() { RunOpenCommand(m_hWnd); }
 
 void RunOpenCommand(HWND hwndMain) {
     PlayClickSound();
@@ -79,9 +79,7 @@ void RunOpenCommand(HWND hwndMain) {
             BitBlt(hdc, 0, 0, width, height, scratchDc.Get(), 0, 0, SRCCOPY);
     }
 
-    if (g_hDib) DibFree(g_hDib);
-    g_hDib = block.Release();
-    g_lpDib = info;
+    SetCurrentImage(block.Release(), info);
     SetCurrentFileHeader(&info->bmiHeader, total);
     g_rcCapture = RECT{0, 0, width, height};
     g_bHaveImage = true;

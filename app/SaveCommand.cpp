@@ -7,14 +7,15 @@
 #include "app/AppGlobals.h"
 #include "app/ColorDepth.h"
 #include "app/GifJob.h"
-#include "app/MainDialog.h"
 #include "app/SaveFileDialog.h"
 #include "app/SaveState.h"
 #include "app/res/resource.h"
+#include "base/ClickSound.h"
 #include "base/ExclusiveFile.h"
 #include "base/Messages.h"
 #include "framework/GdiOwners.h"
 #include "image/BmpFile.h"
+#include "image/CurrentImage.h"
 #include "image/Globals.h"
 #include "image/Jpeg.h"
 #include "image/Png.h"
@@ -37,13 +38,31 @@ const int kGifRefused = 10;
 SaveDialogRunner s_runDialog = RunSaveDialog;
 
 // The current image at the chosen depth, in g_lpDib with g_bmfHeader and g_dwDibSize to match.
-// False when the preparation failed fatally (the main window is then gone).
-bool PrepareCurrentImage() {
-    if (!g_lpDib) return true;  // the writers report a missing image themselves
+// False when the preparation failed fatally: a picture's memory could not be made, and the
+// main window is destroyed, which ends the program.
+bool PrepareCurrentImage(HWND hwndMain) {
+    if (!g_lpDib) return true;  // a missing image is reported by the save itself
     const int width = g_lpDib->bmiHeader.biWidth, height = g_lpDib->bmiHeader.biHeight;
-    if (!PrepareSaveDepth(g_hdcCapture, width, height)) return false;
-    if (g_lpDib2) g_lpDib = g_lpDib2;
+    if (!PrepareSaveDepth(g_hdcCapture, width, height)) {
+        DestroyWindow(hwndMain);
+        return false;
+    }
+    UseLatestConversion();
     return true;
+}
+
+// The BMP writer tells nothing: the boxes of a BMP save are the command's.
+void WriteBmpTellingUser(const std::string& path) {
+    ExclusiveFile file;
+    const CurrentImageBytes image = CurrentImageForSave();
+    const BmpWriteResult result = WriteBmpDib(file, path, *image.fileHeader, image.dib, image.size);
+    if (result == BmpWriteResult::CreateFailed) {
+        ShowMessage(MessageOwner::App, SaveCreateFailedText(path).c_str(), "", MB_OK);
+        return;
+    }
+    if (!image.dib) ShowMessage(MessageOwner::MainWindow, kNoImageToWriteText, "", MB_OK);
+    if (result == BmpWriteResult::WriteFailed)
+        ShowMessage(MessageOwner::App, SaveWriteFailedText(path).c_str(), "", MB_OK);
 }
 
 void SaveJpeg(HWND hwndMain, HDC hdcDisplay, const SaveDialogAnswer& answer) {
@@ -53,7 +72,7 @@ void SaveJpeg(HWND hwndMain, HDC hdcDisplay, const SaveDialogAnswer& answer) {
     }
     ApplyColorDepthCommand(hwndMain, IDM_DEPTH_24);
     if (g_iColorDepth != g_iLastDepth) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
-    if (!PrepareCurrentImage()) return;
+    if (!PrepareCurrentImage(hwndMain)) return;
     g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_JPEG);
     WriteJpegFile(g_strSaveName.c_str());
     g_iLastDepth = g_iColorDepth;
@@ -65,7 +84,7 @@ void SaveGif(HWND hwndMain, const SaveDialogAnswer& answer) {
     g_bGifBusy = true;
     ApplyColorDepthCommand(hwndMain, IDM_DEPTH_8);
     g_iColorDepth = 8;
-    if (!PrepareCurrentImage()) {
+    if (!PrepareCurrentImage(hwndMain)) {
         g_bGifBusy = false;
         return;
     }
@@ -75,24 +94,25 @@ void SaveGif(HWND hwndMain, const SaveDialogAnswer& answer) {
     g_iLastDepth = g_iColorDepth;
 }
 
-void SaveBmp(const SaveDialogAnswer& answer) {
+void SaveBmp(HWND hwndMain, const SaveDialogAnswer& answer) {
     if (g_iColorDepth == 16) g_iColorDepth = 24;
     if (g_lpDib) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
-    if (!PrepareCurrentImage()) return;
+    if (!PrepareCurrentImage(hwndMain)) return;
     g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_BMP);
-    ExclusiveFile file;
-    WriteBmpFile(file, g_strSaveName);
+    WriteBmpTellingUser(g_strSaveName);
     g_bUnsaved = false;
     g_iLastDepth = g_iColorDepth;
 }
 
 // As BMP: the chosen depth, 4 and 8 bits as palette PNGs with the image's colour table.
-void SavePng(const SaveDialogAnswer& answer) {
+void SavePng(HWND hwndMain, const SaveDialogAnswer& answer) {
     if (g_iColorDepth == 16) g_iColorDepth = 24;
     if (g_lpDib) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
-    if (!PrepareCurrentImage()) return;
+    if (!PrepareCurrentImage(hwndMain)) return;
     g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_PNG);
-    WritePngFile(g_strSaveName);
+    const CurrentImageBytes image = CurrentImageForSave();
+    const BITMAPINFOHEADER* dib = image.dib ? &image.dib->bmiHeader : nullptr;
+    WritePngDib(dib, dib ? DibBlockSizeAt(dib) : 0, g_strSaveName);
     g_bUnsaved = false;
     g_iLastDepth = g_iColorDepth;
 }
@@ -138,11 +158,11 @@ void RunSaveCommand(HWND hwndMain) {
         } else if (type == SAVE_GIF) {
             SaveGif(hwndMain, answer);
         } else if (type == SAVE_PNG) {
-            SavePng(answer);
+            SavePng(hwndMain, answer);
         } else if (type == kGifRefused) {
             ShowMessage(MessageOwner::MainWindow, kTryAgainText, "Try Again", MB_OK, hwndMain);
         } else {
-            SaveBmp(answer);
+            SaveBmp(hwndMain, answer);
         }
     }
 
@@ -153,5 +173,3 @@ void RunSaveCommand(HWND hwndMain) {
         if (hwnd && IsWindow(hwnd)) PostMessageA(hwnd, WM_PAINT, 0, 0);
     InvalidateScreen();
 }
-
-void CMainDialog::OnSaveFile() { RunSaveCommand(m_hWnd); }

@@ -14,31 +14,50 @@ const COLORREF kHighlightColour = 0x00FF0000;  // blue
 const int kHighlightWidth = 5;
 }  // namespace
 
-void CCaptureDriver::Attach(HWND hwndMain, CCaptureHost* host) {
-    m_hWnd = hwndMain;
+void CCaptureDriver::Attach(CMainWindowHost* host) {
     m_pHost = host;
+    // No band drawn yet, no corner chosen.
+    g_selectionBand.m_ptAnchor = POINT{};
+    g_selectionBand.m_ptCursor = POINT{};
+    g_selectionBand.m_bFirstStep = true;
     CDcOwner display = CDcOwner::Display();
     m_hdcScreenCopy.Create(display);
 }
 
 void CCaptureDriver::Detach() {
-    if (!m_hWnd) return;
-    if (GetCapture() == m_hWnd) ReleaseCapture();
-    for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(m_hWnd, id);
-    if (m_pHost) m_pHost->SetMouseHook(false);
+    if (!m_pHost) return;
+    if (GetCapture() == Wnd()) ReleaseCapture();
+    for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(Wnd(), id);
+    m_pHost->SetMouseHook(false);
     m_hdcScreenCopy.Destroy();
-    m_hWnd = nullptr;
     m_pHost = nullptr;
 }
+
+void CCaptureDriver::RestartScreenTimer(UINT elapse) {
+    if (m_pHost) SetTimer(Wnd(), kTimerScreen, elapse, nullptr);
+}
+
+void CCaptureDriver::StopWindowTracking() {
+    if (m_pHost) KillTimer(Wnd(), kTimerTrack);
+}
+
+void CCaptureDriver::EndWindowCapture() { g_bWindowCapture = false; }
+
+void CCaptureDriver::DropAreaAndScreenCapture() {
+    g_bAreaMode = false;
+    g_bFullScreen = false;
+}
+
+void CCaptureDriver::DropScreenCapture() { g_bFullScreen = false; }
 
 bool CCaptureDriver::CapturePending() const { return g_bWindowCapture || !m_bWindowReady || g_bAreaMode; }
 
 void CCaptureDriver::CancelPending() {
     if (!CapturePending()) return;
     m_pHost->SetMouseHook(false);
-    if (GetCapture() == m_hWnd) ReleaseCapture();
+    if (GetCapture() == Wnd()) ReleaseCapture();
     // Everything but the screen capture's own delay belongs to the window or area capture.
-    for (UINT id = kTimerCapture; id <= kLastCaptureTimer; ++id) KillTimer(m_hWnd, id);
+    for (UINT id = kTimerCapture; id <= kLastCaptureTimer; ++id) KillTimer(Wnd(), id);
     ReleaseScreenCopy();
     m_hpenHighlight.Reset();
     m_bWindowReady = true;
@@ -46,12 +65,10 @@ void CCaptureDriver::CancelPending() {
     m_bFirstHighlight = true;
     g_bWindowCapture = false;
     g_bAreaMode = false;
-    g_nClicks = 0;
+    m_nClicks = 0;
     g_hwndTarget = nullptr;
-    g_hwndPrevTarget = nullptr;
-    g_bFirstBandStep = true;
-    g_szLastLabel[0] = '\0';
-    g_nLastLabelLen = 0;
+    m_hwndPrevTarget = nullptr;
+    g_selectionBand.Restart();
     InvalidateScreen();  // the highlight or the band goes with the repaint
 }
 
@@ -59,13 +76,12 @@ void CCaptureDriver::OnCaptureScreen() {
     // A window or area capture still waiting for its clicks would go on holding the mouse.
     CancelPending();
     g_bFromCaptureCommand = true;
-    g_bResizedImage = false;
     g_bFullScreen = true;
     m_pHost->HideEditWindows();
     if (!m_bScreenReady) return;  // a screen capture is already waiting
     m_pHost->PlayClick();
     m_pHost->ShowMainWindow(SW_HIDE);
-    SetTimer(m_hWnd, kTimerScreen, 200, nullptr);
+    SetTimer(Wnd(), kTimerScreen, 200, nullptr);
     g_bSplash = false;
     g_bWindowCapture = false;
     m_bScreenReady = false;
@@ -74,22 +90,21 @@ void CCaptureDriver::OnCaptureScreen() {
 
 void CCaptureDriver::OnCaptureWindow() {
     if (g_bAreaMode) CancelPending();
-    g_bResizedImage = false;
     g_bFromCaptureCommand = true;
     m_pHost->HideEditWindows();
     if (!m_bWindowReady) return;
     g_bFullScreen = false;
-    SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(Wnd(), nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
     m_pHost->ShowMainWindow(SW_RESTORE);
     m_pHost->PlayClick();
     m_bFirstHighlight = true;
     g_bSplash = false;
     g_bWindowCapture = true;
-    SetCapture(m_hWnd);
+    SetCapture(Wnd());
     m_pHost->ShowMainWindow(SW_SHOWMINIMIZED);
-    g_hwndPrevTarget = nullptr;
+    m_hwndPrevTarget = nullptr;
     m_pHost->SetMouseHook(true);
-    SetTimer(m_hWnd, kTimerScreenCopy, 100, nullptr);
+    SetTimer(Wnd(), kTimerScreenCopy, 100, nullptr);
     m_bWindowReady = false;
     m_pHost->OnCaptureStarted();
 }
@@ -97,44 +112,43 @@ void CCaptureDriver::OnCaptureWindow() {
 void CCaptureDriver::OnSelectArea() {
     if (g_bWindowCapture || !m_bWindowReady) CancelPending();
     g_bFromCaptureCommand = true;
-    g_bResizedImage = false;
     m_pHost->HideEditWindows();
     g_bFullScreen = false;
     m_pHost->PlayClick();
     m_pHost->SetMouseHook(true);
     g_bAreaMode = true;
     m_pHost->ShowMainWindow(SW_SHOWMINIMIZED);
-    g_nClicks = 0;
+    m_nClicks = 0;
 }
 
 bool CCaptureDriver::RepeatCapture() {
     if (RectIsEmpty(g_rcCapture)) return false;
     g_bSplash = false;
-    SetTimer(m_hWnd, kTimerCapture, 200, nullptr);
+    SetTimer(Wnd(), kTimerCapture, 200, nullptr);
     return true;
 }
 
-void CCaptureDriver::OnTimer(UINT nIDEvent) {
+void CCaptureDriver::OnTimer(UINT nIDEvent, const CaptureRequest& request) {
     CDcOwner display = CDcOwner::Display();
     if (g_bSplash) {
         // A step failed: stop everything so that new captures can start.
-        for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(m_hWnd, id);
+        for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(Wnd(), id);
         m_bScreenReady = true;
         m_bWindowReady = true;
     }
     switch (nIDEvent) {
     case kTimerScreen:
         if (!TwoTickRule(m_nTicks)) break;
-        KillTimer(m_hWnd, kTimerScreen);
+        KillTimer(Wnd(), kTimerScreen);
         m_bScreenReady = true;
-        if (g_bFullScreen) TakeCapture();
+        if (g_bFullScreen) TakeCapture(request);
         break;
     case kTimerCapture:
         if (!TwoTickRule(m_nTicks)) break;
-        TakeCapture();
+        TakeCapture(request);
         m_pHost->ShowMainWindow(SW_RESTORE);
-        if (!g_bAreaMode) KillTimer(m_hWnd, kTimerTrack);
-        KillTimer(m_hWnd, kTimerCapture);
+        if (!g_bAreaMode) KillTimer(Wnd(), kTimerTrack);
+        KillTimer(Wnd(), kTimerCapture);
         break;
     case kTimerTrack:
         TrackWindow(display);
@@ -149,18 +163,18 @@ void CCaptureDriver::OnTimer(UINT nIDEvent) {
             }
         }
         if (g_bAreaMode)
-            SetTimer(m_hWnd, kTimerAreaStep, 1, nullptr);
+            SetTimer(Wnd(), kTimerAreaStep, 1, nullptr);
         else
-            SetTimer(m_hWnd, kTimerTrack, 100, nullptr);
-        KillTimer(m_hWnd, kTimerScreenCopy);
+            SetTimer(Wnd(), kTimerTrack, 100, nullptr);
+        KillTimer(Wnd(), kTimerScreenCopy);
         break;
     case kTimerAfterClick:
         if (!TwoTickRule(m_nTicks)) break;
-        KillTimer(m_hWnd, kTimerAfterClick);
+        KillTimer(Wnd(), kTimerAfterClick);
         RepeatCapture();
         break;
     case kTimerAreaStep:
-        SelectionStep();
+        g_selectionBand.Step(&g_rcCapture);
         break;
     default:
         break;
@@ -170,7 +184,7 @@ void CCaptureDriver::OnTimer(UINT nIDEvent) {
 // One tick of window tracking: the blue frame follows the window under the cursor, and the
 // frame of the window left behind is copied away from the screen copy.
 void CCaptureDriver::TrackWindow(HDC display) {
-    if (g_hwndPrevTarget) GetWindowRect(g_hwndPrevTarget, &g_rcLastBand);
+    if (m_hwndPrevTarget) GetWindowRect(m_hwndPrevTarget, &m_rcLastHighlight);
     POINT cursor;
     if (GetCursorPos(&cursor)) g_hwndTarget = WindowFromPoint(cursor);
     if (g_hwndTarget) {
@@ -180,7 +194,7 @@ void CCaptureDriver::TrackWindow(HDC display) {
             ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
             g_cxCaptureLimit = g_rcCapture.right;
             g_cyCaptureLimit = g_rcCapture.bottom;
-            ClipRectToScreen(g_rcLastBand, g_cxScreen, g_cyScreen);
+            ClipRectToScreen(m_rcLastHighlight, g_cxScreen, g_cyScreen);
             m_hpenHighlight.Reset(CreatePen(PS_SOLID, kHighlightWidth, kHighlightColour));
             m_hbrHighlight = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
             {
@@ -189,21 +203,21 @@ void CCaptureDriver::TrackWindow(HDC display) {
                 RECT frame = HighlightFrame(g_rcCapture);
                 Rectangle(display, frame.left, frame.top, frame.right, frame.bottom);
                 g_bWindowCapture = true;
-                SetFocus(m_hWnd);
+                SetFocus(Wnd());
             }  // pen and brush back out of the DC
-            if (g_hwndPrevTarget != g_hwndTarget) {
+            if (m_hwndPrevTarget != g_hwndTarget) {
                 if (!m_bFirstHighlight) {
                     // Erase the old frame from the copy of the screen taken before tracking.
-                    BitBlt(display, g_rcLastBand.left, g_rcLastBand.top, g_rcLastBand.right - g_rcLastBand.left,
-                           g_rcLastBand.bottom - g_rcLastBand.top, m_hdcScreenCopy, g_rcLastBand.left,
-                           g_rcLastBand.top, SRCCOPY);
+                    BitBlt(display, m_rcLastHighlight.left, m_rcLastHighlight.top, m_rcLastHighlight.right - m_rcLastHighlight.left,
+                           m_rcLastHighlight.bottom - m_rcLastHighlight.top, m_hdcScreenCopy, m_rcLastHighlight.left,
+                           m_rcLastHighlight.top, SRCCOPY);
                 }
                 m_bFirstHighlight = false;
             }
         }
     }
-    g_rcLastBand = g_rcCapture;
-    g_hwndPrevTarget = g_hwndTarget;
+    m_rcLastHighlight = g_rcCapture;
+    m_hwndPrevTarget = g_hwndTarget;
     m_hpenHighlight.Reset();
     m_hbrHighlight = nullptr;
 }
@@ -216,58 +230,57 @@ void CCaptureDriver::OnLButtonDown() {
         if (g_hwndTarget) {
             if (GetParent(g_hwndTarget)) {
                 SetFocus(GetParent(g_hwndTarget));
-                SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+                SetWindowPos(Wnd(), nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
             } else {
                 SetWindowPos(g_hwndTarget, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             }
         }
         if (g_bPaletteDevice) PostMessageA(HWND_BROADCAST, WM_PALETTECHANGED, 0, 0);
         InvalidateScreen();
-        KillTimer(m_hWnd, kTimerTrack);
+        KillTimer(Wnd(), kTimerTrack);
         ReleaseScreenCopy();
-        SetTimer(m_hWnd, kTimerAfterClick, 500, nullptr);
+        SetTimer(Wnd(), kTimerAfterClick, 500, nullptr);
         ReleaseCapture();
         m_bWindowReady = true;
         m_pHost->SetMouseHook(false);
     }
     if (g_bAreaMode) {
-        if (g_nClicks == 0 && !m_bAreaStarted) {
+        if (m_nClicks == 0 && !m_bAreaStarted) {
             m_pHost->PlayClick();
+            CSelectionBand& band = g_selectionBand;
             SetRectEmpty(&g_rcCapture);
-            SetRectEmpty(&g_rcLastBand);
-            GetCursorPos(&g_ptAnchor);
-            g_rcCapture.left = g_ptAnchor.x;
-            g_rcCapture.top = g_ptAnchor.y;
-            g_ptCursor = g_ptAnchor;
-            g_bFirstBandStep = true;
-            g_szLastLabel[0] = '\0';
-            g_nLastLabelLen = 0;
+            SetRectEmpty(&band.m_rcLastBand);
+            GetCursorPos(&band.m_ptAnchor);
+            g_rcCapture.left = band.m_ptAnchor.x;
+            g_rcCapture.top = band.m_ptAnchor.y;
+            band.m_ptCursor = band.m_ptAnchor;
+            band.Restart();
             m_bAreaStarted = true;
-            SetTimer(m_hWnd, kTimerAreaStep, 50, nullptr);
+            SetTimer(Wnd(), kTimerAreaStep, 50, nullptr);
         }
-        if (g_nClicks < 2) ++g_nClicks;
+        if (m_nClicks < 2) ++m_nClicks;
     } else {
-        g_nClicks = 0;
-        KillTimer(m_hWnd, kTimerAreaStep);
+        m_nClicks = 0;
+        KillTimer(Wnd(), kTimerAreaStep);
     }
 }
 
 void CCaptureDriver::OnLButtonUp() {
-    if (g_nClicks == 2 && g_bAreaMode) {
+    if (m_nClicks == 2 && g_bAreaMode) {
         m_pHost->PlayClick();
-        KillTimer(m_hWnd, kTimerAreaStep);
+        KillTimer(Wnd(), kTimerAreaStep);
         FinishAreaSelection();
-        g_nClicks = 0;
+        m_nClicks = 0;
     }
-    if (!g_bAreaMode) KillTimer(m_hWnd, kTimerAreaStep);
+    if (!g_bAreaMode) KillTimer(Wnd(), kTimerAreaStep);
 }
 
 void CCaptureDriver::FinishAreaSelection() {
     if (!g_bAreaMode) return;
     ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
-    g_nClicks = 0;
+    m_nClicks = 0;
     m_pHost->SetMouseHook(false);
     InvalidateScreen();
     m_bAreaStarted = false;
-    SetTimer(m_hWnd, kTimerCapture, 300, nullptr);
+    SetTimer(Wnd(), kTimerCapture, 300, nullptr);
 }

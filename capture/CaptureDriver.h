@@ -1,9 +1,11 @@
 // CCaptureDriver: the three capture commands and the timers and clicks that drive them. The main
-// window owns one, hands it its messages, and hears back through CCaptureHost; the driver owns
-// its timers (on the main window), its state and its GDI objects, and never destroys a window.
+// window owns one, hands it its messages, and hears back through CMainWindowHost; the driver
+// owns its timers (on the main window), its state and its GDI objects, and never destroys a
+// window.
 #pragma once
 
 #include "base/wintypes.h"
+#include "capture/MainWindowHost.h"
 #include "framework/GdiOwners.h"
 
 // Timers of the main window, all the driver's.
@@ -18,35 +20,15 @@ enum CaptureTimer : UINT {
     kLastCaptureTimer = kTimerAreaStep,
 };
 
-// The start of every new capture image, also an edit window's hand-over: the previous image
-// goes (its bitmap out of its DC first) and a new memory DC compatible with display comes. On a
-// palette display the image palette becomes a fresh copy of the system palette, and the owner
-// returned holds a second copy to read the screen through; elsewhere it holds none.
-CPaletteOwner BeginCaptureImage(HDC display);
-
-// What the driver asks of the window that owns it.
-class CCaptureHost {
-public:
-    // ShowWindow on the main window: SW_HIDE, SW_RESTORE, SW_SHOWMINIMIZED.
-    virtual void ShowMainWindow(int nCmdShow) = 0;
-    virtual void HideEditWindows() = 0;
-    virtual void RestoreEditWindows() = 0;
-    // Keytrap's mouse hook on or off.
-    virtual void SetMouseHook(bool bInstall) = 0;
-    virtual void PlayClick() = 0;
-    // A screen or window capture has started: the preview is redrawn.
-    virtual void OnCaptureStarted() = 0;
-    // The new current image is ready: the preview shows it.
-    virtual void OnImageTaken() = 0;
-    // The capture's memory could not be made: the program ends (the main window, and with
-    // bAlsoEditWindow the current edit window, are destroyed).
-    virtual void OnFatalFailure(bool bAlsoEditWindow) = 0;
-    // The current edit window's image was stretched with its Resize dialog: a capture that
-    // does not come from a capture command takes the stretched size (g_cxResized x g_cyResized).
-    virtual bool EditImageResized() = 0;
-
-protected:
-    ~CCaptureHost() = default;
+// What the main window hands the driver with each timer tick, for the capture the tick may
+// take: the depth mode, and an edit window's stretched size that a capture which does not
+// come from a capture command takes.
+struct CaptureRequest {
+    bool b8BitMode = false;      // captures are taken at 8 bits
+    bool bSlotResized = false;   // the current edit window's image was stretched with its Resize dialog
+    bool bImageResized = false;  // the current image came from a stretched edit image (stretched again)
+    int cxResized = 0;           // the stretched size
+    int cyResized = 0;
 };
 
 class CCaptureDriver {
@@ -55,8 +37,9 @@ public:
     CCaptureDriver(const CCaptureDriver&) = delete;
     CCaptureDriver& operator=(const CCaptureDriver&) = delete;
 
-    // From the main window's start-up to its end: its timers and mouse capture are on hwndMain.
-    void Attach(HWND hwndMain, CCaptureHost* host);
+    // From the main window's start-up to its end: its timers and mouse capture are on the
+    // host's main window. The selection band starts afresh.
+    void Attach(CMainWindowHost* host);
     // Ends whatever is under way (timers, mouse capture, hook) and releases the screen copy.
     void Detach();
 
@@ -65,12 +48,12 @@ public:
     void OnCaptureWindow();
     void OnSelectArea();
     // Message handlers: the point of a click is not used (the hook posts 0), the cursor is read.
-    void OnTimer(UINT nIDEvent);
+    void OnTimer(UINT nIDEvent, const CaptureRequest& request);
     void OnLButtonDown();
     void OnLButtonUp();
     void FinishAreaSelection();
     // The capture of g_rcCapture (or the whole screen) becomes the current image.
-    BOOL TakeCapture();
+    BOOL TakeCapture(const CaptureRequest& request);
     // The main window's OK (Enter, or the click that picked a window): the last rectangle is
     // captured again after 200 ms. Before the first capture there is none: false, nothing done.
     bool RepeatCapture();
@@ -79,20 +62,38 @@ public:
     // mouse hook off, mouse capture released, its timers stopped, highlight or band erased.
     void CancelPending();
     bool CapturePending() const;
+    // Presses counted during an area selection, at most 2.
+    int Clicks() const { return m_nClicks; }
+
+    // Asked of the main window by the edit windows (through their host): timer 1 started again,
+    // window tracking (timer 3) stopped.
+    void RestartScreenTimer(UINT elapse);
+    void StopWindowTracking();
+    // An edit window's picture is being handed over as the new image: a window capture stops
+    // choosing its window, and then an area or screen capture that was under way is dropped.
+    void EndWindowCapture();
+    void DropAreaAndScreenCapture();
+    // The Edit command: a full-screen capture still waiting is dropped.
+    void DropScreenCapture();
 
 private:
     void TrackWindow(HDC display);
     void ReleaseScreenCopy();
     BOOL FailFatally(bool bAlsoEditWindow);
 
-    HWND m_hWnd = nullptr;
-    CCaptureHost* m_pHost = nullptr;
+    // The host's main window (null while detached): the handle is the host's, not kept here.
+    HWND Wnd() const { return m_pHost ? m_pHost->MainWindow() : nullptr; }
+
+    CMainWindowHost* m_pHost = nullptr;
 
     bool m_bScreenReady = true;
     bool m_bWindowReady = true;
     bool m_bAreaStarted = false;
     int m_nTicks = 0;
     bool m_bFirstHighlight = true;
+    int m_nClicks = 0;                 // presses counted during an area selection, at most 2
+    HWND m_hwndPrevTarget = nullptr;   // window highlighted at the previous tick
+    RECT m_rcLastHighlight{};          // its rectangle
     CPenOwner m_hpenHighlight;
     HBRUSH m_hbrHighlight = nullptr;  // a stock brush
     // The screen as it was before window tracking drew on it; its bitmap is the screen copy.

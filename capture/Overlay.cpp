@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+CSelectionBand g_selectionBand;
+
 RECT* NormalizeRect(RECT* rc) {
     if (rc) NormalizeRectWithin(*rc, g_cxScreen, g_cyScreen);
     return rc;
@@ -43,43 +45,43 @@ void InvertLabel(HDC hdcScreen, HDC hdcMemory, const char* text, int length, POI
 }
 }  // namespace
 
-void DrawSelectionBand(const RECT& band) {
+void CSelectionBand::Draw(const RECT& band) {
     HDC hdc = g_hdcScreen;
     if (!hdc) return;
     InvertBand(hdc, band);
-    if (!g_bFirstBandStep) {
-        InvertBand(hdc, g_rcLastBand);
+    if (!m_bFirstStep) {
+        InvertBand(hdc, m_rcLastBand);
 
-        g_nSelWidth = std::abs(static_cast<int>(band.right - band.left));
-        g_nSelHeight = std::abs(static_cast<int>(band.bottom - band.top));
-        g_ptLabel = SelectionLabelOrigin(band, g_sizeLabel.cx, g_sizeLabel.cy);
-        std::string text = SelectionLabelText(g_nSelWidth, g_nSelHeight);
+        m_nSelWidth = std::abs(static_cast<int>(band.right - band.left));
+        m_nSelHeight = std::abs(static_cast<int>(band.bottom - band.top));
+        m_ptLabel = SelectionLabelOrigin(band, m_sizeLabel.cx, m_sizeLabel.cy);
+        std::string text = SelectionLabelText(m_nSelWidth, m_nSelHeight);
         int length = static_cast<int>(text.size());
-        GetTextExtentPoint32A(hdc, text.c_str(), length, &g_sizeLabel);
+        GetTextExtentPoint32A(hdc, text.c_str(), length, &m_sizeLabel);
 
         CDcOwner memory = CDcOwner::CompatibleWith(hdc);
         if (memory) {
             SetTextColor(memory, RGB(255, 255, 255));
             SetBkColor(memory, RGB(0, 0, 0));
-            InvertLabel(hdc, memory, text.c_str(), length, g_ptLabel, g_sizeLabel);
-            InvertLabel(hdc, memory, g_szLastLabel, g_nLastLabelLen, g_ptLastLabel, g_sizeLastLabel);
+            InvertLabel(hdc, memory, text.c_str(), length, m_ptLabel, m_sizeLabel);
+            InvertLabel(hdc, memory, m_szLastLabel, m_nLastLabelLen, m_ptLastLabel, m_sizeLastLabel);
         }
 
-        g_ptLastLabel = g_ptLabel;
-        g_sizeLastLabel = g_sizeLabel;
-        lstrcpynA(g_szLastLabel, text.c_str(), sizeof g_szLastLabel);
-        g_nLastLabelLen = static_cast<int>(std::strlen(g_szLastLabel));
+        m_ptLastLabel = m_ptLabel;
+        m_sizeLastLabel = m_sizeLabel;
+        lstrcpynA(m_szLastLabel, text.c_str(), sizeof m_szLastLabel);
+        m_nLastLabelLen = static_cast<int>(std::strlen(m_szLastLabel));
     }
-    g_rcLastBand = band;
-    NormalizeRect(&g_rcLastBand);
+    m_rcLastBand = band;
+    NormalizeRect(&m_rcLastBand);
 }
 
-void SelectionStep() {
-    if (g_hdcScreen && GetCursorPos(&g_ptCursor)) {
-        g_rcCapture = RECT{g_ptAnchor.x, g_ptAnchor.y, g_ptCursor.x, g_ptCursor.y};
-        NormalizeRect(&g_rcCapture);
-        g_nSelWidth = g_nSelHeight = 0;
-        if (!IsRectEmpty(&g_rcCapture)) DrawSelectionBand(g_rcCapture);
+void CSelectionBand::Step(RECT* rcCapture) {
+    if (g_hdcScreen && GetCursorPos(&m_ptCursor)) {
+        *rcCapture = RECT{m_ptAnchor.x, m_ptAnchor.y, m_ptCursor.x, m_ptCursor.y};
+        NormalizeRect(rcCapture);
+        m_nSelWidth = m_nSelHeight = 0;
+        if (!IsRectEmpty(rcCapture)) Draw(*rcCapture);
     }
-    g_bFirstBandStep = false;
+    m_bFirstStep = false;
 }

@@ -5,6 +5,7 @@
 #include "base/Screen.h"
 #include "capture/CaptureRules.h"
 #include "capture/CaptureState.h"
+#include "image/CurrentImageWin.h"
 #include "image/DibPalette.h"
 #include "image/GlobalsWin.h"
 #include "image/PackedDib.h"
@@ -19,23 +20,9 @@ BOOL CCaptureDriver::FailFatally(bool bAlsoEditWindow) {
     return FALSE;
 }
 
-CPaletteOwner BeginCaptureImage(HDC display) {
-    g_hdcCapture.Create(display);
-    if (g_hDib) DibFree(g_hDib);
-    g_hDib = nullptr;
-    g_lpDib = nullptr;
-    CPaletteOwner systemCopy;
-    if (g_bPaletteDevice) {
-        ReplaceImagePalette(CreateSystemPaletteCopy());
-        systemCopy = CreateSystemPaletteCopy();
-    }
-    return systemCopy;
-}
-
-BOOL CCaptureDriver::TakeCapture() {
+BOOL CCaptureDriver::TakeCapture(const CaptureRequest& request) {
     CDcOwner screen = CDcOwner::Display();
     if (!screen) return FailFatally(false);
-    g_bStartSplash = false;
     ClipRectToScreen(g_rcCapture, g_cxScreen, g_cyScreen);
 
     // The guard puts the screen DC's palette back before the copy is deleted, on every way out.
@@ -43,7 +30,7 @@ BOOL CCaptureDriver::TakeCapture() {
     CPaletteGuard screenPalette(screen, systemCopy, FALSE);
     screenPalette.Realize();
 
-    KillTimer(m_hWnd, kTimerTrack);
+    KillTimer(Wnd(), kTimerTrack);
     if (g_bFullScreen) {
         g_cxCaptureLimit = GetSystemMetrics(SM_CXSCREEN);
         g_cyCaptureLimit = GetSystemMetrics(SM_CYSCREEN);
@@ -54,8 +41,8 @@ BOOL CCaptureDriver::TakeCapture() {
 
     if (g_bFullScreen)
         g_hdcCapture.Put(CompatibleBitmap(screen, source.width, source.height));
-    else if (m_pHost->EditImageResized() && !g_bFromCaptureCommand)
-        g_hdcCapture.Put(CompatibleBitmap(screen, g_cxResized, g_cyResized));
+    else if (request.bSlotResized && !g_bFromCaptureCommand)
+        g_hdcCapture.Put(CompatibleBitmap(screen, request.cxResized, request.cyResized));
     else
         g_hdcCapture.Put(CompatibleBitmap(screen, rcWidth, rcHeight));
     const HBITMAP capture = g_hdcCapture.Bitmap();
@@ -65,38 +52,38 @@ BOOL CCaptureDriver::TakeCapture() {
 
     BITMAPINFOHEADER header;
     DibInitHeader(&header, info.bmWidth, info.bmHeight,
-                  CaptureBitCount(info.bmPlanes, info.bmBitsPixel, g_b8BitMode, g_bGifBusy));
+                  CaptureBitCount(info.bmPlanes, info.bmBitsPixel, request.b8BitMode, g_bGifBusy));
     DWORD total = sizeof(BITMAPINFOHEADER) + DibColorTableSize(&header) + header.biSizeImage;
 
-    if (g_bFullScreen && !g_bResizedImage) {
+    if (g_bFullScreen && !request.bImageResized) {
         BitBlt(g_hdcCapture, 0, 0, source.width, source.height, screen, source.x, source.y, SRCCOPY);
     } else if (g_bFullScreen) {
         SetStretchBltMode(g_hdcCapture, COLORONCOLOR);
-        StretchBlt(g_hdcCapture, 0, 0, g_cxResized, g_cyResized, screen, source.x, source.y, source.width,
+        StretchBlt(g_hdcCapture, 0, 0, request.cxResized, request.cyResized, screen, source.x, source.y, source.width,
                    source.height, SRCCOPY);
-    } else if (!g_bResizedImage) {
+    } else if (!request.bImageResized) {
         BitBlt(g_hdcCapture, 0, 0, rcWidth, rcHeight, screen, g_rcCapture.left, g_rcCapture.top, SRCCOPY);
     } else {
         SetStretchBltMode(g_hdcCapture, COLORONCOLOR);
-        StretchBlt(g_hdcCapture, 0, 0, g_cxResized, g_cyResized, g_hdcScreen, g_rcCapture.left, g_rcCapture.top,
+        StretchBlt(g_hdcCapture, 0, 0, request.cxResized, request.cyResized, g_hdcScreen, g_rcCapture.left, g_rcCapture.top,
                    rcWidth, rcHeight, SRCCOPY);
     }
 
     // The whole block at once: header, colour table and pixels.
-    g_hDib = DibAlloc(total);
-    g_lpDib = static_cast<BITMAPINFO*>(DibLock(g_hDib));
-    if (!g_lpDib) {
-        DibFree(g_hDib);
-        g_hDib = nullptr;
+    DibHandle block = DibAlloc(total);
+    auto* locked = static_cast<BITMAPINFO*>(DibLock(block));
+    if (!locked) {
+        DibFree(block);
         return FailFatally(false);
     }
-    std::memcpy(g_lpDib, &header, sizeof header);
+    std::memcpy(locked, &header, sizeof header);
+    SetCurrentImage(block, locked);
     if (!GetDIBits(screen, capture, 0, header.biHeight, DibBits(&g_lpDib->bmiHeader), g_lpDib, DIB_RGB_COLORS))
         return FailFatally(false);
     SetCurrentFileHeader(&g_lpDib->bmiHeader, total);
 
-    SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(Wnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(Wnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     g_bHaveImage = !g_bSplash;
     g_bWindowCapture = false;
     m_pHost->ShowMainWindow(SW_RESTORE);
@@ -111,19 +98,16 @@ BOOL CCaptureDriver::TakeCapture() {
     systemCopy.Reset();
     screen.Reset();
 
-    g_bUnsaved = true;
     g_bAreaMode = false;
     g_bFullScreen = false;
-    SetFocus(m_hWnd);
+    SetFocus(Wnd());
     m_pHost->RestoreEditWindows();
 
-    int width = g_lpDib->bmiHeader.biWidth, height = g_lpDib->bmiHeader.biHeight;
-    ReleaseDcBitmap(g_hdcImage);
-    PaintCaptureInto(g_hdcImage, g_hDib, 0, 0, width, height);
-    ReleaseDcBitmap(g_hdcImage2);
-    PaintCaptureInto(g_hdcImage2, g_hDib, 0, 0, width, height);
+    PaintImageDcs(true);
     g_bFromCaptureCommand = false;
-    if (g_iColorDepth != g_iLastDepth) PrepareSaveDepth(g_hdcImage, width, height);
+    if (g_iColorDepth != g_iLastDepth &&
+        !PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight))
+        return FailFatally(false);
     m_pHost->OnImageTaken();
     return TRUE;
 }

@@ -16,15 +16,16 @@ namespace {
 
 // One step of the band: clamp to the image, store the selection, redraw band and label.
 void UpdateCropBand(EditSlot& slot, HWND hwnd) {
-    if (GetEditHost().removeMouseHook) GetEditHost().removeMouseHook();
-    if (g_bFirstBandStep) {
-        SetRectEmpty(&g_rcLastBand);
-        g_ptLastLabel = POINT{};
-        g_sizeLastLabel = SIZE{};
+    if (CMainWindowHost* host = GetEditHost()) host->SetMouseHook(false);
+    CSelectionBand& band = g_selectionBand;
+    if (band.m_bFirstStep) {
+        SetRectEmpty(&band.m_rcLastBand);
+        band.m_ptLastLabel = POINT{};
+        band.m_sizeLastLabel = SIZE{};
     }
     POINT cursor;
     if (GetCursorPos(&cursor)) {
-        RECT r = {g_ptAnchor.x, g_ptAnchor.y, cursor.x, cursor.y};
+        RECT r = {band.m_ptAnchor.x, band.m_ptAnchor.y, cursor.x, cursor.y};
         // The image's bounds on the screen; the anchor is held at the left and top edges, the
         // moving corner on all four sides.
         POINT origin = {0, 0};
@@ -42,9 +43,9 @@ void UpdateCropBand(EditSlot& slot, HWND hwnd) {
         slot.m_rcSel = r;
         RectScreenToClient(hwnd, &slot.m_rcSel);
         NormalizeRect(&slot.m_rcSel);
-        if (!IsRectEmpty(&r)) DrawSelectionBand(r);
+        if (!IsRectEmpty(&r)) band.Draw(r);
     }
-    g_bFirstBandStep = false;
+    band.m_bFirstStep = false;
 }
 
 // Two clicks: the first sets the anchor, the second ends the selection. Mouse messages taken
@@ -67,7 +68,7 @@ void TrackCropSelection(EditSlot& slot, HWND hwnd) {
                 finished = true;
                 clicks = 0;
             } else {
-                GetCursorPos(&g_ptAnchor);
+                GetCursorPos(&g_selectionBand.m_ptAnchor);
             }
         }
         if (started) UpdateCropBand(slot, hwnd);
@@ -76,7 +77,7 @@ void TrackCropSelection(EditSlot& slot, HWND hwnd) {
     InvalidateScreen();  // the repaints take band and label off the screen
     // The capture driver's screen timer: with no full-screen capture pending it takes nothing
     // and stops itself.
-    if (GetEditHost().hwndMain) SetTimer(GetEditHost().hwndMain, kTimerScreen, 600, nullptr);
+    if (CMainWindowHost* host = GetEditHost()) host->RestartScreenTimer(600);
     if (slot.m_bCropped) slot.m_bCropPending = true;
 }
 
@@ -98,7 +99,7 @@ void OnEditCrop(HWND hwnd) {
     if (EditSlot* current = CurrentEditSlot()) current->m_bRedraw = true;
     g_iCurEdit = EditSlotIndex(hwnd);
     EditSlot& slot = g_pEditSlots[g_iCurEdit];
-    g_bFirstBandStep = true;
+    g_selectionBand.m_bFirstStep = true;
     slot.m_bCropped = true;
     TrackCropSelection(slot, hwnd);
     slot.m_cx = slot.m_rcSel.right - slot.m_rcSel.left;

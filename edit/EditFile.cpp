@@ -4,7 +4,6 @@
 #include "edit/EditCommands.h"
 
 #include "base/ClickSound.h"
-#include "base/WindowNames.h"
 #include "capture/CaptureState.h"
 #include "edit/EditWindow.h"
 #include "image/BmpOpen.h"
@@ -18,8 +17,8 @@
 void OnEditOpen() {
     PlayClickSound();
     std::string path;
-    const EditHost& host = GetEditHost();
-    if (!host.runOpenDialog || !host.runOpenDialog(&path)) return;
+    CMainWindowHost* host = GetEditHost();
+    if (!host || !host->RunOpenDialog(&path)) return;
     CDibBlock block = OpenImageFile(path);
     if (!block) return;  // the user has been told why; the slot is unchanged
     EditSlot* slot = CurrentEditSlot();
@@ -39,18 +38,16 @@ void OnEditOpen() {
 
 void OnEditSave() {
     EditSlot* slot = CurrentEditSlot();
-    const EditHost& host = GetEditHost();
-    if (!slot || !host.hwndMain) return;
+    CMainWindowHost* host = GetEditHost();
+    if (!slot || !host) return;
     g_bResizedImage = slot->m_bResized;
     g_iColorDepth = slot->m_iDepth;
-    if (host.checkMainDepth) host.checkMainDepth(slot->m_iDepth);
+    host->CheckDepth(slot->m_iDepth);
     g_cxDraw = slot->m_cx;
     g_cyDraw = slot->m_cy;
-    static const UINT uMsgSave = RegisterWindowMessageA(kMsgNameSave);
-    PostMessageA(host.hwndMain, uMsgSave, 0, 0);
+    host->RequestSave();
 }
 
 void OnEditPrint() {
-    static const UINT uMsgPrint = RegisterWindowMessageA(kMsgNamePrint);
-    if (GetEditHost().hwndMain) PostMessageA(GetEditHost().hwndMain, uMsgPrint, 0, 0);
+    if (CMainWindowHost* host = GetEditHost()) host->RequestPrint();
 }

@@ -10,6 +10,12 @@ int g_cxEditFrame = 0;
 int g_cyEditFrame = 0;
 bool g_bSaveFromEdit = false;
 
+bool g_bResizedImage = false;
+int g_cxResized = 0;
+int g_cyResized = 0;
+
+void DropResizeTarget() { g_bResizedImage = false; }
+
 void EditSlot::ReleaseImages() {
     m_hdcView.Put(CBitmapOwner());
     m_hdcFull.Put(CBitmapOwner());

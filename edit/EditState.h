@@ -46,5 +46,12 @@ extern int g_cxEditFrame;                   // what an edit window adds around i
 extern int g_cyEditFrame;
 extern bool g_bSaveFromEdit;                // the save under way came from an edit window; false
 
+// ---- Resize target: an edit window's stretched size, which the main window's image takes ----
+extern bool g_bResizedImage;  // the current image came from a stretched edit image; false
+extern int g_cxResized;       // the size chosen in the Resize dialog; 0
+extern int g_cyResized;
+// A new capture command: the main window's image no longer comes from a stretched edit image.
+void DropResizeTarget();
+
 // The current slot, or null when there are no slots.
 EditSlot* CurrentEditSlot();

@@ -16,7 +16,7 @@ namespace {
 const char kEditClassName[] = "Edit";
 const int kEditIconId = 128;
 
-EditHost s_host = {};
+CMainWindowHost* s_host = nullptr;
 
 int Width(const RECT& rc) { return rc.right - rc.left; }
 int Height(const RECT& rc) { return rc.bottom - rc.top; }
@@ -166,8 +166,8 @@ void OnCommand(HWND hwnd, WORD id) {
 
 }  // namespace
 
-void SetEditHost(const EditHost& host) { s_host = host; }
-const EditHost& GetEditHost() { return s_host; }
+void SetEditHost(CMainWindowHost* host) { s_host = host; }
+CMainWindowHost* GetEditHost() { return s_host; }
 
 int EditSlotIndex(HWND hwnd) {
     const int n = static_cast<int>(GetWindowWord(hwnd, 0));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "capture/MainWindowHost.h"
 #include "edit/EditResources.h"
 
 #include <string>
@@ -22,13 +23,7 @@ int EditSlotIndex(HWND hwnd);
 // Puts the check mark of the Color Depth menu of an edit window on the item of depth.
 void SetEditDepthCheckMarks(HWND hwndEdit, int depth);
 
-// What an edit window needs of the main window that the edit windows cannot do themselves.
-struct EditHost {
-    HWND hwndMain;                            // the main window: saves, prints and its timers
-    void (*removeMouseHook)();                // Keytrap's mouse hook off
-    bool (*runOpenDialog)(std::string* path);  // the Open dialog of BMP files; true when one was chosen
-    void (*checkMainDepth)(int depth);        // the main window's Color Depth check mark
-    void (*destroyMainWindow)();              // a hand-over that could not make its memory ends the program
-};
-void SetEditHost(const EditHost& host);
-const EditHost& GetEditHost();
+// What an edit window needs of the main window that the edit windows cannot do themselves
+// comes from the main window's host (null: there is none, and nothing is asked).
+void SetEditHost(CMainWindowHost* host);
+CMainWindowHost* GetEditHost();

@@ -6,6 +6,7 @@
 #include "capture/CaptureState.h"
 #include "edit/EditState.h"
 #include "edit/EditWindow.h"
+#include "image/CurrentImageWin.h"
 #include "image/DibPalette.h"
 #include "image/Globals.h"
 #include "image/GlobalsWin.h"
@@ -13,15 +14,14 @@
 #include "image/ScreenConvert.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
 // The hand-over's memory could not be made: the program ends, and with it the edit window.
 BOOL FailFatally(bool bAlsoEditWindow) {
     g_bSplash = true;
-    const HWND hwndEdit = g_hwndEdit[g_iCurEdit];
-    if (GetEditHost().destroyMainWindow) GetEditHost().destroyMainWindow();
-    if (bAlsoEditWindow && hwndEdit && IsWindow(hwndEdit)) DestroyWindow(hwndEdit);
+    if (CMainWindowHost* host = GetEditHost()) host->OnFatalFailure(bAlsoEditWindow);
     return FALSE;
 }
 
@@ -54,14 +54,13 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     if (!slot) return FALSE;
     EditSlot& s = *slot;
     const int rememberedDepth = g_iColorDepth;
-    g_bStartSplash = false;
     ClipRectToScreen(rcSel, g_cxScreen, g_cyScreen);
 
     CDcOwner display = CDcOwner::Display();
     CPaletteOwner systemCopy = BeginCaptureImage(display);
     CPaletteGuard displayPalette(display, systemCopy, FALSE);
     displayPalette.Realize();
-    if (GetEditHost().hwndMain) KillTimer(GetEditHost().hwndMain, kTimerTrack);
+    if (CMainWindowHost* host = GetEditHost()) host->StopWindowTracking();
 
     int bw = s.m_cx, bh = s.m_cy;
     if (s.m_bResized && !g_bFromCaptureCommand) {
@@ -123,15 +122,11 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
         }
         GetDIBits(g_hdcScreen, copy, 0, static_cast<UINT>(h), DibBits(&fullInfo->bmiHeader), fullInfo, DIB_RGB_COLORS);
     }
-    g_lpDib = info;
-    KeepUntilUnused(image.Release());  // freed once the current image moves on from it
-    g_hDib = fullBlock.Release();
-    g_lpDib2 = fullInfo;
-    g_dwDibSize = DibTotalSize(&fullInfo->bmiHeader);
+    SetHandedOverImage(std::move(image), info, std::move(fullBlock), fullInfo);
 
     g_bHaveImage = !g_bSplash;
-    g_bWindowCapture = false;
-    if (GetEditHost().hwndMain) ShowWindow(GetEditHost().hwndMain, SW_RESTORE);
+    if (CMainWindowHost* host = GetEditHost()) host->EndWindowCapture();
+    if (CMainWindowHost* host = GetEditHost()) host->ShowMainWindow(SW_RESTORE);
     if (g_bPaletteDevice) {
         displayPalette.Restore();
         PostMessageA(HWND_BROADCAST, WM_PALETTECHANGED, 0, 0);
@@ -141,13 +136,10 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     systemCopy.Reset();
     display.Reset();
 
-    g_bUnsaved = true;
-    g_bAreaMode = false;
-    g_bFullScreen = false;
+    if (CMainWindowHost* host = GetEditHost()) host->OnImageHandedOver();
     for (HWND hwnd : g_hwndEdit)
         if (hwnd && IsWindow(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-    ReleaseDcBitmap(g_hdcImage);
-    PaintCaptureInto(g_hdcImage, g_hDib, 0, 0, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight);
+    PaintImageDcs(false);
     g_iColorDepth = rememberedDepth;
     g_bFromCaptureCommand = false;
     return TRUE;
@@ -158,9 +150,12 @@ void PrepareEditSlotForGif() {
     if (!slot || !g_bSaveFromEdit || !slot->m_hwndEdit || !IsWindow(slot->m_hwndEdit)) return;
     if (slot->m_iDepth == 24) {
         HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit);  // at 8 bits: a GIF save is busy
-        g_b8BitMode = true;
+        if (CMainWindowHost* host = GetEditHost()) host->EnterEightBitMode();
         g_iColorDepth = 8;
-        if (g_lpDib) PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight);
+        if (g_lpDib && !PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight)) {
+            FailFatally(false);
+            return;
+        }
     }
     slot->m_iShownDepth = slot->m_iDepth;
     SetEditDepthCheckMarks(slot->m_hwndEdit, 8);

@@ -15,5 +15,5 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int iSlot);
 void PrepareEditSlotForGif();
 
 // The current slot's image was stretched with the Resize dialog (a capture repeated from it
-// keeps that size).
+// keeps that size): what the main window hands its capture driver.
 bool CurrentEditSlotResized();

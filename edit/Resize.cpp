@@ -58,7 +58,7 @@ INT_PTR CALLBACK ResizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             slot->m_cxNew = g_cxResized;
             slot->m_cyNew = g_cyResized;
             PostMessageA(g_hwndEdit[g_iCurEdit], WM_PAINT, 0, 0);
-            if (GetEditHost().hwndMain) PostMessageA(GetEditHost().hwndMain, WM_PAINT, 0, 0);
+            if (CMainWindowHost* host = GetEditHost()) host->RequestRepaint();
             EndDialog(dialog, 0);
             return TRUE;
         }
@@ -106,7 +106,7 @@ void OnEditResize(HWND hwnd) {
     if (!slot->m_bResized) return;
     g_cxResized = slot->m_cxNew;
     g_cyResized = slot->m_cyNew;
-    if (GetEditHost().hwndMain) PostMessageA(GetEditHost().hwndMain, WM_PAINT, 0, 0);
+    if (CMainWindowHost* host = GetEditHost()) host->RequestRepaint();
     SetWindowPos(hwnd, nullptr, 0, 0, slot->m_cxNew + g_cxEditFrame, slot->m_cyNew + g_cyEditFrame,
                  SWP_NOMOVE | SWP_SHOWWINDOW);
     slot->m_bCropped = false;

@@ -9,7 +9,6 @@ BITMAPINFO* g_lpDib2 = nullptr;
 
 int g_iColorDepth = 24;
 int g_iLastDepth = 24;
-bool g_b8BitMode = false;
 std::atomic<bool> g_bGifBusy{false};
 bool g_bSplash = false;
 bool g_bHaveImage = false;
@@ -18,5 +17,3 @@ int g_cxDraw = 0;
 int g_cyDraw = 0;
 bool g_bPaletteDevice = false;
 int g_nSysPalSize = 0;
-bool g_bUnsaved = false;
-bool g_bStartSplash = true;

@@ -18,7 +18,6 @@ extern BITMAPINFO* g_lpDib2;          // header of the latest conversion; NULL
 // ---- Depth and flags (portable) ----
 extern int g_iColorDepth;                // chosen depth, bits per pixel; 24
 extern int g_iLastDepth;                 // depth last applied to the image in the DCs; 24
-extern bool g_b8BitMode;                 // captures are taken at 8 bits; false
 extern std::atomic<bool> g_bGifBusy;     // a GIF save is under way (shared with its thread); false
 extern bool g_bSplash;                   // a conversion step failed: the preview shows the splash; false
 extern bool g_bHaveImage;                // an image is present; false
@@ -27,7 +26,5 @@ extern int g_cxDraw;                     // size at which the depth renderer dra
 extern int g_cyDraw;
 extern bool g_bPaletteDevice;            // the display has fewer than 16 bits per pixel; false
 extern int g_nSysPalSize;                // SIZEPALETTE of the display; 0
-extern bool g_bUnsaved;                  // the current image was captured or handed over and not saved; false
-extern bool g_bStartSplash;              // no image has been shown yet; true
 
 // The DCs, bitmaps and palette are in GlobalsWin.h (Windows only).

@@ -10,7 +10,6 @@
 
 #include "base/ExclusiveFile.h"
 #include "base/Messages.h"
-#include "image/Globals.h"
 #include "image/PackedDib.h"
 
 // Screen pictures are mostly flat areas and text. Measured on a 1920 x 1080 desktop-like
@@ -238,9 +237,4 @@ bool WritePngDib(const BITMAPINFOHEADER* dib, DWORD available, const std::string
     std::remove(path.c_str());
     ShowMessage(MessageOwner::App, PngWriteFailedText(path).c_str(), "", MB_OK);
     return false;
-}
-
-bool WritePngFile(const std::string& path) {
-    const BITMAPINFOHEADER* dib = g_lpDib ? &g_lpDib->bmiHeader : nullptr;
-    return WritePngDib(dib, dib ? DibBlockSizeAt(dib) : 0, path);
 }

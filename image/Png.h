@@ -1,6 +1,6 @@
 // PNG writer: a packed image to a PNG file through libpng and zlib. 24-bit images become RGB
 // PNGs, 1-, 4- and 8-bit images palette PNGs with the image's own colour table, 16- and 32-bit
-// images RGB. Failures are told to the user as the BMP writer tells them ("Unable to create
+// images RGB. WritePngDib tells the user of a failure as the Save command tells a BMP save's ("Unable to create
 // ..." when the file cannot be made, "An error occurred while writing ..." when it cannot be
 // written); a file that could not be written whole is removed, never left looking saved.
 #pragma once
@@ -53,9 +53,6 @@ PngWriteResult EncodePngDib(const BITMAPINFOHEADER* dib, DWORD available, PngSin
 // Writes the packed image to path, telling the user of any failure. True when the whole file
 // was written and closed.
 bool WritePngDib(const BITMAPINFOHEADER* dib, DWORD available, const std::string& path);
-
-// Writes the current image (g_lpDib) to path.
-bool WritePngFile(const std::string& path);
 
 // The texts of the writer's boxes for path.
 std::string PngCreateFailedText(const std::string& path);

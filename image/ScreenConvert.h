@@ -33,14 +33,9 @@ BOOL ReleaseDcBitmap(CBitmapSlot& slot);
 
 // Applies the chosen depth (g_iColorDepth, 16 taken as 24, 8 while a GIF save runs) to the
 // current image: sets g_bmfHeader and g_dwDibSize for a cx x cy image at that depth and redraws
-// hdcSrc from the current image. Returns hdcSrc, or NULL after a fatal failure (reported
-// through the fatal-failure handler first).
+// hdcSrc from the current image. Returns hdcSrc, or NULL when a picture's memory could not be
+// made: g_bSplash is then set, and the caller ends the program through the main window's host.
 HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy);
-
-// What happens when a picture's memory cannot be made: g_bSplash is set and the handler runs
-// (the program's main window ends the program; null: nothing more). Returns the previous one.
-using FatalImageFailure = void (*)();
-FatalImageFailure SetFatalImageFailureHandler(FatalImageFailure handler);
 
 // Conversion blocks that ConvertDcToDib made and has not freed (for leak tests).
 long LiveConversionBlocks();

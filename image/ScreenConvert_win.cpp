@@ -14,13 +14,6 @@
 namespace {
 
 ScreenInvalidator s_invalidateScreen = ::InvalidateScreen;
-FatalImageFailure s_fatalFailure = nullptr;
-
-// The picture's memory could not be made: the owner of the main window decides what ends.
-void FailFatally() {
-    g_bSplash = true;
-    if (s_fatalFailure) s_fatalFailure();
-}
 
 void RepaintScreen() { s_invalidateScreen(); }
 
@@ -82,12 +75,6 @@ bool FillBlock(HDC dc, HBITMAP bitmap, UINT lines, DibHandle handle, BITMAPINFO*
 }
 
 }  // namespace
-
-FatalImageFailure SetFatalImageFailureHandler(FatalImageFailure handler) {
-    FatalImageFailure previous = s_fatalFailure;
-    s_fatalFailure = handler;
-    return previous;
-}
 
 ScreenInvalidator SetScreenInvalidator(ScreenInvalidator invalidator) {
     ScreenInvalidator previous = s_invalidateScreen;
@@ -216,7 +203,7 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     BITMAP bm;
     if (!workBitmap || !GetObjectA(workBitmap.Get(), sizeof bm, &bm)) {
         screenPalette.Restore();
-        FailFatally();
+        g_bSplash = true;
         return nullptr;
     }
 
@@ -232,7 +219,10 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     const WORD bits = static_cast<WORD>(std::min(32, std::max(1, depth)));
     bool grown = false;
     CDibBlock packed(MakeBlock(cx, cy, bits, &grown));
-    if (!grown) FailFatally();
+    // A packed image that could not grow is told to the caller at the end, once the DCs are
+    // back in order.
+    const bool fatal = !grown;
+    if (fatal) g_bSplash = true;
     if (packed && grown) {
         auto* block = static_cast<BITMAPINFO*>(DibLock(packed.Get()));
         FillBlock(g_hdcScreen, workBitmap.Get(), static_cast<UINT>(cy), packed.Get(), block);
@@ -276,5 +266,5 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     g_iLastDepth = g_iColorDepth;
 
     selectWork.Restore();
-    return hdcSrc;
+    return fatal ? nullptr : hdcSrc;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Keeps the layers of the source tree pointing one way.
 
-  scripts/check_layers.py                        includes, portable files and CMake links
+  scripts/check_layers.py                        includes, portable files, CMake links, and
+                                                 the one writer of each block of shared state
   scripts/check_layers.py --keytrap-imports DLL  the DLLs that a built Keytrap.dll imports
 
 Prints one line per offence and exits 1 when there is any. The table below is the one place
-that says which folder may use which; tests/ and scripts/ may use everything.
+that says which folder may use which; tests/ and scripts/ may use everything. WRITERS says which
+files may assign each process-wide variable that several layers read.
 """
 
 import fnmatch
@@ -60,6 +62,48 @@ LIBRARIES = {
     "tessary_app": "app",
     "tessary_edit": "edit",
 }
+
+# Process-wide state read across layers -> (the file that defines it, the files that may
+# assign it besides[, files of other folders it is shared with]). The definition and every
+# writer sit in the folder of the part that owns the state, apart from the sharers named; any
+# other file that assigns it (=, a compound assignment, ++/--, or its address handed on with &,
+# a member of it too) is an offence. tests/ may write anything.
+WRITERS = {
+    # The current image: its owner, the file header's one setter and the conversions' end.
+    "g_hDib": ("image/Globals.cpp", ["image/CurrentImage.cpp"]),
+    "g_lpDib": ("image/Globals.cpp", ["image/CurrentImage.cpp", "image/ScreenConvert_win.cpp"]),
+    "g_dwDibSize": ("image/Globals.cpp", ["image/PackedDib.cpp", "image/CurrentImage_win.cpp"]),
+    "g_bmfHeader": ("image/Globals.cpp", ["image/PackedDib.cpp", "image/CurrentImage.cpp"]),
+    "g_lpDib2": ("image/Globals.cpp", ["image/ScreenConvert_win.cpp", "image/CurrentImage_win.cpp"]),
+    # The main window's: the preview's first splash, the exit prompt's flag, the depth mode.
+    "g_bStartSplash": ("app/AppGlobals.cpp", ["app/MainDialog.cpp", "app/OpenCommand.cpp"]),
+    "g_bUnsaved": ("app/AppGlobals.cpp", ["app/MainDialog.cpp", "app/SaveCommand.cpp"]),
+    "g_b8BitMode": ("app/ColorDepth.cpp", ["app/MainDialog.cpp"]),
+    # The edit windows' resize target, which the main window hands its capture driver.
+    "g_bResizedImage": ("edit/EditState.cpp", ["edit/EditWindow.cpp", "edit/EditFile.cpp", "edit/Crop.cpp",
+                                               "edit/HandOver.cpp"]),
+    "g_cxResized": ("edit/EditState.cpp", ["edit/Resize.cpp", "edit/HandOver.cpp"]),
+    "g_cyResized": ("edit/EditState.cpp", ["edit/Resize.cpp", "edit/HandOver.cpp"]),
+    # The capture driver's, which others read.
+    "g_bFullScreen": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
+    "g_bWindowCapture": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
+    "g_bAreaMode": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
+    "g_hwndTarget": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp"]),
+    "g_cxCaptureLimit": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
+    "g_cyCaptureLimit": ("capture/CaptureState.cpp", ["capture/CaptureDriver.cpp", "capture/TakeCapture.cpp"]),
+    # The selection band: the area selection's, shared with the edit windows' crop.
+    "g_selectionBand": ("capture/Overlay.cpp", ["capture/CaptureDriver.cpp"], ["edit/Crop.cpp"]),
+    # The program's registered window messages.
+    "g_uMsgTray": ("app/AppGlobals.cpp", []),
+    "g_uMsgSave": ("app/AppGlobals.cpp", []),
+    "g_uMsgPrint": ("app/AppGlobals.cpp", []),
+    "g_uMsgKeyboard": ("app/AppGlobals.cpp", []),
+}
+
+# The files that register window messages: the program's one file, and Keytrap's own (it runs
+# inside other programs and registers the same names itself).
+REGISTERS_MESSAGES = {"app/AppGlobals.cpp", "hooklib/Keytrap.cpp"}
+REGISTER_CALL = re.compile(r"\bRegisterWindowMessage[AW]?\s*\(")
 
 # What Keytrap.dll, loaded into every program that gets input, may import.
 KEYTRAP_DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll"}
@@ -212,6 +256,60 @@ def check_cmake():
     return errors, links
 
 
+def code_lines(relpath):
+    """(line number, text) with comments, strings and character constants blanked."""
+    with open(os.path.join(ROOT, relpath), encoding="latin-1") as f:
+        text = f.read()
+    pattern = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+    text = pattern.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+    return enumerate(text.split("\n"), 1)
+
+
+def writes_of(name):
+    """A pattern that matches an assignment to name, or its address handed on."""
+    n = re.escape(name)
+    after = r"\b" + n + r"\b(?:\s*\[[^\]]*\])*(?:\s*\.\s*\w+)*\s*(?:[-+*/%&|^]|<<|>>)?=(?!=)"
+    increment = r"(?:\+\+|--)\s*\b" + n + r"\b|\b" + n + r"\b\s*(?:\+\+|--)"
+    address = r"(?<![&\w])&\s*\b" + n + r"\b(?!\s*->)"
+    # A reference bound to it that is not a const one.
+    reference = r"(?:^|[;{(,])\s*(?!const\b)[\w:<>]+\s*&\s*\w+\s*=\s*\b" + n + r"\b(?!\s*->)"
+    return re.compile("|".join((after, increment, address, reference)))
+
+
+def allowed_writers(name):
+    entry = WRITERS[name]
+    return entry[1] + (entry[2] if len(entry) > 2 else [])
+
+
+def check_writers():
+    errors = []
+    for name, entry in WRITERS.items():
+        defined_in, writers = entry[0], entry[1]
+        folder = folder_of(defined_in)
+        for writer in writers:
+            if folder_of(writer) != folder:
+                errors.append(f"{name}: writer {writer} is outside {folder}/, where it is defined")
+    patterns = {name: writes_of(name) for name in WRITERS}
+    checked = 0
+    for folder in MAY_USE:
+        for f in source_files(folder):
+            checked += 1
+            lines = list(code_lines(f))
+            for number, line in lines:
+                if REGISTER_CALL.search(line) and f not in REGISTERS_MESSAGES:
+                    errors.append(f"{f}:{number}: registers a window message (only in "
+                                  f"{', '.join(sorted(REGISTERS_MESSAGES))})")
+                for name, pattern in patterns.items():
+                    defined_in, writers = WRITERS[name][0], allowed_writers(name)
+                    # A file that cannot see the definition's folder has a variable of its own
+                    # by that name (Keytrap's g_uMsgKeyboard).
+                    if f == defined_in or f in writers or not allowed(folder, defined_in, True):
+                        continue
+                    if pattern.search(line):
+                        errors.append(f"{f}:{number}: assigns {name} (only {', '.join([defined_in] + writers)})")
+    return errors, checked
+
+
 def check_keytrap_imports(dll):
     objdump = os.environ.get("OBJDUMP", "i686-w64-mingw32-objdump")
     try:
@@ -246,8 +344,10 @@ def main(argv):
     elif len(argv) == 1:
         include_errors, files = check_includes()
         link_errors, links = check_cmake()
-        errors = include_errors + link_errors
-        print(f"layers: {files} files and {links} project links checked")
+        writer_errors, _ = check_writers()
+        errors = include_errors + link_errors + writer_errors
+        print(f"layers: {files} files and {links} project links checked;"
+              f" one writer each for {len(WRITERS)} shared variables")
     else:
         print(__doc__.strip(), file=sys.stderr)
         return 2

@@ -51,7 +51,7 @@ std::string TempPath(const char* name) {
 
 void WriteOurs(const std::string& path) {
     ExclusiveFile file;
-    if (!WriteBmpFile(file, path)) std::abort();
+    if (WriteBmpFile(file, path) != BmpWriteResult::Written) std::abort();
 }
 
 void WriteReference(const std::string& path, const std::vector<BYTE>& bytes) {

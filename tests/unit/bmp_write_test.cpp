@@ -89,7 +89,7 @@ TEST_F(BmpWrite, WritesFileHeaderThenTheBlockByteForByte) {
     SetCurrentImage(block);
     SetCurrentFileHeader(h, 48);
     MessageLog log;
-    ASSERT_TRUE(WriteBmpFile(m_file, m_path));
+    ASSERT_EQ(WriteBmpFile(m_file, m_path), BmpWriteResult::Written);
     EXPECT_FALSE(m_file.IsOpen());
     EXPECT_TRUE(log.Texts().empty());
     const std::vector<BYTE> expected = {
@@ -108,7 +108,7 @@ TEST_F(BmpWrite, AnExistingFileIsReplaced) {
     }
     SetCurrentImage(MakeImage(1, 1, 24, {}, [](int, int) -> uint32_t { return 0x123456; }));
     SetCurrentFileHeader(&g_lpDib->bmiHeader, DibTotalSize(&g_lpDib->bmiHeader));
-    ASSERT_TRUE(WriteBmpFile(m_file, m_path));
+    ASSERT_EQ(WriteBmpFile(m_file, m_path), BmpWriteResult::Written);
     const std::vector<BYTE> bytes = ReadBytes(m_path);
     ASSERT_EQ(bytes.size(), 14u + 44u);
     EXPECT_EQ(bytes[54], 0x56);
@@ -130,7 +130,7 @@ TEST_F(BmpWrite, FileSizesAndOffsetsByDepth) {
         // The program's blocks keep biClrUsed 0; the table is there by the bit count rule.
         if (!table.empty()) std::memcpy(reinterpret_cast<BYTE*>(g_lpDib) + 40, table.data(), table.size() * 4);
         SetCurrentFileHeader(&g_lpDib->bmiHeader, DibTotalSize(&g_lpDib->bmiHeader));
-        ASSERT_TRUE(WriteBmpFile(m_file, m_path));
+        ASSERT_EQ(WriteBmpFile(m_file, m_path), BmpWriteResult::Written);
         const std::vector<BYTE> bytes = ReadBytes(m_path);
         EXPECT_EQ(bytes.size(), c.fileSize) << c.bits;
         ASSERT_GE(bytes.size(), 14u);
@@ -148,12 +148,8 @@ TEST_F(BmpWrite, WithoutACurrentImageOnlyTheHeaderIsWritten) {
     SetCurrentFileHeader(&info, DibTotalSize(&info));
     ASSERT_EQ(g_lpDib, nullptr);
     MessageLog log;
-    EXPECT_TRUE(WriteBmpFile(m_file, m_path));
-    ASSERT_EQ(MessageLog::Entries().size(), 1u);
-    EXPECT_EQ(MessageLog::Entries()[0].text, "lpBI==NULL!");
-    EXPECT_EQ(MessageLog::Entries()[0].owner, MessageOwner::MainWindow);
-    EXPECT_EQ(MessageLog::Entries()[0].caption, "");
-    EXPECT_EQ(MessageLog::Entries()[0].type, static_cast<unsigned>(MB_OK));
+    EXPECT_EQ(WriteBmpFile(m_file, m_path), BmpWriteResult::NoImage);
+    EXPECT_TRUE(log.Texts().empty()) << "the Save command tells the user";
     const std::vector<BYTE> bytes = ReadBytes(m_path);
     ASSERT_EQ(bytes.size(), 14u);
     EXPECT_EQ(std::memcmp(bytes.data(), &g_bmfHeader, 14), 0);
@@ -164,9 +160,9 @@ TEST_F(BmpWrite, ATargetThatCannotBeCreatedIsReported) {
     SetCurrentFileHeader(&g_lpDib->bmiHeader, DibTotalSize(&g_lpDib->bmiHeader));
     MessageLog log;
     const std::string path = m_folder + "/no-such-folder/out.bmp";
-    EXPECT_FALSE(WriteBmpFile(m_file, path));
-    ASSERT_EQ(log.Texts().size(), 1u);
-    EXPECT_NE(log.Texts()[0].find(path), std::string::npos);
+    EXPECT_EQ(WriteBmpFile(m_file, path), BmpWriteResult::CreateFailed);
+    EXPECT_TRUE(log.Texts().empty()) << "the Save command tells the user";
+    EXPECT_EQ(SaveCreateFailedText(path), "Unable to create " + path + ".");
 }
 
 TEST_F(BmpWrite, ASizeLargerThanTheBlockIsPaddedNotReadPastTheBlock) {
@@ -177,7 +173,7 @@ TEST_F(BmpWrite, ASizeLargerThanTheBlockIsPaddedNotReadPastTheBlock) {
     std::memset(DibBits(h), 0x77, 4);
     SetCurrentImage(block);
     SetCurrentFileHeader(h, DibTotalSize(h));  // 40 + 16
-    ASSERT_TRUE(WriteBmpFile(m_file, m_path));
+    ASSERT_EQ(WriteBmpFile(m_file, m_path), BmpWriteResult::Written);
     const std::vector<BYTE> bytes = ReadBytes(m_path);
     ASSERT_EQ(bytes.size(), 14u + 56u);
     EXPECT_EQ(bytes[54 + 3], 0x77);
@@ -204,7 +200,7 @@ TEST_F(BmpWrite, AnIndependentDecoderSeesThePictureAtEveryDepth) {
                 return InF(x, y) ? 1u : 0u;
             }));
         SetCurrentFileHeader(&g_lpDib->bmiHeader, DibTotalSize(&g_lpDib->bmiHeader));
-        ASSERT_TRUE(WriteBmpFile(m_file, m_path));
+        ASSERT_EQ(WriteBmpFile(m_file, m_path), BmpWriteResult::Written);
         const std::vector<BYTE> bytes = ReadBytes(m_path);
         ASSERT_EQ(bytes.size(), 14u + g_dwDibSize);
 

@@ -5,6 +5,7 @@
 #include "capture/CaptureState.h"
 #include "tests/support/WinWait.h"
 #include "tests/win/image_fixture.h"
+#include "tests/win/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,7 @@ namespace {
 
 using imagetest::ImageWorld;
 
-class RecordingHost : public CCaptureHost {
-public:
-    void ShowMainWindow(int nCmdShow) override { lastShow = nCmdShow; }
-    void HideEditWindows() override {}
-    void RestoreEditWindows() override {}
-    void SetMouseHook(bool bInstall) override { mouseHook = bInstall; }
-    void PlayClick() override {}
-    void OnCaptureStarted() override {}
-    void OnImageTaken() override { ++images; }
-    void OnFatalFailure(bool) override { ++fatal; }
-    bool EditImageResized() override { return false; }
-
-    int lastShow = -1;
-    bool mouseHook = false;
-    int images = 0;
-    int fatal = 0;
-};
+class RecordingHost final : public hosttest::TestHost {};
 
 class CaptureDriverInterrupted : public ImageWorld {
 protected:
@@ -42,7 +27,8 @@ protected:
         s_driver = &m_driver;
         m_previousProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TimerProc)));
-        m_driver.Attach(m_hwnd, &m_host);
+        m_host.hwnd = m_hwnd;
+        m_driver.Attach(&m_host);
     }
     void TearDown() override {
         m_driver.Detach();
@@ -55,7 +41,7 @@ protected:
 
     static LRESULT CALLBACK TimerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_TIMER && s_driver) {
-            s_driver->OnTimer(static_cast<UINT>(wParam));
+            s_driver->OnTimer(static_cast<UINT>(wParam), CaptureRequest{});
             return 0;
         }
         return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -69,7 +55,7 @@ protected:
         EXPECT_NE(m_hwnd, GetCapture()) << "mouse capture released";
         EXPECT_FALSE(g_bWindowCapture);
         EXPECT_FALSE(g_bAreaMode);
-        EXPECT_EQ(0, g_nClicks);
+        EXPECT_EQ(0, m_driver.Clicks());
         EXPECT_FALSE(m_driver.CapturePending());
         // No timer of the interrupted capture is left to fire: nothing more is taken.
         EXPECT_FALSE(WaitFor([&] { return m_host.images > 1; }, 1500));
@@ -105,7 +91,7 @@ TEST_F(CaptureDriverInterrupted, AreaSelectionEndsWithItsBandAndSelectAreaWorksA
     ASSERT_TRUE(m_host.mouseHook);
     m_driver.OnLButtonDown();  // the first corner: the band follows the cursor
     m_driver.OnLButtonUp();
-    ASSERT_EQ(1, g_nClicks);
+    ASSERT_EQ(1, m_driver.Clicks());
     WaitFor([] { return false; }, 300);
 
     m_driver.OnCaptureScreen();
@@ -116,7 +102,7 @@ TEST_F(CaptureDriverInterrupted, AreaSelectionEndsWithItsBandAndSelectAreaWorksA
     EXPECT_TRUE(g_bAreaMode);
     m_driver.OnLButtonDown();
     m_driver.OnLButtonUp();
-    EXPECT_EQ(1, g_nClicks) << "a new first corner, not the old selection's second";
+    EXPECT_EQ(1, m_driver.Clicks()) << "a new first corner, not the old selection's second";
     m_driver.OnLButtonDown();
     m_driver.OnLButtonUp();
     EXPECT_FALSE(m_host.mouseHook) << "two clicks end the new selection";

@@ -15,6 +15,7 @@
 #include "tests/support/ProcessMemory.h"
 #include "tests/support/TessaryDriver.h"
 #include "tests/win/image_fixture.h"
+#include "tests/win/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,7 @@ using imagetest::ImageWorld;
 using tessary_test::PrivateBytes;
 
 // A host that does nothing: the rounds look only at what the driver and the commands own.
-class QuietHost : public CCaptureHost {
-public:
-    void ShowMainWindow(int) override {}
-    void HideEditWindows() override {}
-    void RestoreEditWindows() override {}
-    void SetMouseHook(bool) override {}
-    void PlayClick() override {}
-    void OnCaptureStarted() override {}
-    void OnImageTaken() override {}
-    void OnFatalFailure(bool) override { ++fatal; }
-    bool EditImageResized() override { return false; }
-    int fatal = 0;
-};
+class QuietHost final : public hosttest::TestHost {};
 
 std::vector<std::string> s_boxes;
 int RecordBox(const MessageRequest& request) {
@@ -70,8 +59,8 @@ protected:
         g_cyScreen = GetSystemMetrics(SM_CYSCREEN);
         m_hwndMain = CreateWindowA("STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(nullptr, m_hwndMain);
-        g_hwndMain = m_hwndMain;
-        m_driver.Attach(m_hwndMain, &m_host);
+        m_host.hwnd = m_hwndMain;
+        m_driver.Attach(&m_host);
         m_previousSink = SetMessageSink(RecordBox);
         m_previousOpen = SetOpenDialogRunner(AnswerOpen);
         m_previousSave = SetSaveDialogRunner(AnswerSave);
@@ -86,7 +75,7 @@ protected:
         s_openPath = m_folder + "picture.bmp";
         ExclusiveFile file;
         SetCurrentFileHeader(&g_lpDib->bmiHeader, DibTotalSize(&g_lpDib->bmiHeader));
-        ASSERT_TRUE(WriteBmpFile(file, s_openPath));
+        ASSERT_EQ(WriteBmpFile(file, s_openPath), BmpWriteResult::Written);
     }
 
     void TearDown() override {
@@ -97,7 +86,6 @@ protected:
         SetOpenDialogRunner(m_previousOpen);
         SetMessageSink(m_previousSink);
         DestroyWindow(m_hwndMain);
-        g_hwndMain = nullptr;
         g_rcCapture = RECT{};
         g_bStartSplash = true;
         g_bHaveImage = false;
@@ -111,7 +99,7 @@ protected:
         g_cxCaptureLimit = g_rcCapture.right;
         g_cyCaptureLimit = g_rcCapture.bottom;
         g_bFullScreen = false;
-        ASSERT_TRUE(m_driver.TakeCapture());
+        ASSERT_TRUE(m_driver.TakeCapture(CaptureRequest{}));
         ASSERT_NE(nullptr, g_lpDib);
         ASSERT_EQ(g_rcCapture.right - g_rcCapture.left, g_lpDib->bmiHeader.biWidth);
     }

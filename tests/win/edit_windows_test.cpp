@@ -20,6 +20,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/WinWait.h"
 #include "tests/win/image_fixture.h"
+#include "tests/win/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,16 @@ void GiveSecondClick() {
     PostMessageA(s_cropWindow, WM_LBUTTONDOWN, MK_LBUTTON, 0);
 }
 
+// The crop takes the mouse hook off at each step of its band: the moment to give the second
+// click.
+class CropHost final : public hosttest::TestHost {
+public:
+    void SetMouseHook(bool bInstall) override {
+        TestHost::SetMouseHook(bInstall);
+        if (!bInstall) GiveSecondClick();
+    }
+};
+
 // Answers the Resize dialog from a timer of this thread, which its modal loop serves.
 const char* s_resizeWidth = "";
 const char* s_resizeHeight = "";
@@ -98,10 +109,8 @@ protected:
         g_rcCapture = RECT{0, 0, kW, kH};
         g_bHaveImage = true;
         m_hwndMain = CreateWindowA("STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        EditHost host = {};
-        host.hwndMain = m_hwndMain;
-        host.removeMouseHook = GiveSecondClick;
-        SetEditHost(host);
+        m_host.hwnd = m_hwndMain;
+        SetEditHost(&m_host);
         g_pEditSlots = m_slots;
         m_previousSink = SetMessageSink(RecordBox);
         s_boxes.clear();
@@ -111,7 +120,7 @@ protected:
     void TearDown() override {
         PumpMessages();
         SetMessageSink(m_previousSink);
-        SetEditHost(EditHost{});
+        SetEditHost(nullptr);
         g_pEditSlots = nullptr;
         for (EditSlot& slot : m_slots) {
             slot.ReleaseImages();
@@ -181,6 +190,7 @@ protected:
 
     HMODULE m_resources = nullptr;
     HWND m_hwndMain = nullptr;
+    CropHost m_host;
     EditSlot m_slots[kEditWindows];
     MessageSink m_previousSink = nullptr;
 };

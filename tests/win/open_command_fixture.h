@@ -51,7 +51,6 @@ protected:
         tessary_e2e::DeleteTree(m_folder);
         CreateDirectoryA(m_folder.c_str(), nullptr);
         m_hwnd = CreateWindowA("STATIC", "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        g_hwndMain = m_hwnd;
         g_bStartSplash = true;
         g_bHaveImage = false;
         s_boxes.clear();
@@ -63,7 +62,6 @@ protected:
         SetOpenDialogRunner(m_previousRunner);
         SetMessageSink(m_previousSink);
         DestroyWindow(m_hwnd);
-        g_hwndMain = nullptr;
         g_rcCapture = RECT{};
         g_bStartSplash = true;
         tessary_e2e::DeleteTree(m_folder);

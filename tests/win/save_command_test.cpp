@@ -90,7 +90,6 @@ protected:
         m_hwnd = CreateWindowA(wc.lpszClassName, "Save test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, bar,
                                wc.hInstance, nullptr);
         ASSERT_NE(nullptr, m_hwnd);
-        g_hwndMain = m_hwnd;
         g_bHaveImage = true;
         g_bUnsaved = true;
         g_b8BitMode = false;
@@ -121,7 +120,6 @@ protected:
         SetSaveDialogRunner(m_previousRunner);
         SetMessageSink(m_previousSink);
         DestroyWindow(m_hwnd);
-        g_hwndMain = nullptr;
         g_bHaveImage = false;
         g_bGifIdle = true;
         g_b8BitMode = false;
@@ -373,6 +371,40 @@ TEST_F(SaveCommand, PngThatCannotBeCreatedIsToldAsBmpIsAndNothingIsLeft) {
     EXPECT_EQ("Unable to create " + path + ".", s_boxes[0].text);
     EXPECT_EQ(MessageOwner::App, s_boxes[0].owner);
     EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(SaveCommand, ABmpSaveThatFailsIsToldOnceByTheCommand) {
+    struct Case {
+        const char* what;
+        bool withImage;
+        const char* folder;  // under the test's folder; "missing\\" does not exist
+        std::string (*text)(const std::string& path);
+        MessageOwner owner;
+    };
+    const Case cases[] = {
+        {"a file that cannot be created", true, "missing\\", [](const std::string& path) {
+             return "Unable to create " + path + ".";
+         }, MessageOwner::App},
+        {"no current image", false, "", [](const std::string&) { return std::string("lpBI==NULL!"); },
+         MessageOwner::MainWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.withImage) {
+            DibFree(g_hDib);
+            g_hDib = nullptr;
+            g_lpDib = nullptr;
+        }
+        s_boxes.clear();
+        Choose(std::string(c.folder) + "shot", SAVE_BMP);
+        s_dialog.fileName = "shot";  // the dialog's title has no folder
+        RunSaveCommand(m_hwnd);
+        const std::string path = m_folder + c.folder + "shot.bmp";
+        ASSERT_EQ(1u, s_boxes.size());
+        EXPECT_EQ(c.text(path), s_boxes[0].text);
+        EXPECT_EQ(c.owner, s_boxes[0].owner);
+        EXPECT_EQ(std::string(), s_boxes[0].caption);
+    }
 }
 
 // ---- The background GIF job ----
