@@ -594,6 +594,18 @@ TEST(WideText, Utf8AndUtf16CarryEveryCharacter) {
         EXPECT_EQ(std::string(c.utf8), NarrowToUtf8(c.utf16));
     }
     EXPECT_TRUE(WidePathForOpen("C:\\a\xff\\b").empty()) << "a path that is no sound UTF-8 opens nothing";
+
+    // Past the classic limit the full path with the \\?\ prefix, which lifts it; short ones as given.
+    const std::string part = u8"папка-写真-😀\\";
+    std::string longPath = "C:\\x\\..\\";
+    while (longPath.size() < 800) longPath += part;
+    std::wstring expected = L"\\\\?\\C:\\";
+    for (size_t at = std::string("C:\\x\\..\\").size(); at < longPath.size(); at += part.size())
+        expected += L"папка-写真-😀\\";
+    EXPECT_EQ(expected + L"f.bmp", std::wstring(WidePathForOpen(longPath + "f.bmp").data()));
+    EXPECT_EQ(L"\\\\?\\UNC\\server\\share\\" + expected.substr(7) + L"f.bmp",
+              std::wstring(WidePathForOpen("\\\\server\\share\\" + longPath.substr(8) + "f.bmp").data()));
+    EXPECT_EQ(std::wstring(L"x\\..\\f.bmp"), std::wstring(WidePathForOpen("x\\..\\f.bmp").data()));
 }
 
 TEST_F(SaveCommand, EveryTypeIsSavedAndOpenedUnderNamesInAnyLanguage) {
