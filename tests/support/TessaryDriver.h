@@ -29,11 +29,11 @@ const UINT kTrayIconId = IDM_TRAY;
 // A message box's text is its static control with this id.
 const int kMessageBoxText = 0xFFFF;
 
-// The text of a message box.
+// The text of a message box, read wide (as the box holds it) and given as UTF-8.
 inline std::string BoxText(HWND box) {
-    char text[1024] = "";
-    GetDlgItemTextA(box, kMessageBoxText, text, sizeof text);
-    return text;
+    wchar_t text[1024] = L"";
+    GetDlgItemTextW(box, kMessageBoxText, text, 1024);
+    return Utf8Of(text);
 }
 
 // ---- Files ----
