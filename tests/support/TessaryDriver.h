@@ -40,20 +40,21 @@ inline std::string BoxText(HWND box) {
 
 // Removes a folder with everything in it.
 inline void DeleteTree(const std::string& folder) {
-    std::string base = folder;
-    if (!base.empty() && base.back() == '\\') base.pop_back();
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((base + "\\*").c_str(), &found);
+    // Wide calls: a test's folder may hold names in any language (UTF-8 here).
+    std::wstring base = WideOf(folder);
+    if (!base.empty() && base.back() == L'\\') base.pop_back();
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DeleteTree(base + "\\" + name);
-            else DeleteFileA((base + "\\" + name).c_str());
-        } while (FindNextFileA(find, &found));
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DeleteTree(Utf8Of((base + L"\\" + name).c_str()));
+            else DeleteFileW((base + L"\\" + name).c_str());
+        } while (FindNextFileW(find, &found));
         FindClose(find);
     }
-    RemoveDirectoryA(base.c_str());
+    RemoveDirectoryW(base.c_str());
 }
 
 // Presses the keys in order and releases them in reverse, as a hand does a combination.
