@@ -123,11 +123,14 @@ class TessaryProcess {
 public:
     ~TessaryProcess() { Stop(); }
 
-    bool Start() {
-        std::string exe = ProgramFolder() + "\\Tessary.exe";
-        STARTUPINFOA si = {};
+    bool Start() { return StartFrom(ProgramFolder()); }
+
+    // Tessary.exe of another folder (UTF-8: any name), started there.
+    bool StartFrom(const std::string& folder) {
+        const std::wstring exe = WideOf(folder + "\\Tessary.exe");
+        STARTUPINFOW si = {};
         si.cb = sizeof si;
-        if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si,
+        if (!CreateProcessW(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, WideOf(folder).c_str(), &si,
                             &m_pi))
             return false;
         if (!WaitFor([&] {
