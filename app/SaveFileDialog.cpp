@@ -2,12 +2,16 @@
 // dialog; the dialog the user sees is that child's parent.
 #include "app/SaveFileDialog.h"
 
+#include "base/Utf8Path.h"
 #include "image/SaveFile.h"
 
 #include <dlgs.h>
 
+#include <algorithm>
+
 namespace {
 const char kObjectProp[] = "TessarySaveFileObject";
+const DWORD kPathRoom = 32768;
 
 // The edit of the name field: inside the ComboBoxEx (cmb13) of newer dialogs, or edt1.
 HWND NameEdit(HWND dialog) {
@@ -23,18 +27,23 @@ HWND NameEdit(HWND dialog) {
 
 CSaveFile::CSaveFile(BOOL bOpenFileDialog, const char* defExt, const char* fileName, DWORD flags,
                      const char* filter, HWND hwndParent)
-    : m_bOpenFileDialog(bOpenFileDialog), m_filter(FilterList(filter)), m_defExt(defExt ? defExt : "") {
-    if (fileName) lstrcpynA(m_szFile, fileName, sizeof m_szFile);
+    : m_bOpenFileDialog(bOpenFileDialog), m_defExt(WidenUtf8(defExt ? defExt : "")),
+      m_szFile(kPathRoom, L'\0'), m_szFileTitle(kPathRoom, L'\0') {
+    // The list's NULs are part of it: converted at its full length.
+    const std::string list = FilterList(filter);
+    m_filter = WidenUtf8(list.data(), static_cast<int>(list.size()));
+    const WideText name = WidenUtf8(fileName ? fileName : "");
+    if (name.size() <= kPathRoom) std::copy(name.begin(), name.end(), m_szFile.begin());
     m_ofn.lStructSize = sizeof m_ofn;
     m_ofn.hwndOwner = hwndParent;
-    m_ofn.hInstance = GetModuleHandleA(nullptr);
-    m_ofn.lpstrFilter = m_filter.c_str();
+    m_ofn.hInstance = GetModuleHandleW(nullptr);
+    m_ofn.lpstrFilter = m_filter.data();
     m_ofn.nFilterIndex = 1;
-    m_ofn.lpstrFile = m_szFile;
-    m_ofn.nMaxFile = sizeof m_szFile;
-    m_ofn.lpstrFileTitle = m_szFileTitle;
-    m_ofn.nMaxFileTitle = sizeof m_szFileTitle;
-    m_ofn.lpstrDefExt = m_defExt.empty() ? nullptr : m_defExt.c_str();
+    m_ofn.lpstrFile = m_szFile.data();
+    m_ofn.nMaxFile = kPathRoom;
+    m_ofn.lpstrFileTitle = m_szFileTitle.data();
+    m_ofn.nMaxFileTitle = kPathRoom;
+    m_ofn.lpstrDefExt = m_defExt.size() <= 1 ? nullptr : m_defExt.data();
     m_ofn.Flags = flags | OFN_ENABLEHOOK;
     m_ofn.lpfnHook = HookProc;
     m_ofn.lCustData = reinterpret_cast<LPARAM>(this);
@@ -42,8 +51,11 @@ CSaveFile::CSaveFile(BOOL bOpenFileDialog, const char* defExt, const char* fileN
 
 CSaveFile::~CSaveFile() = default;
 
+std::string CSaveFile::GetPathName() const { return NarrowToUtf8(m_szFile.data()); }
+std::string CSaveFile::GetFileName() const { return NarrowToUtf8(m_szFileTitle.data()); }
+
 INT_PTR CSaveFile::DoModal() {
-    BOOL chosen = m_bOpenFileDialog ? GetOpenFileNameA(&m_ofn) : GetSaveFileNameA(&m_ofn);
+    BOOL chosen = m_bOpenFileDialog ? GetOpenFileNameW(&m_ofn) : GetSaveFileNameW(&m_ofn);
     m_hWnd = nullptr;
     return chosen ? IDOK : IDCANCEL;
 }
@@ -58,7 +70,7 @@ BOOL CSaveFile::OnInitDialog() {
 
 UINT_PTR CALLBACK CSaveFile::HookProc(HWND hdlg, UINT message, WPARAM, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lParam);
+        auto* ofn = reinterpret_cast<OPENFILENAMEW*>(lParam);
         if (ofn) SetPropA(hdlg, kObjectProp, reinterpret_cast<HANDLE>(ofn->lCustData));
         return TRUE;
     }
@@ -69,7 +81,7 @@ UINT_PTR CALLBACK CSaveFile::HookProc(HWND hdlg, UINT message, WPARAM, LPARAM lP
     }
     // The dialog is complete only once it says so; its controls exist from then on.
     if (message == WM_NOTIFY && self) {
-        const auto* notify = reinterpret_cast<const OFNOTIFYA*>(lParam);
+        const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
         if (notify && notify->hdr.code == CDN_INITDONE) {
             self->m_hWnd = GetParent(hdlg);
             self->OnInitDialog();

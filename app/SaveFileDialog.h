@@ -1,5 +1,6 @@
 // CSaveFile: the common file dialog (open or save) of the Open and Save commands, brought to
-// the front with the keyboard focus in its name field when it opens.
+// the front with the keyboard focus in its name field when it opens. It is the wide dialog:
+// folders and names in any language come back whole, as UTF-8 text.
 #pragma once
 
 #include "base/wintypes.h"
@@ -7,11 +8,12 @@
 #include <commdlg.h>
 
 #include <string>
+#include <vector>
 
 class CSaveFile {
 public:
     // filter: description and pattern pairs separated by '|' (see FilterList). No default
-    // extension is added when defExt is null or empty.
+    // extension is added when defExt is null or empty. The texts are UTF-8.
     CSaveFile(BOOL bOpenFileDialog, const char* defExt, const char* fileName, DWORD flags,
               const char* filter, HWND hwndParent);
     virtual ~CSaveFile();
@@ -21,10 +23,10 @@ public:
     // IDOK when the user chose a file, IDCANCEL otherwise (a failure of the dialog included).
     INT_PTR DoModal();
 
-    // The chosen file's full path.
-    std::string GetPathName() const { return m_szFile; }
-    // The chosen file's name without its folder, as the dialog returns it (its file title).
-    std::string GetFileName() const { return m_szFileTitle; }
+    // The chosen file's full path, UTF-8.
+    std::string GetPathName() const;
+    // The chosen file's name without its folder, as the dialog returns it (its file title), UTF-8.
+    std::string GetFileName() const;
     // The chosen type: 1 for the filter's first pair, 2 for the second, ...
     int GetFilterIndex() const { return static_cast<int>(m_ofn.nFilterIndex); }
 
@@ -39,9 +41,11 @@ private:
     static UINT_PTR CALLBACK HookProc(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam);
 
     BOOL m_bOpenFileDialog;
-    std::string m_filter;
-    std::string m_defExt;
-    OPENFILENAMEA m_ofn{};
-    char m_szFile[4096] = "";
-    char m_szFileTitle[1024] = "";
+    std::vector<wchar_t> m_filter;
+    std::vector<wchar_t> m_defExt;
+    OPENFILENAMEW m_ofn{};
+    // Room for the longest path the platform has (32767 characters and the terminator), so
+    // that no choice is cut or refused for its length.
+    std::vector<wchar_t> m_szFile;
+    std::vector<wchar_t> m_szFileTitle;
 };

@@ -12,19 +12,23 @@
 
 #ifdef _WIN32
 
-bool ExclusiveFile::Open(const char* path, Mode mode) {
-    Close();
-    DWORD access = GENERIC_READ;
-    DWORD disposition = OPEN_EXISTING;
+void ExclusiveFile::ModeFlags(Mode mode, uint32_t* access, uint32_t* disposition) {
+    *access = GENERIC_READ;
+    *disposition = OPEN_EXISTING;
     switch (mode) {
     case Mode::Read: break;
-    case Mode::ReadWriteCreate: access |= GENERIC_WRITE; disposition = OPEN_ALWAYS; break;
-    case Mode::ReadWriteExisting: access |= GENERIC_WRITE; break;
-    case Mode::WriteTruncate: access = GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
+    case Mode::ReadWriteCreate: *access |= GENERIC_WRITE; *disposition = OPEN_ALWAYS; break;
+    case Mode::ReadWriteExisting: *access |= GENERIC_WRITE; break;
+    case Mode::WriteTruncate: *access = GENERIC_WRITE; *disposition = CREATE_ALWAYS; break;
     }
+}
+
+bool ExclusiveFile::Open(const char* path, Mode mode) {
+    Close();
+    uint32_t access = 0, disposition = 0;
+    ModeFlags(mode, &access, &disposition);
     // Share mode 0: no other open of the file succeeds until this one is closed.
-    m_handle = CreateFileA(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    m_handle = CreateFileA(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     return IsOpen();
 }
 

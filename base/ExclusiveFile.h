@@ -20,10 +20,17 @@ public:
     ExclusiveFile(const ExclusiveFile&) = delete;
     ExclusiveFile& operator=(const ExclusiveFile&) = delete;
 
-    // The const char* form needs no string object, so that Keytrap can open the hot-key file
-    // from a path in a stack buffer.
+    // A path in the system's own narrow encoding (the hot-key file's). The const char* form
+    // needs no string object and no heap, so that Keytrap can open the hot-key file from a path
+    // in a stack buffer at every key.
     bool Open(const char* path, Mode mode);
     bool Open(const std::string& path, Mode mode) { return Open(path.c_str(), mode); }
+    // A path the user typed or picked, as UTF-8: any character (base/Utf8Path.cpp).
+    bool OpenUtf8(const std::string& path, Mode mode);
+#ifdef _WIN32
+    // Defined beside OpenUtf8, so that Keytrap, which never opens a user's path, links none of it.
+    bool OpenWide(const wchar_t* path, Mode mode);
+#endif
     bool IsOpen() const;
     void Close();
 
@@ -39,6 +46,8 @@ public:
 
 private:
 #ifdef _WIN32
+    // The CreateFile access and disposition of a mode.
+    static void ModeFlags(Mode mode, uint32_t* access, uint32_t* disposition);
     void* m_handle = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
 #else
     int m_fd = -1;

@@ -1,5 +1,6 @@
 #include "base/Messages.h"
 
+#include "base/Utf8Path.h"
 #include "base/WindowNames.h"
 #include "base/wintypes.h"
 
@@ -15,12 +16,12 @@ void* g_hwndMessageOwner = nullptr;
 int DefaultSink(const MessageRequest& request) {
 #ifdef _WIN32
     HWND owner = static_cast<HWND>(request.ownerWindow);
-    if (request.owner == MessageOwner::App) {
-        if (!owner) owner = static_cast<HWND>(g_hwndMessageOwner);
-        return MessageBoxA(owner, request.text.c_str(), g_szAppName, request.type);
-    }
     if (!owner) owner = static_cast<HWND>(g_hwndMessageOwner);
-    return MessageBoxA(owner, request.text.c_str(), request.caption.c_str(), request.type);
+    // The texts are UTF-8: a path in them shows as the user typed it.
+    const WideText text = WidenUtf8(request.text.c_str());
+    const WideText caption =
+        WidenUtf8(request.owner == MessageOwner::App ? g_szAppName : request.caption.c_str());
+    return MessageBoxW(owner, text.data(), caption.data(), request.type);
 #else
     std::fprintf(stderr, "[%s] %s\n",
                  request.owner == MessageOwner::App ? g_szAppName : request.caption.c_str(),

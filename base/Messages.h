@@ -11,7 +11,7 @@ enum class MessageOwner {
 
 struct MessageRequest {
     MessageOwner owner;
-    std::string text;
+    std::string text;    // UTF-8: a path in it is shown with every character it has
     std::string caption;
     unsigned type;       // MB_* style bits
     void* ownerWindow;   // HWND of the owner, or null for the default owner of that kind

@@ -14,7 +14,7 @@ std::string SaveWriteFailedText(const std::string& path) { return "An error occu
 
 BmpWriteResult WriteBmpDib(ExclusiveFile& file, const std::string& path, const BITMAPFILEHEADER& fileHeader,
                            const BITMAPINFO* dib, DWORD size) {
-    if (!file.Open(path, ExclusiveFile::Mode::WriteTruncate) || !file.Seek(0)) return BmpWriteResult::CreateFailed;
+    if (!file.OpenUtf8(path, ExclusiveFile::Mode::WriteTruncate) || !file.Seek(0)) return BmpWriteResult::CreateFailed;
     bool written = file.Write(&fileHeader, sizeof fileHeader);
     if (dib) {
         const DWORD blockSize = DibBlockSizeAt(dib);

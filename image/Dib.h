@@ -39,7 +39,7 @@ public:
     bool Open(const std::string& path) {
         m_position = 0;
         m_lost = false;
-        return m_file.Open(path, ExclusiveFile::Mode::Read);
+        return m_file.OpenUtf8(path, ExclusiveFile::Mode::Read);
     }
     void Close() { m_file.Close(); }
     size_t Read(void* buffer, size_t count) override;

@@ -1,5 +1,7 @@
 #include "image/Gif.h"
 
+#include "base/Utf8Path.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -384,7 +386,7 @@ int GifBeginFile(const char* fileName, int width, int height, int nColors, int c
     s_gif.m_cxScreen = width;
     s_gif.m_cyScreen = height;
 
-    s_gif.m_pFile = fileName ? std::fopen(fileName, "wb") : nullptr;
+    s_gif.m_pFile = OpenUtf8File(fileName, "wb");  // a UTF-8 path
     if (!s_gif.m_pFile) return GIF_RESULT_CREATE_FAILED;
 
     Byte header[13];

@@ -22,6 +22,7 @@ using GifPixelReader = int (*)(int x, int y);
 // Creates the file and writes the header and the logical screen descriptor. nColors is rounded
 // up to a power of two (at most 256); colorRes is the number of bits per primary colour (1 to 8)
 // of the values that GifSetPaletteEntry receives.
+// fileName is UTF-8 text.
 int GifBeginFile(const char* fileName, int width, int height, int nColors, int colorRes);
 
 // Sets entry index of the global colour table; each colour runs from 0 to 2^colorRes - 1.

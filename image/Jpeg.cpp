@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "base/Messages.h"
+#include "base/Utf8Path.h"
 #include "image/Globals.h"
 #include "image/PackedDib.h"
 
@@ -81,9 +82,9 @@ JpegOutcome RunCompressor(JpegJob* job) {
     jpeg_create_compress(cinfo);
 
 #ifdef _WIN32
-    job->file = std::fopen(job->path, "wbc");  // commit to disk on flush
+    job->file = OpenUtf8File(job->path, "wbc");  // commit to disk on flush
 #else
-    job->file = std::fopen(job->path, "wb");
+    job->file = OpenUtf8File(job->path, "wb");
 #endif
     if (!job->file) {
         jpeg_destroy_compress(cinfo);

@@ -14,5 +14,5 @@
 bool WriteJpegDib(const BITMAPINFOHEADER* dib, DWORD available, const char* path,
                   void* errorOwner = nullptr);
 
-// Writes the current image (g_lpDib) to path.
+// Writes the current image (g_lpDib) to path (UTF-8, as every path the user gives).
 bool WriteJpegFile(const char* path);

@@ -223,7 +223,7 @@ bool WritePngDib(const BITMAPINFOHEADER* dib, DWORD available, const std::string
         return false;
     }
     ExclusiveFile file;
-    if (!file.Open(path, ExclusiveFile::Mode::WriteTruncate) || !file.Seek(0)) {
+    if (!file.OpenUtf8(path, ExclusiveFile::Mode::WriteTruncate) || !file.Seek(0)) {
         ShowMessage(MessageOwner::App, PngCreateFailedText(path).c_str(), "", MB_OK);
         return false;
     }

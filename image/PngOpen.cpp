@@ -285,7 +285,7 @@ CDibBlock DecodePng(const void* data, size_t size, std::string* reason, DWORD ma
 
 CDibBlock OpenPngFile(const std::string& path) {
     ExclusiveFile file;
-    if (!file.Open(path, ExclusiveFile::Mode::Read)) {
+    if (!file.OpenUtf8(path, ExclusiveFile::Mode::Read)) {
         ShowMessage(MessageOwner::App, path.c_str(), "", MB_OK);
         return CDibBlock();
     }
@@ -311,7 +311,7 @@ CDibBlock OpenImageFile(const std::string& path) {
     size_t got = 0;
     {
         ExclusiveFile probe;
-        if (probe.Open(path, ExclusiveFile::Mode::Read)) got = probe.Read(start, sizeof start);
+        if (probe.OpenUtf8(path, ExclusiveFile::Mode::Read)) got = probe.Read(start, sizeof start);
     }
     // A file that cannot be opened goes to the BMP reader, which says so as it always has.
     return IsPngSignature(start, got) ? OpenPngFile(path) : OpenBmpFile(path);

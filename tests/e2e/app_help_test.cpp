@@ -139,3 +139,25 @@ TEST_F(TessaryHelp, F1InTheMainWindowOpensHelpAsTheMenuDoes) {
     EXPECT_EQ(byMenu, byF1) << "the same page in the same viewer";
     EXPECT_NE(std::string::npos, byF1.find("Tessary.html")) << byF1;
 }
+
+// Installed under a user's profile, the program's folder carries the user's name: the page is
+// found beside a copy of the program in a folder named outside the code page.
+TEST_F(TessaryHelp, F1OpensThePageBesideACopyInAFolderOfAnyLanguage) {
+    const std::string top = ProgramFolder() + "\\help_wide";
+    DeleteTree(top);
+    ASSERT_TRUE(CreateDirectoryW(WideOf(top).c_str(), nullptr));
+    const std::string folder = top + u8"\\Снимки 写真 😀";
+    ASSERT_TRUE(CreateDirectoryW(WideOf(folder).c_str(), nullptr));
+    for (const char* file : {"Tessary.exe", "Keytrap.dll", "Tessary.html"})
+        ASSERT_TRUE(CopyFileW(WideOf(ProgramFolder() + "\\" + file).c_str(), WideOf(folder + "\\" + file).c_str(), FALSE))
+            << file;
+    {
+        TessaryProcess app;
+        ASSERT_TRUE(app.StartFrom(folder));
+        const std::string opened = AskByF1(app);
+        ASSERT_FALSE(opened.empty()) << "F1 started no viewer" << Complaint(app);
+        EXPECT_NE(std::string::npos, opened.find(folder + "\\Tessary.html")) << opened;
+        EXPECT_EQ(nullptr, app.FindOwn(kDialogClassName, "Help")) << "no complaint about a missing page or viewer";
+    }
+    DeleteTree(top);
+}

@@ -37,11 +37,12 @@ inline void TypeFileName(const TessaryProcess& app, HWND dialog, const std::stri
     }, 5000)) << "the name field has the focus";
     SendMessageA(edit, EM_SETSEL, 0, -1);
     TypeText(name);
-    char typed[1024] = "";
+    // Read back wide, as the dialog keeps it: a name in any language is checked whole.
+    wchar_t typed[1024] = L"";
     ASSERT_TRUE(WaitFor([&] {
-        SendMessageA(edit, WM_GETTEXT, sizeof typed, reinterpret_cast<LPARAM>(typed));
-        return name == typed;
-    }, 5000)) << "the name is typed: " << typed;
+        SendMessageW(edit, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(typed));
+        return name == Utf8Of(typed);
+    }, 5000)) << "the name is typed: " << Utf8Of(typed);
 }
 
 // The type (1-based; 0 leaves it) out of typeCount (0: not checked), the name, Enter.

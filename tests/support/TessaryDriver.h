@@ -30,31 +30,32 @@ const UINT kTrayIconId = IDM_TRAY;
 // A message box's text is its static control with this id.
 const int kMessageBoxText = 0xFFFF;
 
-// The text of a message box.
+// The text of a message box, read wide (as the box holds it) and given as UTF-8.
 inline std::string BoxText(HWND box) {
-    char text[1024] = "";
-    GetDlgItemTextA(box, kMessageBoxText, text, sizeof text);
-    return text;
+    wchar_t text[1024] = L"";
+    GetDlgItemTextW(box, kMessageBoxText, text, 1024);
+    return Utf8Of(text);
 }
 
 // ---- Files ----
 
 // Removes a folder with everything in it.
 inline void DeleteTree(const std::string& folder) {
-    std::string base = folder;
-    if (!base.empty() && base.back() == '\\') base.pop_back();
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((base + "\\*").c_str(), &found);
+    // Wide calls: a test's folder may hold names in any language (UTF-8 here).
+    std::wstring base = WideOf(folder);
+    if (!base.empty() && base.back() == L'\\') base.pop_back();
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((base + L"\\*").c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DeleteTree(base + "\\" + name);
-            else DeleteFileA((base + "\\" + name).c_str());
-        } while (FindNextFileA(find, &found));
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DeleteTree(Utf8Of((base + L"\\" + name).c_str()));
+            else DeleteFileW((base + L"\\" + name).c_str());
+        } while (FindNextFileW(find, &found));
         FindClose(find);
     }
-    RemoveDirectoryA(base.c_str());
+    RemoveDirectoryW(base.c_str());
 }
 
 // Presses the keys in order and releases them in reverse, as a hand does a combination.
@@ -132,6 +133,12 @@ public:
     explicit TessaryProcess(std::string exe, std::string arguments = "")
         : m_exe(std::move(exe)), m_arguments(std::move(arguments)) {}
     ~TessaryProcess() { Stop(); }
+
+    // Tessary.exe of another folder (UTF-8: any name), started there.
+    bool StartFrom(const std::string& folder) {
+        m_exe = folder + "\\Tessary.exe";
+        return Start();
+    }
 
     bool Start() {
         if (!Launch()) return false;
@@ -286,11 +293,11 @@ private:
     bool Launch() {
         const std::string exe = m_exe.empty() ? ProgramFolder() + "\\Tessary.exe" : m_exe;
         const std::string folder = exe.substr(0, exe.find_last_of('\\'));
-        std::string commandLine = "\"" + exe + "\"" + (m_arguments.empty() ? "" : " " + m_arguments);
-        STARTUPINFOA si = {};
+        std::wstring commandLine = WideOf("\"" + exe + "\"" + (m_arguments.empty() ? "" : " " + m_arguments));
+        STARTUPINFOW si = {};
         si.cb = sizeof si;
-        return CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
-                              &m_pi) != FALSE;
+        return CreateProcessW(WideOf(exe).c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                              WideOf(folder).c_str(), &si, &m_pi) != FALSE;
     }
 
     // Returns once Tessary's thread has gone back for messages twice: a message sent to it is

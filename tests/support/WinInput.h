@@ -22,13 +22,34 @@ inline void Tap(WORD vk) {
     SendKey(vk, true);
 }
 
-// Types text into the focused window, one character at a time, as the keyboard's characters.
+// UTF-8 text as the platform's UTF-16.
+inline std::wstring WideOf(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    const int n = text.empty() ? 0
+                               : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                                     static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return wide;
+}
+
+// UTF-16 text as UTF-8.
+inline std::string Utf8Of(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return std::string();
+    std::string narrow(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &narrow[0], n, nullptr, nullptr);
+    narrow.pop_back();
+    return narrow;
+}
+
+// Types text (UTF-8) into the focused window, one character at a time, as the keyboard's
+// characters; one beyond the first 65536 as the two units of its surrogate pair.
 inline void TypeText(const std::string& text) {
-    for (char c : text) {
+    for (wchar_t c : WideOf(text)) {
         INPUT input[2] = {};
         for (INPUT& i : input) {
             i.type = INPUT_KEYBOARD;
-            i.ki.wScan = static_cast<WORD>(static_cast<unsigned char>(c));
+            i.ki.wScan = static_cast<WORD>(c);
             i.ki.dwFlags = KEYEVENTF_UNICODE;
         }
         input[1].ki.dwFlags |= KEYEVENTF_KEYUP;

@@ -1,6 +1,8 @@
 #include "image/SaveFile.h"
 
+#include "image/BmpFile.h"
 #include "image/PackedDib.h"
+#include "image/Png.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,34 @@ TEST(SavePath, FolderOfTheFullPathTitleAndExtension) {
         {"name", "name", SAVE_BMP, "name.bmp"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, SavePath(c.full, c.title, c.type)) << c.full;
+}
+
+// Paths travel as UTF-8 on every platform (the file dialog's wide text converted once), so
+// these are the very bytes the program handles on Windows.
+TEST(SavePath, NamesInAnyLanguageKeepEveryCharacter) {
+    struct Case { const char* full; const char* title; int type; const char* expected; } cases[] = {
+        // Cyrillic, CJK and an emoji (4 bytes in UTF-8, a surrogate pair in UTF-16)
+        {u8"C:\\Users\\Снимки 写真 😀\\экран-画面", u8"экран-画面", SAVE_PNG,
+         u8"C:\\Users\\Снимки 写真 😀\\экран-画面.png"},
+        {u8"C:\\Снимки 写真 😀\\экран-画面", u8"экран-画面", SAVE_BMP, u8"C:\\Снимки 写真 😀\\экран-画面.bmp"},
+        {u8"C:\\😀\\😀", u8"😀", SAVE_GIF, u8"C:\\😀\\😀.gif"},
+        // a combining acute accent last: the extension follows it, the accent stays on its "e"
+        {u8"C:\\cafe\u0301\\cafe\u0301", u8"cafe\u0301", SAVE_JPEG, u8"C:\\cafe\u0301\\cafe\u0301.jpg"},
+        // a typed extension is kept and the type's appended, as for ASCII names
+        {u8"C:\\写真\\画面.png", u8"画面.png", SAVE_PNG, u8"C:\\写真\\画面.png.png"},
+        // "ソ" ends in the byte of '\' in the Japanese code page; a full-width '＼' separates nothing
+        {u8"C:\\ソフト\\表", u8"表", SAVE_BMP, u8"C:\\ソフト\\表.bmp"},
+        {u8"C:\\a＼b\\c", u8"c", SAVE_GIF, u8"C:\\a＼b\\c.gif"},
+        // the dialog's initial name in a folder of any language
+        {u8"D:\\Ελληνικά\\MyFile", "MyFile", SAVE_BMP, u8"D:\\Ελληνικά\\MyFile.bmp"},
+    };
+    for (const Case& c : cases) {
+        const std::string saved = SavePath(c.full, c.title, c.type);
+        EXPECT_EQ(c.expected, saved) << c.full;
+        // what the writers' boxes say holds the path byte for byte
+        EXPECT_EQ(std::string("Unable to create ") + c.expected + ".", SaveCreateFailedText(saved));
+        EXPECT_EQ(std::string("An error occurred while writing ") + c.expected + ".", PngWriteFailedText(saved));
+    }
 }
 
 TEST(GifJobData, TopRowFirstWithoutPaddingAndWholeTable) {

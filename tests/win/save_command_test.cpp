@@ -9,6 +9,9 @@
 #include "app/SaveState.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
+#include "base/Utf8Path.h"
+#include "image/PngOpen.h"
+#include "image/SaveFile.h"
 #include "tests/support/TessaryDriver.h"
 #include "tests/support/TestFiles.h"
 #include "tests/win/image_fixture.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +31,9 @@ namespace {
 
 using imagetest::ImageWorld;
 using tessary_e2e::DeleteTree;
+using tessary_e2e::Decode;
 using tessary_e2e::Exists;
+using tessary_e2e::Picture;
 using tessary_e2e::ReadBytes;
 
 // ---- What the user is told and answers ----
@@ -542,3 +548,149 @@ TEST_F(SaveCommand, RepeatedSavesOfEveryTypeLeaveNoBlockOrObjectBehind) {
 }
 
 }  // namespace
+
+// ---- Folders and names in any language ----
+
+namespace {
+// The file's bytes through its wide name; empty when there is no such file.
+std::vector<unsigned char> ReadWide(const std::string& utf8Path) {
+    std::vector<unsigned char> bytes;
+    std::FILE* file = OpenUtf8File(utf8Path.c_str(), "rb");
+    if (!file) return bytes;
+    unsigned char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    return bytes;
+}
+
+// The names the folder holds, as the platform lists them (UTF-16).
+std::vector<std::wstring> NamesIn(const std::string& utf8Folder) {
+    std::vector<std::wstring> names;
+    WideText pattern = WidenUtf8((utf8Folder + "*").c_str());
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(pattern.data(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (found.cFileName[0] != L'.') names.push_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+}
+}  // namespace
+
+TEST(WideText, Utf8AndUtf16CarryEveryCharacter) {
+    struct Case { const char* utf8; const wchar_t* utf16; } cases[] = {
+        {u8"Снимки", L"\u0421\u043d\u0438\u043c\u043a\u0438"},
+        {u8"写真", L"\u5199\u771f"},
+        {u8"😀", L"\xd83d\xde00"},  // a surrogate pair
+        {u8"cafe\u0301", L"cafe\u0301"},  // a combining accent
+        {u8"C:\\Снимки 写真 😀\\экран-画面.png", L"C:\\Снимки 写真 😀\\экран-画面.png"},
+        {"", L""},
+    };
+    for (const Case& c : cases) {
+        const WideText wide = WidenUtf8(c.utf8);
+        ASSERT_FALSE(wide.empty()) << c.utf8;
+        EXPECT_EQ(std::wstring(c.utf16), std::wstring(wide.data())) << c.utf8;
+        EXPECT_EQ(std::string(c.utf8), NarrowToUtf8(c.utf16));
+    }
+    EXPECT_TRUE(WidePathForOpen("C:\\a\xff\\b").empty()) << "a path that is no sound UTF-8 opens nothing";
+
+    // Past the classic limit the full path with the \\?\ prefix, which lifts it; short ones as given.
+    const std::string part = u8"папка-写真-😀\\";
+    std::string longPath = "C:\\x\\..\\";
+    while (longPath.size() < 800) longPath += part;
+    std::wstring expected = L"\\\\?\\C:\\";
+    for (size_t at = std::string("C:\\x\\..\\").size(); at < longPath.size(); at += part.size())
+        expected += L"папка-写真-😀\\";
+    EXPECT_EQ(expected + L"f.bmp", std::wstring(WidePathForOpen(longPath + "f.bmp").data()));
+    EXPECT_EQ(L"\\\\?\\UNC\\server\\share\\" + expected.substr(7) + L"f.bmp",
+              std::wstring(WidePathForOpen("\\\\server\\share\\" + longPath.substr(8) + "f.bmp").data()));
+    EXPECT_EQ(std::wstring(L"x\\..\\f.bmp"), std::wstring(WidePathForOpen("x\\..\\f.bmp").data()));
+}
+
+TEST_F(SaveCommand, EveryTypeIsSavedAndOpenedUnderNamesInAnyLanguage) {
+    const std::string folder = m_folder + u8"Снимки 写真 😀\\";
+    ASSERT_TRUE(CreateDirectoryW(WidenUtf8(folder.c_str()).data(), nullptr));
+    const std::string name = u8"экран-画面";
+    struct Case { int type; const wchar_t* written; } cases[] = {
+        {SAVE_BMP, L"экран-画面.bmp"}, {SAVE_JPEG, L"экран-画面.jpg"},
+        {SAVE_GIF, L"экран-画面.gif"}, {SAVE_PNG, L"экран-画面.png"},
+    };
+    std::vector<std::wstring> expected;
+    for (const Case& c : cases) {
+        if (c.type == SAVE_JPEG && g_bPaletteDevice) continue;  // a palette display refuses JPEG
+        SCOPED_TRACE(c.type);
+        if (c.type == SAVE_JPEG) ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_24);
+        s_dialog = SaveDialogAnswer{};
+        s_dialog.result = IDOK;
+        s_dialog.pathName = folder + name;
+        s_dialog.fileName = name;
+        s_dialog.filterIndex = c.type;
+        RunSaveCommand(m_hwnd);
+        FinishGifJob();
+        PumpMessages();
+        EXPECT_TRUE(s_boxes.empty()) << (s_boxes.empty() ? "" : s_boxes[0].text);
+        const std::string path = folder + name + SaveExtension(c.type);
+        EXPECT_EQ(path, g_strSaveName);
+        Picture picture;
+        ASSERT_TRUE(Decode(ReadWide(path), &picture)) << "written under its whole name";
+        EXPECT_EQ(kW, picture.w);
+        EXPECT_EQ(kH, picture.h);
+        expected.push_back(c.written);
+        if (c.type == SAVE_BMP || c.type == SAVE_PNG) {
+            CDibBlock opened = OpenImageFile(path);
+            ASSERT_TRUE(opened) << "opened from its whole name";
+            const auto* header = static_cast<const BITMAPINFOHEADER*>(DibLock(opened.Get()));
+            EXPECT_EQ(kW, header->biWidth);
+            EXPECT_EQ(kH, header->biHeight);
+            DibUnlock(opened.Get());
+        }
+    }
+    std::vector<std::wstring> names = NamesIn(folder);
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, names) << "no name with '?' for the characters of another code page";
+}
+
+TEST_F(SaveCommand, AMissingFolderInAnyLanguageIsToldWithItsNameAsTyped) {
+    const std::string folder = m_folder + u8"нет 写真 😀\\";
+    for (int type : {SAVE_BMP, SAVE_PNG, SAVE_GIF}) {
+        SCOPED_TRACE(type);
+        s_boxes.clear();
+        Choose(u8"экран-画面", type);
+        s_dialog.pathName = folder + u8"экран-画面";
+        RunSaveCommand(m_hwnd);
+        FinishGifJob();
+        ASSERT_TRUE(WaitFor([] { PumpMessages(); return !s_boxes.empty(); }, 10000));
+        EXPECT_EQ("Unable to create " + folder + u8"экран-画面" + SaveExtension(type) + ".", s_boxes[0].text);
+    }
+    s_boxes.clear();
+    EXPECT_FALSE(OpenImageFile(folder + u8"экран-画面.bmp"));
+    ASSERT_EQ(1u, s_boxes.size());
+    EXPECT_EQ(folder + u8"экран-画面.bmp", s_boxes[0].text) << "the reader's box shows the path as it is";
+}
+
+// Past the classic limit of 260 characters the wide calls take the \\?\ form of the path.
+TEST_F(SaveCommand, APathPastTheClassicLimitIsWrittenWhole) {
+    std::string folder = m_folder;
+    while (folder.size() < 300) {
+        folder += u8"папка-写真-😀-0123456789\\";
+        WideText prefixed = WidenUtf8(("\\\\?\\" + folder).c_str());
+        ASSERT_TRUE(CreateDirectoryW(prefixed.data(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    for (int type : {SAVE_BMP, SAVE_PNG, SAVE_GIF}) {
+        SCOPED_TRACE(type);
+        Choose("", type);
+        s_dialog.pathName = folder + "long";
+        s_dialog.fileName = "long";
+        RunSaveCommand(m_hwnd);
+        FinishGifJob();
+        PumpMessages();
+        EXPECT_TRUE(s_boxes.empty()) << (s_boxes.empty() ? "" : s_boxes[0].text);
+        Picture picture;
+        ASSERT_TRUE(Decode(ReadWide(folder + "long" + SaveExtension(type)), &picture));
+        EXPECT_EQ(kW, picture.w);
+    }
+    CDibBlock opened = OpenImageFile(folder + "long.png");
+    EXPECT_TRUE(opened);
+}
