@@ -19,6 +19,8 @@
 #define IDM_EDIT_DEPTH_8            32801
 #define IDM_EDIT_DEPTH_16           32802
 #define IDM_EDIT_DEPTH_24           32803
+#define IDM_EDIT_UNDO               33001
+#define IDM_EDIT_REDO               33002
 
 // Resize dialog fields
 #define IDC_RESIZE_WIDTH            1062

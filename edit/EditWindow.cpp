@@ -8,6 +8,7 @@
 #include "capture/Overlay.h"
 #include "edit/EditCommands.h"
 #include "edit/EditState.h"
+#include "edit/Undo.h"
 #include "image/Globals.h"
 #include "image/GlobalsWin.h"
 
@@ -55,6 +56,7 @@ void TakeCurrentImage(EditSlot& slot, HWND hwnd, int n) {
     slot.m_cxNew = slot.m_cyNew = 0;
     slot.m_bCropped = false;
     slot.m_bResized = false;
+    slot.m_history.Clear();
     slot.m_hwndEdit = hwnd;
     g_hwndEdit[n] = hwnd;
 
@@ -123,6 +125,7 @@ void OnDestroy(HWND hwnd) {
     }
     PostToLiveEditWindows(WM_ACTIVATE);
     EditSlot& slot = g_pEditSlots[n];
+    slot.m_history.Clear();
     if (slot.m_hwndEdit && IsWindow(slot.m_hwndEdit)) slot.m_hdcView.Put(CompatibleBitmap(g_hdcScreen, 10, 10));
     InvalidateScreen();
     PostQuitMessage(0);  // ends the innermost edit loop: exactly one per closed window
@@ -143,7 +146,23 @@ void EraseAroundImage(HWND hwnd, HDC hdc) {
     if (!IsRectEmpty(&below)) FillRect(hdc, &below, black);
 }
 
-void OnCommand(HWND hwnd, WORD id) {
+// The commands that change the picture, each recorded in the window's history when it did.
+bool ChangesPicture(WORD id) {
+    switch (id) {
+    case IDM_EDIT_OPEN:
+    case IDM_EDIT_CROP:
+    case IDM_EDIT_RESIZE:
+    case IDM_EDIT_MIRROR:
+    case IDM_EDIT_ROTATE:
+    case IDM_EDIT_DEPTH_4:
+    case IDM_EDIT_DEPTH_8:
+    case IDM_EDIT_DEPTH_16:
+    case IDM_EDIT_DEPTH_24: return true;
+    default: return false;
+    }
+}
+
+void RunCommand(HWND hwnd, WORD id) {
     switch (id) {
     case IDM_EDIT_OPEN: OnEditOpen(); break;
     case IDM_EDIT_SAVE: OnEditSave(); break;
@@ -160,7 +179,30 @@ void OnCommand(HWND hwnd, WORD id) {
     case IDM_EDIT_DEPTH_8:
     case IDM_EDIT_DEPTH_16:
     case IDM_EDIT_DEPTH_24: OnEditDepthCommand(hwnd, id); break;
+    case IDM_EDIT_UNDO: OnEditUndo(hwnd); break;
+    case IDM_EDIT_REDO: OnEditRedo(hwnd); break;
     default: break;
+    }
+}
+
+void OnCommand(HWND hwnd, WORD id) {
+    if (!ChangesPicture(id)) {
+        RunCommand(hwnd, id);
+        return;
+    }
+    CEditChange change(hwnd);
+    RunCommand(hwnd, id);
+    change.Commit();
+}
+
+// CTRL+C copies, CTRL+Z undoes, CTRL+Y redoes.
+bool OnControlKey(HWND hwnd, WPARAM key) {
+    if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
+    switch (key) {
+    case 'C': OnEditCopy(hwnd); return true;
+    case 'Z': OnEditUndo(hwnd); return true;
+    case 'Y': OnEditRedo(hwnd); return true;
+    default: return false;
     }
 }
 
@@ -233,10 +275,10 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         OnCommand(hwnd, LOWORD(wParam));
         break;
     case WM_KEYDOWN:
-        if (wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
-            OnEditCopy(hwnd);
-            return 0;
-        }
+        if (OnControlKey(hwnd, wParam)) return 0;
+        break;
+    case WM_INITMENUPOPUP:
+        UpdateUndoItems(hwnd);
         break;
     default:
         break;

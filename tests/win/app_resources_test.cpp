@@ -5,6 +5,7 @@
 #include "app/MainDialog.h"
 #include "app/res/resource.h"
 #include "base/WindowNames.h"
+#include "edit/EditResources.h"
 #include "framework/WinApp.h"
 #include "tests/support/WinWait.h"
 
@@ -59,6 +60,29 @@ const std::vector<std::string> kMenuBar = {
 const std::vector<std::string> kTrayItems = {
     "R&estore" + Id(IDM_TRAY_RESTORE), "Get &Screen" + Id(IDM_TRAY_SCREEN), "Get &Window" + Id(IDM_TRAY_WINDOW),
     "Get &Area" + Id(IDM_TRAY_AREA),   "A&bout" + Id(IDM_TRAY_ABOUT),       "Q&uit" + Id(IDM_TRAY_QUIT),
+};
+
+// The edit windows' menu bar: the items of every edit window, with Undo and Redo (greyed until
+// there is something to undo or redo) above the picture's commands.
+const std::vector<std::string> kEditMenuBar = {
+    "&File >",
+    "&File > &Open" + Id(IDM_EDIT_OPEN),
+    "&File > &Save" + Id(IDM_EDIT_SAVE),
+    "&File > &Print" + Id(IDM_EDIT_PRINT),
+    "&File > &Quit" + Id(IDM_EDIT_QUIT),
+    "E&dit >",
+    "E&dit > &Undo\tCtrl+Z" + Id(IDM_EDIT_UNDO),
+    "E&dit > R&edo\tCtrl+Y" + Id(IDM_EDIT_REDO),
+    "E&dit > ----",
+    "E&dit > &Crop" + Id(IDM_EDIT_CROP),
+    "E&dit > &Resize" + Id(IDM_EDIT_RESIZE),
+    "E&dit > &Mirror" + Id(IDM_EDIT_MIRROR),
+    "E&dit > R&otate 90 Deg" + Id(IDM_EDIT_ROTATE),
+    "C&olor Depth >",
+    "C&olor Depth > &4 Bit" + Id(IDM_EDIT_DEPTH_4),
+    "C&olor Depth > 8 &Bit" + Id(IDM_EDIT_DEPTH_8),
+    "C&olor Depth > 16 B&it" + Id(IDM_EDIT_DEPTH_16),
+    "C&olor Depth > 24 Bi&t" + Id(IDM_EDIT_DEPTH_24),
 };
 
 const UINT kDepthItems[] = {IDM_DEPTH_4, IDM_DEPTH_8, IDM_DEPTH_16, IDM_DEPTH_24};
@@ -120,6 +144,24 @@ TEST_F(ProgramResources, MenuBarHasItsPopupsItemsAndIdsInOrder) {
     HMENU menu = LoadMenuA(m_module, MAKEINTRESOURCEA(IDM_MAIN));
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(kMenuBar, Lines(menu));
+    DestroyMenu(menu);
+}
+
+TEST_F(ProgramResources, EditWindowMenuHasItsPopupsItemsAndIdsInOrder) {
+    HMENU menu = LoadMenuA(m_module, MAKEINTRESOURCEA(IDM_EDIT_WINDOW));
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(kEditMenuBar, Lines(menu));
+    // Only "24 Bi&t" carries a check mark, and only Undo and Redo are greyed.
+    std::vector<UINT> checked, greyed;
+    for (UINT id : {IDM_EDIT_OPEN, IDM_EDIT_SAVE, IDM_EDIT_PRINT, IDM_EDIT_QUIT, IDM_EDIT_UNDO, IDM_EDIT_REDO,
+                    IDM_EDIT_CROP, IDM_EDIT_RESIZE, IDM_EDIT_MIRROR, IDM_EDIT_ROTATE, IDM_EDIT_DEPTH_4,
+                    IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24}) {
+        const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+        if (state & MF_CHECKED) checked.push_back(id);
+        if (state & MF_GRAYED) greyed.push_back(id);
+    }
+    EXPECT_EQ(std::vector<UINT>{IDM_EDIT_DEPTH_24}, checked);
+    EXPECT_EQ((std::vector<UINT>{IDM_EDIT_UNDO, IDM_EDIT_REDO}), greyed);
     DestroyMenu(menu);
 }
 

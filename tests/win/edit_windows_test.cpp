@@ -11,6 +11,7 @@
 #include "capture/CaptureState.h"
 #include "edit/EditState.h"
 #include "edit/EditWindow.h"
+#include "edit/Undo.h"
 #include "framework/WinApp.h"
 #include "image/Globals.h"
 #include "image/ScreenConvert.h"
@@ -22,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -174,6 +178,12 @@ protected:
         Command(edited, IDM_EDIT_MIRROR);
         Command(edited, IDM_EDIT_ROTATE);
         for (WORD depth : {IDM_EDIT_DEPTH_4, IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24}) Command(edited, depth);
+        // Back through the depths and the rotation, forward once, and a new change that drops
+        // the redo steps.
+        for (int k = 0; k < 5; ++k) Command(edited, IDM_EDIT_UNDO);
+        Command(edited, IDM_EDIT_REDO);
+        Command(edited, IDM_EDIT_MIRROR);
+        if (i % 3 == 0) Command(other, IDM_EDIT_MIRROR);  // the other window's history goes with it
         DestroyWindow(other);
         DestroyWindow(edited);
         PumpMessages();
@@ -226,6 +236,147 @@ TEST_F(EditWindowLeaks, AHundredEditedWindowsEndWhereTheyBegan) {
         const SIZE_T after = PrivateBytes();
         EXPECT_LT(after, memory + 2 * 1024 * 1024) << "private bytes " << memory << " -> " << after;
     }
+}
+
+// ---- Undo and redo ----
+
+// A 24-bit BMP file of w x h in the temp folder, for Open.
+std::string s_openPath;
+bool AnswerOpen(std::string* path) {
+    *path = s_openPath;
+    return true;
+}
+void WriteBmp(const std::string& path, int w, int h) {
+    const unsigned row = ((w * 24 + 31) / 32) * 4;
+    std::vector<unsigned char> out;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    out.push_back('B');
+    out.push_back('M');
+    put(54 + row * h, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(24, 2), put(0, 4), put(row * h, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) put(x < w / 2 ? 0x0000ff : (y < h / 2 ? 0x00ff00 : 0xffffff), 3);
+        put(0, static_cast<int>(row - 3 * w));
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
+}
+
+// A slot's picture as undo must give it back: both images' bytes and the state around them.
+struct SlotPicture {
+    std::vector<unsigned char> view, full;
+    int cx, cy, depth;
+    bool palette, cropped, resized;
+};
+std::vector<unsigned char> BytesOf(const CDibBlock& block) {
+    const auto* p = static_cast<const unsigned char*>(DibLock(block.Get()));
+    std::vector<unsigned char> bytes(p, p + (p ? DibBlockSize(block.Get()) : 0));
+    DibUnlock(block.Get());
+    return bytes;
+}
+SlotPicture PictureOf(const EditSlot& slot) {
+    return {BytesOf(ReadSlotPixels(slot.m_hdcView, slot.m_cx, slot.m_cy)),
+            BytesOf(ReadSlotPixels(slot.m_hdcFull, slot.m_cx, slot.m_cy)),
+            slot.m_cx, slot.m_cy, slot.m_iDepth, slot.m_bPalette, slot.m_bCropped, slot.m_bResized};
+}
+::testing::AssertionResult Same(const SlotPicture& want, const SlotPicture& got) {
+    if (want.cx != got.cx || want.cy != got.cy)
+        return ::testing::AssertionFailure() << "size " << got.cx << "x" << got.cy << ", not " << want.cx << "x" << want.cy;
+    if (want.depth != got.depth) return ::testing::AssertionFailure() << "depth " << got.depth << ", not " << want.depth;
+    if (want.palette != got.palette || want.cropped != got.cropped || want.resized != got.resized)
+        return ::testing::AssertionFailure() << "flags";
+    if (want.view != got.view) return ::testing::AssertionFailure() << "the view image's pixels";
+    if (want.full != got.full) return ::testing::AssertionFailure() << "the full image's pixels";
+    return ::testing::AssertionSuccess();
+}
+
+class EditUndo : public EditWindowLeaks {
+protected:
+    bool Greyed(HWND hwnd, UINT id) { return (GetMenuState(GetMenu(hwnd), id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+};
+
+TEST_F(EditUndo, EachKindOfChangeIsUndoneAndRedoneExactlyAndANewChangeDropsTheRedo) {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    s_openPath = std::string(temp) + "tessary_undo_" + std::to_string(GetCurrentProcessId()) + ".bmp";
+    WriteBmp(s_openPath, 45, 31);
+    EditHost host = GetEditHost();
+    host.runOpenDialog = AnswerOpen;
+    SetEditHost(host);
+
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    g_iCurEdit = 0;
+    EditSlot& slot = m_slots[0];
+    EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_UNDO)) << "nothing to undo yet";
+    EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_REDO));
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    } changes[] = {
+        {"crop", [&] { Crop(hwnd, POINT{7, 4}, POINT{100, 66}); }},
+        {"4 bits", [&] { Command(hwnd, IDM_EDIT_DEPTH_4); }},
+        {"mirror at 4 bits", [&] { Command(hwnd, IDM_EDIT_MIRROR); }},
+        {"24 bits", [&] { Command(hwnd, IDM_EDIT_DEPTH_24); }},
+        {"resize", [&] { Resize(hwnd, "50", "37"); }},
+        {"rotate", [&] { Command(hwnd, IDM_EDIT_ROTATE); }},
+        {"16 bits", [&] { Command(hwnd, IDM_EDIT_DEPTH_16); }},
+        {"open", [&] { Command(hwnd, IDM_EDIT_OPEN); }},
+        {"mirror", [&] { Command(hwnd, IDM_EDIT_MIRROR); }},
+    };
+    std::vector<SlotPicture> pictures = {PictureOf(slot)};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        pictures.push_back(PictureOf(slot));
+        ASSERT_FALSE(Same(pictures[pictures.size() - 2], pictures.back())) << "the change changed the picture";
+        EXPECT_FALSE(Greyed(hwnd, IDM_EDIT_UNDO));
+        EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_REDO));
+    }
+    const size_t n = std::size(changes);
+    for (size_t i = n; i-- > 0;) {
+        SCOPED_TRACE(std::string("undo ") + changes[i].name);
+        Command(hwnd, IDM_EDIT_UNDO);
+        EXPECT_TRUE(Same(pictures[i], PictureOf(slot)));
+        RECT client, window;
+        GetClientRect(hwnd, &client);
+        GetWindowRect(hwnd, &window);
+        const int frame = (window.right - window.left) - client.right;
+        EXPECT_EQ(std::max<int>(pictures[i].cx + frame, GetSystemMetrics(SM_CXMINTRACK)), window.right - window.left)
+            << "the window takes the picture's width (or the narrowest a window can be)";
+        EXPECT_FALSE(Greyed(hwnd, IDM_EDIT_REDO));
+    }
+    EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_UNDO)) << "back at the first picture";
+    Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_TRUE(Same(pictures[0], PictureOf(slot))) << "nothing earlier";
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(std::string("redo ") + changes[i].name);
+        Command(hwnd, IDM_EDIT_REDO);
+        EXPECT_TRUE(Same(pictures[i + 1], PictureOf(slot)));
+    }
+    EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_REDO)) << "at the last picture";
+    // Three back, then a new change: what came after is gone, and undo leads back through it.
+    for (int k = 0; k < 3; ++k) Command(hwnd, IDM_EDIT_UNDO);
+    ASSERT_TRUE(Same(pictures[n - 3], PictureOf(slot)));
+    Command(hwnd, IDM_EDIT_DEPTH_8);
+    const SlotPicture eight = PictureOf(slot);
+    EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_REDO)) << "the redo steps went";
+    Command(hwnd, IDM_EDIT_REDO);
+    EXPECT_TRUE(Same(eight, PictureOf(slot))) << "redo does nothing";
+    Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_TRUE(Same(pictures[n - 3], PictureOf(slot)));
+    Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_TRUE(Same(pictures[n - 4], PictureOf(slot)));
+    // Choosing the depth in effect changes nothing and leaves no step.
+    const size_t steps = slot.m_history.UndoCount();
+    Command(hwnd, slot.m_iDepth == 24 ? IDM_EDIT_DEPTH_24 : IDM_EDIT_DEPTH_16);
+    EXPECT_EQ(steps, slot.m_history.UndoCount());
+    DestroyWindow(hwnd);
+    PumpMessages();
+    EXPECT_EQ(0u, slot.m_history.Bytes()) << "a closed window's history is freed";
+    DeleteFileA(s_openPath.c_str());
 }
 
 // ---- The real main window ----
