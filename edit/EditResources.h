@@ -21,6 +21,8 @@
 #define IDM_EDIT_DEPTH_24           32803
 #define IDM_EDIT_UNDO               33001
 #define IDM_EDIT_REDO               33002
+#define IDM_DRAW_NONE               33010
+#define IDM_DRAW_PIXELATE           33011
 
 // Resize dialog fields
 #define IDC_RESIZE_WIDTH            1062

@@ -7,6 +7,7 @@
 #include "capture/CaptureState.h"
 #include "capture/Overlay.h"
 #include "edit/EditCommands.h"
+#include "edit/DrawTools.h"
 #include "edit/EditState.h"
 #include "edit/Undo.h"
 #include "image/Globals.h"
@@ -105,6 +106,7 @@ LRESULT OnCreate(HWND hwnd) {
     SetWindowWord(hwnd, 0, static_cast<WORD>(n));
     EditSlot& slot = g_pEditSlots[n];
     if (!g_abEditSlotUsed[n]) TakeCurrentImage(slot, hwnd, n);
+    ResetDrawTools(n);
     g_iCurEdit = n;
     PlaceWindow(hwnd, slot);
     SetEditDepthCheckMarks(hwnd, g_iColorDepth);
@@ -181,7 +183,7 @@ void RunCommand(HWND hwnd, WORD id) {
     case IDM_EDIT_DEPTH_24: OnEditDepthCommand(hwnd, id); break;
     case IDM_EDIT_UNDO: OnEditUndo(hwnd); break;
     case IDM_EDIT_REDO: OnEditRedo(hwnd); break;
-    default: break;
+    default: OnDrawCommand(hwnd, id); break;
     }
 }
 
@@ -275,7 +277,13 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         OnCommand(hwnd, LOWORD(wParam));
         break;
     case WM_KEYDOWN:
-        if (OnControlKey(hwnd, wParam)) return 0;
+        if (OnDrawKey(hwnd, wParam) || OnControlKey(hwnd, wParam)) return 0;
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_CAPTURECHANGED:
+        if (OnDrawMouse(hwnd, message, wParam, lParam)) return 0;
         break;
     case WM_INITMENUPOPUP:
         UpdateUndoItems(hwnd);

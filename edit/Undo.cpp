@@ -105,13 +105,14 @@ void Step(HWND hwnd, Direction direction) {
 
 }  // namespace
 
-CDibBlock ReadSlotPixels(HDC source, int w, int h) {
+CDibBlock ReadSlotPixels(HDC source, int w, int h, int bitCount) {
     CDcOwner display = CDcOwner::Display();
     CBitmapOwner bitmap = CompatibleBitmap(display, w, h);
     BITMAP bm = {};
     if (!display || !bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return CDibBlock();
     BITMAPINFOHEADER header;
-    DibInitHeader(&header, w, h, static_cast<WORD>(bm.bmBitsPixel >= 16 ? 24 : 8));
+    if (bitCount == 0) bitCount = bm.bmBitsPixel >= 16 ? 24 : 8;
+    DibInitHeader(&header, w, h, static_cast<WORD>(bitCount));
     DWORD total = 0;
     if (!DibTotalSizeChecked(&header, &total)) return CDibBlock();
     CDibBlock block(DibAlloc(total));

@@ -7,9 +7,10 @@
 #include "edit/EditState.h"
 #include "image/EditHistory.h"
 
-// w x h pixels of a DC as a packed image in the display's own format (16 bits and above read
-// as 24), the shared palette mapping them on a palette display. Empty when it cannot be made.
-CDibBlock ReadSlotPixels(HDC source, int w, int h);
+// w x h pixels of a DC as a packed image at bitCount bits (0: in the display's own format, 16
+// bits and above read as 24), the shared palette mapping them on a palette display. Empty when
+// it cannot be made.
+CDibBlock ReadSlotPixels(HDC source, int w, int h, int bitCount = 0);
 // The packed image as a new bitmap compatible with the screen (null when it cannot be made).
 CBitmapOwner BitmapFromPixels(const CDibBlock& pixels, int w, int h);
 

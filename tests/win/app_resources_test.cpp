@@ -83,6 +83,9 @@ const std::vector<std::string> kEditMenuBar = {
     "C&olor Depth > 8 &Bit" + Id(IDM_EDIT_DEPTH_8),
     "C&olor Depth > 16 B&it" + Id(IDM_EDIT_DEPTH_16),
     "C&olor Depth > 24 Bi&t" + Id(IDM_EDIT_DEPTH_24),
+    "Dra&w >",
+    "Dra&w > &No Tool\tN" + Id(IDM_DRAW_NONE),
+    "Dra&w > Pi&xelate\tX" + Id(IDM_DRAW_PIXELATE),
 };
 
 const UINT kDepthItems[] = {IDM_DEPTH_4, IDM_DEPTH_8, IDM_DEPTH_16, IDM_DEPTH_24};
@@ -151,16 +154,16 @@ TEST_F(ProgramResources, EditWindowMenuHasItsPopupsItemsAndIdsInOrder) {
     HMENU menu = LoadMenuA(m_module, MAKEINTRESOURCEA(IDM_EDIT_WINDOW));
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(kEditMenuBar, Lines(menu));
-    // Only "24 Bi&t" carries a check mark, and only Undo and Redo are greyed.
+    // Only "24 Bi&t" and "&No Tool" carry a check mark, and only Undo and Redo are greyed.
     std::vector<UINT> checked, greyed;
     for (UINT id : {IDM_EDIT_OPEN, IDM_EDIT_SAVE, IDM_EDIT_PRINT, IDM_EDIT_QUIT, IDM_EDIT_UNDO, IDM_EDIT_REDO,
                     IDM_EDIT_CROP, IDM_EDIT_RESIZE, IDM_EDIT_MIRROR, IDM_EDIT_ROTATE, IDM_EDIT_DEPTH_4,
-                    IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24}) {
+                    IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24, IDM_DRAW_NONE, IDM_DRAW_PIXELATE}) {
         const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
         if (state & MF_CHECKED) checked.push_back(id);
         if (state & MF_GRAYED) greyed.push_back(id);
     }
-    EXPECT_EQ(std::vector<UINT>{IDM_EDIT_DEPTH_24}, checked);
+    EXPECT_EQ((std::vector<UINT>{IDM_EDIT_DEPTH_24, IDM_DRAW_NONE}), checked);
     EXPECT_EQ((std::vector<UINT>{IDM_EDIT_UNDO, IDM_EDIT_REDO}), greyed);
     DestroyMenu(menu);
 }

@@ -14,6 +14,7 @@
 #include "edit/Undo.h"
 #include "framework/WinApp.h"
 #include "image/Globals.h"
+#include "image/Pixelate.h"
 #include "image/ScreenConvert.h"
 #include "image/SaveFile.h"
 #include "tests/support/ProcessMemory.h"
@@ -162,6 +163,18 @@ protected:
         Command(hwnd, IDM_EDIT_RESIZE);
     }
 
+    // A drag with the left button, as the mouse gives it to the window, in client coordinates.
+    void Drag(HWND hwnd, POINT from, POINT to, bool escape = false) {
+        SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+        SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        if (escape) SendMessageA(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        UpdateWindow(hwnd);
+        PumpMessages();
+    }
+
     // One window of a pair is edited and the pair closed: the second first (its view image is
     // released on its own), then the last one (every slot lets its images go).
     void Round(int i) {
@@ -183,6 +196,9 @@ protected:
         for (int k = 0; k < 5; ++k) Command(edited, IDM_EDIT_UNDO);
         Command(edited, IDM_EDIT_REDO);
         Command(edited, IDM_EDIT_MIRROR);
+        Command(edited, IDM_DRAW_PIXELATE);
+        Drag(edited, POINT{3 + i % 11, 2}, POINT{40, 25 + i % 9});
+        if (i % 2) Command(edited, IDM_EDIT_UNDO);
         if (i % 3 == 0) Command(other, IDM_EDIT_MIRROR);  // the other window's history goes with it
         DestroyWindow(other);
         DestroyWindow(edited);
@@ -377,6 +393,61 @@ TEST_F(EditUndo, EachKindOfChangeIsUndoneAndRedoneExactlyAndANewChangeDropsTheRe
     PumpMessages();
     EXPECT_EQ(0u, slot.m_history.Bytes()) << "a closed window's history is freed";
     DeleteFileA(s_openPath.c_str());
+}
+
+// Pixelate in both images at every depth: the full image's area becomes the block averages,
+// the view the same converted at the slot's depth; Escape while dragging and a drag with no
+// tool change nothing; undo gives the picture back.
+TEST_F(EditUndo, PixelateAveragesBothImagesAtEveryDepthAndEscapeOrNoToolLeavesThePicture) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    EditSlot& slot = m_slots[0];
+    const POINT from = {50, 35}, to = {13, 9};  // grown to 8,8 - 56,40
+    const RECT grown = PixelateArea(RECT{from.x, from.y, to.x, to.y}, kW, kH);
+    ASSERT_EQ(8, grown.left);
+    ASSERT_EQ(40, grown.bottom);
+    const SlotPicture before = PictureOf(slot);
+    Drag(hwnd, from, to);
+    EXPECT_TRUE(Same(before, PictureOf(slot))) << "no tool: the mouse changes nothing";
+    EXPECT_FALSE(slot.m_history.CanUndo());
+    Command(hwnd, IDM_DRAW_PIXELATE);
+    EXPECT_TRUE(GetMenuState(GetMenu(hwnd), IDM_DRAW_PIXELATE, MF_BYCOMMAND) & MF_CHECKED);
+    Drag(hwnd, from, to, true);
+    EXPECT_TRUE(Same(before, PictureOf(slot))) << "Escape while dragging";
+    EXPECT_FALSE(slot.m_history.CanUndo());
+
+    for (WORD depth : {IDM_EDIT_DEPTH_24, IDM_EDIT_DEPTH_4, IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16}) {
+        SCOPED_TRACE(depth);
+        Command(hwnd, depth);
+        const SlotPicture start = PictureOf(slot);
+        // What the images must hold: the full image pixelated, and the view that picture as the
+        // depth shows it, inside the grown area; elsewhere what they held.
+        CDibBlock want = ReadSlotPixels(slot.m_hdcFull, kW, kH, 24);
+        ASSERT_TRUE(PixelateDib(want.Get(), grown));
+        CBitmapOwner viewBefore = BitmapFromPixels(ReadSlotPixels(slot.m_hdcView, kW, kH), kW, kH);
+        CDcOwner old = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard oldSelected(old, viewBefore);
+        Drag(hwnd, from, to);
+        CDibBlock full = ReadSlotPixels(slot.m_hdcFull, kW, kH, 24);
+        EXPECT_EQ(BytesOf(want), BytesOf(full)) << "the full image";
+        CDibBlock converted = ConvertDcToBlock(slot.m_hdcFull, slot.m_iDepth);
+        ASSERT_TRUE(converted);
+        CBitmapOwner shown = BitmapFromPixels(converted, kW, kH);
+        CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard selected(work, shown);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool inside = x >= grown.left && x < grown.right && y >= grown.top && y < grown.bottom;
+                const COLORREF view = GetPixel(slot.m_hdcView, x, y);
+                if (view != GetPixel(inside ? work.Get() : old.Get(), x, y)) ++wrong;
+            }
+        EXPECT_EQ(0, wrong) << "view pixels: the converted averages inside the area, the earlier ones outside";
+        Command(hwnd, IDM_EDIT_UNDO);
+        EXPECT_TRUE(Same(start, PictureOf(slot))) << "undo";
+    }
+    DestroyWindow(hwnd);
+    PumpMessages();
 }
 
 // ---- The real main window ----
