@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,106 @@ bool PaletteDisplay() {
                 return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex << got.At(x, y)
                                                      << ", not " << want.At(x, y);
     return ::testing::AssertionSuccess();
+}
+
+// ---- A picture whose every pixel differs, opened from a file ----
+
+const int kNoiseW = 211, kNoiseH = 67;  // odd: rows with padding, blocks cut by the edges; wide enough for a one-line menu bar
+COLORREF Noise(int x, int y) {
+    return RGB((x * 37 + y * 11) & 255, (x * 5 + y * 23) & 255, (x * y * 3 + 7) & 255);
+}
+
+std::vector<unsigned char> Bmp24(int w, int h, COLORREF (*colourOf)(int, int)) {
+    const unsigned row = ((w * 24 + 31) / 32) * 4;
+    std::vector<unsigned char> out;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    out.push_back('B');
+    out.push_back('M');
+    put(54 + row * h, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(24, 2), put(0, 4), put(row * h, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colourOf(x, y);
+            put(GetBValue(c), 1), put(GetGValue(c), 1), put(GetRValue(c), 1);
+        }
+        put(0, static_cast<int>(row - 3 * w));
+    }
+    return out;
+}
+
+// The picture with the area's 8 x 8 blocks of the grid fixed to its corner (the area grown to
+// whole blocks) replaced by their averages, each channel rounded; computed here on its own.
+Picture PixelatedNoise(RECT area) {
+    Picture p;
+    p.w = kNoiseW;
+    p.h = kNoiseH;
+    p.rgb.resize(3 * p.w * p.h);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const COLORREF c = Noise(x, y);
+            unsigned char* q = &p.rgb[3 * (y * p.w + x)];
+            q[0] = GetRValue(c), q[1] = GetGValue(c), q[2] = GetBValue(c);
+        }
+    const int l = area.left / 8 * 8, t = area.top / 8 * 8;
+    const int r = std::min(kNoiseW, static_cast<int>((area.right + 7) / 8 * 8));
+    const int b = std::min(kNoiseH, static_cast<int>((area.bottom + 7) / 8 * 8));
+    for (int by = t; by < b; by += 8)
+        for (int bx = l; bx < r; bx += 8) {
+            const int ex = std::min(r, bx + 8), ey = std::min(b, by + 8);
+            unsigned sum[3] = {0, 0, 0}, n = 0;
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x, ++n)
+                    for (int c = 0; c < 3; ++c) sum[c] += p.rgb[3 * (y * p.w + x) + c];
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x)
+                    for (int c = 0; c < 3; ++c) p.rgb[3 * (y * p.w + x) + c] = static_cast<unsigned char>((sum[c] + n / 2) / n);
+        }
+    return p;
+}
+
+// Every run of 8 pixels of the original picture inside the grown area, as the bytes a file
+// stores them in (blue, green, red) and as a decoder gives them (red, green, blue): none may be
+// found anywhere in what the program gave out.
+std::vector<std::vector<unsigned char>> OriginalRuns(RECT grown, bool bgr) {
+    std::vector<std::vector<unsigned char>> runs;
+    for (int y = grown.top; y < grown.bottom; ++y)
+        for (int x = grown.left; x + 8 <= grown.right; x += 8) {
+            std::vector<unsigned char> run;
+            for (int i = 0; i < 8; ++i) {
+                const COLORREF c = Noise(x + i, y);
+                const unsigned char rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+                for (int k = 0; k < 3; ++k) run.push_back(rgb[bgr ? 2 - k : k]);
+            }
+            runs.push_back(run);
+        }
+    return runs;
+}
+
+::testing::AssertionResult NoRunSurvives(const std::vector<unsigned char>& bytes, RECT grown, bool bgr) {
+    for (const std::vector<unsigned char>& run : OriginalRuns(grown, bgr))
+        if (std::search(bytes.begin(), bytes.end(), run.begin(), run.end()) != bytes.end())
+            return ::testing::AssertionFailure() << "an original run of pixels is still there";
+    return ::testing::AssertionSuccess();
+}
+
+// The clipboard read by another program of ours, which writes what it pasted as a BMP file.
+int RunClipboardReader(const std::string& out, DWORD afterSequence) {
+    const std::string exe = ProgramFolder() + "\\clipboard_reader.exe";
+    std::string command = "\"" + exe + "\" \"" + out + "\" " + std::to_string(afterSequence);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si, &pi))
+        return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    else TerminateProcess(pi.hProcess, code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return static_cast<int>(code);
 }
 
 class EditorE2e : public ::testing::Test {
@@ -93,6 +195,31 @@ protected:
         ASSERT_TRUE(XClick(client.left + first.x, client.top + first.y)) << "xdotool clicks";
         ASSERT_TRUE(XMove(client.left + (first.x + second.x) / 2, client.top + (first.y + second.y) / 2));
         ASSERT_TRUE(XClick(client.left + second.x, client.top + second.y));
+    }
+
+    // A drag with the left button through the X server, from and to points of the client area,
+    // as a hand makes it: the pointer at the start, the button down, a move on the way, the end,
+    // the button up; each step once this process sees the pointer there.
+    void DragInClient(HWND hwndEdit, POINT from, POINT to) {
+        const RECT client = ClientOnScreen(hwndEdit);
+        const POINT steps[] = {from, {(from.x + to.x) / 2, (from.y + to.y) / 2}, to};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(PointerTo(client.left + steps[i].x, client.top + steps[i].y)) << "the pointer moves";
+            if (i == 0) ASSERT_TRUE(Xdotool("mousedown 1"));
+        }
+        ASSERT_TRUE(Xdotool("mouseup 1"));
+    }
+
+    // CTRL+C in the window in front; what another program then pastes.
+    std::vector<unsigned char> CopyAndPaste(HWND hwnd, const std::string& out) {
+        const DWORD before = GetClipboardSequenceNumber();
+        robot_.Settle();
+        EXPECT_TRUE(app_.Foreground(hwnd));
+        SendKey(VK_CONTROL, false);
+        Tap('C');
+        SendKey(VK_CONTROL, true);
+        EXPECT_EQ(0, RunClipboardReader(out, before)) << "the other program read a new CF_DIB";
+        return ReadBytes(out);
     }
 
     PatternWindow pattern_{"TessaryEditorPattern", "Editor Pattern", 620, 40, kW, kH, kAreas};
@@ -158,6 +285,78 @@ TEST_F(EditorE2e, UndoAndRedoGiveBackTheExactPicturesAndANewChangeDropsTheRedo) 
         ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Z'));
         ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, original));
         EXPECT_TRUE(SamePicture(original, Save(hwnd, "rotate_undone")));
+    }
+}
+
+// Pixelate is a redaction: after a pixelate, an undo and a pixelate again of the same blocks,
+// the saved BMP and PNG, the clipboard and the main window's image
+// hold the block averages in the area, and not one run of the original pixels there.
+TEST_F(EditorE2e, PixelateLeavesOnlyBlockAveragesInTheFileTheClipboardAndTheMainWindow) {
+    {
+        const std::vector<unsigned char> bytes = Bmp24(kNoiseW, kNoiseH, Noise);
+        std::ofstream(folder_ + "noise.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
+    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder_ + "noise.bmp"));
+    const RECT none = {0, 0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, PixelatedNoise(none)));
+
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'W', 'X'));
+    robot_.Settle();
+    const POINT from = {58, 41}, to = {13, 9};  // dragged up and to the left
+    ASSERT_NO_FATAL_FAILURE(DragInClient(hwnd, from, to));
+    const RECT area = {13, 9, 58, 41}, grown = {8, 8, 64, 48};
+    const Picture want = PixelatedNoise(area);
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+    {
+        SCOPED_TRACE("undo and pixelate again: the same blocks");
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Z'));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, PixelatedNoise(none)));
+        ASSERT_NO_FATAL_FAILURE(DragInClient(hwnd, POINT{12, 15}, POINT{60, 45}));  // other corners, the same blocks
+    }
+
+    // Everything below is the picture pixelated the second time.
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+    {
+        SCOPED_TRACE("24-bit BMP");
+        std::vector<unsigned char> bytes;
+        EXPECT_TRUE(SamePicture(want, Save(hwnd, "pixelated", &bytes)));
+        ASSERT_GT(bytes.size(), 54u);
+        EXPECT_EQ(24u, Word16(bytes, 28));
+        EXPECT_TRUE(NoRunSurvives(bytes, grown, true));
+    }
+    {
+        SCOPED_TRACE("PNG");
+        const std::vector<unsigned char> bytes = robot_.SaveFromEdit(hwnd, 4, folder_ + "pixelated", ".png");
+        Picture png;
+        ASSERT_TRUE(Decode(bytes, &png));
+        EXPECT_TRUE(SamePicture(want, png));
+        EXPECT_TRUE(NoRunSurvives(png.rgb, grown, false));
+    }
+    {
+        SCOPED_TRACE("the edit window's CTRL+C");
+        const std::vector<unsigned char> pasted = CopyAndPaste(hwnd, folder_ + "pasted_edit.bmp");
+        Picture picture;
+        ASSERT_TRUE(Decode(pasted, &picture));
+        EXPECT_TRUE(SamePicture(want, picture));
+        EXPECT_TRUE(NoRunSurvives(pasted, grown, true));
+    }
+    {
+        SCOPED_TRACE("the main window's image after the hand-over");
+        const std::vector<unsigned char> pasted = CopyAndPaste(app_.Hwnd(), folder_ + "pasted_main.bmp");
+        Picture picture;
+        ASSERT_TRUE(Decode(pasted, &picture));
+        EXPECT_TRUE(SamePicture(want, picture));
+        EXPECT_TRUE(NoRunSurvives(pasted, grown, true));
+        HWND next = robot_.PressEdit();  // a new edit window takes the main window's picture
+        ASSERT_NE(nullptr, next);
+        ASSERT_NO_FATAL_FAILURE(WaitShows(next, want));
+        std::vector<unsigned char> bytes;
+        EXPECT_TRUE(SamePicture(want, Save(next, "from_main", &bytes)));
+        EXPECT_TRUE(NoRunSurvives(bytes, grown, true));
+        ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(next));
     }
 }
 
