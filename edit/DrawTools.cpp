@@ -3,23 +3,34 @@
 #include "edit/EditCommands.h"
 #include "edit/EditWindow.h"
 #include "edit/Undo.h"
+#include "image/ArrowHead.h"
 #include "image/GlobalsWin.h"
 #include "image/Pixelate.h"
 #include "image/ScreenConvert.h"
 
+#include <commdlg.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace {
 
-enum Tool { kNoTool, kPixelate };
+enum Tool { kNoTool, kPixelate, kRectangle, kEllipse, kLine, kArrow, kPen, kHighlighter };
+
+const COLORREF kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0);
 
 struct ToolState {
     Tool tool = kNoTool;
+    COLORREF colour = kRed;
+    int width = 3;
     bool dragging = false;
     POINT anchor{};
+    POINT last{};
     RECT band{};       // the band on the screen now (empty: none)
+    bool line = false;  // the band is a line from anchor to last
+    std::unique_ptr<CEditChange> stroke;  // a pen's or highlighter's picture before its stroke
 };
 ToolState s_tools[kEditWindows];
 
@@ -29,19 +40,116 @@ struct ToolItem {
     WPARAM key;  // the key that chooses it
 };
 const ToolItem kToolItems[] = {
-    {IDM_DRAW_NONE, kNoTool, 'N'},
-    {IDM_DRAW_PIXELATE, kPixelate, 'X'},
+    {IDM_DRAW_NONE, kNoTool, 'N'},       {IDM_DRAW_RECTANGLE, kRectangle, 'R'}, {IDM_DRAW_ELLIPSE, kEllipse, 'E'},
+    {IDM_DRAW_LINE, kLine, 'L'},         {IDM_DRAW_ARROW, kArrow, 'A'},         {IDM_DRAW_PEN, kPen, 'P'},
+    {IDM_DRAW_HIGHLIGHTER, kHighlighter, 'H'}, {IDM_DRAW_PIXELATE, kPixelate, 'X'},
 };
+
+struct ColourItem {
+    WORD id;
+    COLORREF colour;
+};
+const ColourItem kColourItems[] = {
+    {IDM_DRAW_RED, kRed},
+    {IDM_DRAW_YELLOW, kYellow},
+    {IDM_DRAW_GREEN, RGB(0, 255, 0)},
+    {IDM_DRAW_BLUE, RGB(0, 0, 255)},
+    {IDM_DRAW_BLACK, RGB(0, 0, 0)},
+    {IDM_DRAW_WHITE, RGB(255, 255, 255)},
+};
+
+struct WidthItem {
+    WORD id;
+    int width;
+};
+const WidthItem kWidthItems[] = {{IDM_DRAW_THIN, 1}, {IDM_DRAW_MEDIUM, 3}, {IDM_DRAW_THICK, 6}};
+
+// The highlighter's stroke is this many times the line width.
+const int kHighlighterScale = 5;
 
 int SlotIndex(HWND hwnd) { return EditSlotIndex(hwnd); }
 
 EditSlot* SlotOf(HWND hwnd) { return g_pEditSlots && IsWindow(hwnd) ? &g_pEditSlots[SlotIndex(hwnd)] : nullptr; }
 
+void CheckColour(HWND hwnd, COLORREF colour) {
+    if (HMENU menu = GetMenu(hwnd))
+        for (const ColourItem& item : kColourItems)
+            CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.colour == colour ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void Choose(HWND hwnd, Tool tool) {
-    s_tools[SlotIndex(hwnd)].tool = tool;
+    ToolState& state = s_tools[SlotIndex(hwnd)];
+    state.tool = tool;
+    if (tool == kHighlighter && state.colour == kRed) {
+        state.colour = kYellow;  // a highlighter is yellow until another colour is chosen
+        CheckColour(hwnd, state.colour);
+    }
     if (HMENU menu = GetMenu(hwnd))
         for (const ToolItem& item : kToolItems)
             CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.tool == tool ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void ChooseColour(HWND hwnd, COLORREF colour) {
+    s_tools[SlotIndex(hwnd)].colour = colour;
+    CheckColour(hwnd, colour);
+}
+
+// The platform's colour dialog, starting from the colour in use.
+void AskColour(HWND hwnd) {
+    static COLORREF custom[16] = {};
+    CHOOSECOLORA cc = {};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = hwnd;
+    cc.rgbResult = s_tools[SlotIndex(hwnd)].colour;
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (ChooseColorA(&cc)) ChooseColour(hwnd, cc.rgbResult);
+}
+
+void ChooseWidth(HWND hwnd, int width) {
+    s_tools[SlotIndex(hwnd)].width = width;
+    if (HMENU menu = GetMenu(hwnd))
+        for (const WidthItem& item : kWidthItems)
+            CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.width == width ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// ---- Drawing into a DC (both of the slot's images get the same calls) ----
+
+// A rectangle or ellipse over the pixels from a to b, both included.
+void DrawBox(HDC dc, Tool tool, RECT box, COLORREF colour, int width) {
+    CPenOwner pen(CreatePen(PS_SOLID, width, colour));
+    CSelectGuard withPen(dc, pen);
+    CSelectGuard noFill(dc, GetStockObject(NULL_BRUSH));
+    if (tool == kRectangle) Rectangle(dc, box.left, box.top, box.right + 1, box.bottom + 1);
+    else Ellipse(dc, box.left, box.top, box.right + 1, box.bottom + 1);
+}
+
+void DrawLine(HDC dc, Tool tool, POINT a, POINT b, COLORREF colour, int width) {
+    CPenOwner pen(CreatePen(PS_SOLID, width, colour));
+    CSelectGuard withPen(dc, pen);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    ArrowHead head;
+    if (tool != kArrow || !MakeArrowHead(a, b, width, &head)) return;
+    CBrushOwner fill(CreateSolidBrush(colour));
+    CPenOwner edge(CreatePen(PS_SOLID, 1, colour));
+    CSelectGuard withFill(dc, fill);
+    CSelectGuard withEdge(dc, edge);
+    const POINT corners[3] = {head.tip, head.left, head.right};
+    Polygon(dc, corners, 3);
+}
+
+// One piece of a pen's or highlighter's stroke. The highlighter is a wide pen whose colour is
+// combined with what lies under it by AND (R2_MASKPEN): dark text under it stays dark.
+void DrawStroke(HDC dc, Tool tool, POINT a, POINT b, COLORREF colour, int width) {
+    const bool highlighter = tool == kHighlighter;
+    CPenOwner pen(CreatePen(PS_SOLID, highlighter ? width * kHighlighterScale : width, colour));
+    CSelectGuard withPen(dc, pen);
+    const int mode = SetROP2(dc, highlighter ? R2_MASKPEN : R2_COPYPEN);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    if (a.x == b.x && a.y == b.y) LineTo(dc, b.x + 1, b.y);  // a dot: LineTo draws no point of its own
+    SetROP2(dc, mode);
 }
 
 // The point held inside the picture.
@@ -66,40 +174,123 @@ void InvertBand(HWND hwnd, const RECT& rc) {
     }
 }
 
+// The inverted line of a line or arrow being dragged: drawn once it shows, again it goes.
+void InvertLine(HWND hwnd, POINT a, POINT b) {
+    CWindowDcOwner dc(hwnd, CWindowDcOwner::Client);
+    if (!dc.Get()) return;
+    const int mode = SetROP2(dc, R2_NOT);
+    CSelectGuard withPen(dc, GetStockObject(BLACK_PEN));
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    SetROP2(dc, mode);
+}
+
 void MoveBand(HWND hwnd, ToolState& state, const RECT& to) {
     InvertBand(hwnd, state.band);
     state.band = to;
     InvertBand(hwnd, state.band);
 }
 
+void MoveLine(HWND hwnd, ToolState& state, POINT to, bool show) {
+    if (state.line) InvertLine(hwnd, state.anchor, state.last);
+    state.last = to;
+    state.line = show;
+    if (state.line) InvertLine(hwnd, state.anchor, state.last);
+}
+
+// Both images get the drawing, and the window shows it.
+template <class Draw>
+void DrawIntoSlot(HWND hwnd, EditSlot& slot, Draw draw) {
+    draw(static_cast<HDC>(slot.m_hdcView));
+    draw(static_cast<HDC>(slot.m_hdcFull));
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+}
+
 // The drag ends: the band goes, the mouse is let go.
 void EndDrag(HWND hwnd, ToolState& state) {
     MoveBand(hwnd, state, RECT{});
+    MoveLine(hwnd, state, state.last, false);
     state.dragging = false;
     if (GetCapture() == hwnd) ReleaseCapture();
 }
 
-void Finish(HWND hwnd, ToolState& state, POINT end) {
-    const RECT area = Ordered(state.anchor, end);
+// A drag given up: a stroke drawn so far goes.
+void CancelDrag(HWND hwnd, ToolState& state) {
     EndDrag(hwnd, state);
-    switch (state.tool) {
+    if (state.stroke) {
+        state.stroke->Revert();
+        state.stroke.reset();
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+}
+
+void Finish(HWND hwnd, EditSlot& slot, ToolState& state, POINT end) {
+    const POINT a = state.anchor;
+    const RECT area = Ordered(a, end);
+    EndDrag(hwnd, state);
+    const Tool tool = state.tool;
+    const COLORREF colour = state.colour;
+    const int width = state.width;
+    switch (tool) {
     case kPixelate: PixelateEditArea(hwnd, area); break;
+    case kRectangle:
+    case kEllipse: {
+        CEditChange change(hwnd);
+        DrawIntoSlot(hwnd, slot, [&](HDC dc) { DrawBox(dc, tool, area, colour, width); });
+        change.CommitAlways();
+        break;
+    }
+    case kLine:
+    case kArrow: {
+        CEditChange change(hwnd);
+        DrawIntoSlot(hwnd, slot, [&](HDC dc) { DrawLine(dc, tool, a, end, colour, width); });
+        change.CommitAlways();
+        break;
+    }
+    case kPen:
+    case kHighlighter:
+        if (state.stroke) {
+            state.stroke->CommitAlways();
+            state.stroke.reset();
+        }
+        break;
     default: break;
     }
 }
 
+bool IsStroke(Tool tool) { return tool == kPen || tool == kHighlighter; }
+bool IsLine(Tool tool) { return tool == kLine || tool == kArrow; }
+
 }  // namespace
 
 void ResetDrawTools(int n) {
-    if (n >= 0 && n < kEditWindows) s_tools[n] = ToolState{};
+    if (n < 0 || n >= kEditWindows) return;
+    s_tools[n].stroke.reset();
+    s_tools[n] = ToolState{};
 }
 
 bool OnDrawCommand(HWND hwnd, WORD id) {
+    if (!g_pEditSlots || !IsWindow(hwnd)) return false;
     for (const ToolItem& item : kToolItems)
         if (item.id == id) {
             Choose(hwnd, item.tool);
             return true;
         }
+    for (const ColourItem& item : kColourItems)
+        if (item.id == id) {
+            ChooseColour(hwnd, item.colour);
+            return true;
+        }
+    for (const WidthItem& item : kWidthItems)
+        if (item.id == id) {
+            ChooseWidth(hwnd, item.width);
+            return true;
+        }
+    if (id == IDM_DRAW_COLOUR) {
+        AskColour(hwnd);
+        return true;
+    }
     return false;
 }
 
@@ -108,26 +299,52 @@ bool OnDrawMouse(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
     if (!slot) return false;
     ToolState& state = s_tools[SlotIndex(hwnd)];
     switch (message) {
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         if (state.tool == kNoTool || state.dragging) return false;
         state.dragging = true;
-        state.anchor = Held(*slot, lParam);
+        state.anchor = state.last = Held(*slot, lParam);
         state.band = RECT{};
+        state.line = false;
         SetCapture(hwnd);
+        if (IsStroke(state.tool)) {
+            state.stroke.reset(new CEditChange(hwnd));
+            const POINT at = state.anchor;
+            const Tool tool = state.tool;
+            DrawIntoSlot(hwnd, *slot, [&](HDC dc) { DrawStroke(dc, tool, at, at, state.colour, state.width); });
+        }
         return true;
-    case WM_MOUSEMOVE:
+    }
+    case WM_MOUSEMOVE: {
         if (!state.dragging) return false;
-        MoveBand(hwnd, state, Ordered(state.anchor, Held(*slot, lParam)));
+        const POINT to = Held(*slot, lParam);
+        if (IsStroke(state.tool)) {
+            const POINT from = state.last;
+            state.last = to;
+            const Tool tool = state.tool;
+            DrawIntoSlot(hwnd, *slot, [&](HDC dc) { DrawStroke(dc, tool, from, to, state.colour, state.width); });
+        } else if (IsLine(state.tool)) {
+            MoveLine(hwnd, state, to, true);
+        } else {
+            MoveBand(hwnd, state, Ordered(state.anchor, to));
+            state.last = to;
+        }
         return true;
+    }
     case WM_LBUTTONUP:
         if (!state.dragging) return false;
-        Finish(hwnd, state, Held(*slot, lParam));
+        if (IsStroke(state.tool)) {
+            const POINT from = state.last, to = Held(*slot, lParam);
+            const Tool tool = state.tool;
+            if (from.x != to.x || from.y != to.y)
+                DrawIntoSlot(hwnd, *slot, [&](HDC dc) { DrawStroke(dc, tool, from, to, state.colour, state.width); });
+        }
+        Finish(hwnd, *slot, state, Held(*slot, lParam));
         return true;
     case WM_CAPTURECHANGED:
         // Taken by another window (a menu, a dialog): the drag is dropped.
         if (!state.dragging || reinterpret_cast<HWND>(lParam) == hwnd) return false;
         state.dragging = false;
-        MoveBand(hwnd, state, RECT{});
+        CancelDrag(hwnd, state);
         return true;
     default:
         return false;
@@ -138,7 +355,7 @@ bool OnDrawKey(HWND hwnd, WPARAM key) {
     if (!g_pEditSlots || !IsWindow(hwnd)) return false;
     ToolState& state = s_tools[SlotIndex(hwnd)];
     if (state.dragging) {
-        if (key == VK_ESCAPE) EndDrag(hwnd, state);  // the picture stays as it was
+        if (key == VK_ESCAPE) CancelDrag(hwnd, state);  // the picture stays as it was
         return true;
     }
     if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;

@@ -173,6 +173,11 @@ void CEditChange::CommitAlways() {
     UpdateUndoItems(m_hwnd);
 }
 
+void CEditChange::Revert() {
+    if (m_slot && m_taken && IsWindow(m_hwnd)) PutStep(*m_slot, m_hwnd, m_before);
+    m_slot = nullptr;
+}
+
 void OnEditUndo(HWND hwnd) { Step(hwnd, kBack); }
 void OnEditRedo(HWND hwnd) { Step(hwnd, kForward); }
 

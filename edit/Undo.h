@@ -25,6 +25,8 @@ public:
     void Commit();
     // The change is made for certain: the step goes into the history.
     void CommitAlways();
+    // The change is given up: the picture goes back to what it was, and nothing is recorded.
+    void Revert();
 
 private:
     HWND m_hwnd;

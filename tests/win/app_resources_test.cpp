@@ -85,7 +85,26 @@ const std::vector<std::string> kEditMenuBar = {
     "C&olor Depth > 24 Bi&t" + Id(IDM_EDIT_DEPTH_24),
     "Dra&w >",
     "Dra&w > &No Tool\tN" + Id(IDM_DRAW_NONE),
+    "Dra&w > &Rectangle\tR" + Id(IDM_DRAW_RECTANGLE),
+    "Dra&w > &Ellipse\tE" + Id(IDM_DRAW_ELLIPSE),
+    "Dra&w > &Line\tL" + Id(IDM_DRAW_LINE),
+    "Dra&w > &Arrow\tA" + Id(IDM_DRAW_ARROW),
+    "Dra&w > &Pen\tP" + Id(IDM_DRAW_PEN),
+    "Dra&w > &Highlighter\tH" + Id(IDM_DRAW_HIGHLIGHTER),
     "Dra&w > Pi&xelate\tX" + Id(IDM_DRAW_PIXELATE),
+    "Dra&w > ----",
+    "Dra&w > &Colour >",
+    "Dra&w > &Colour > &Red" + Id(IDM_DRAW_RED),
+    "Dra&w > &Colour > &Yellow" + Id(IDM_DRAW_YELLOW),
+    "Dra&w > &Colour > &Green" + Id(IDM_DRAW_GREEN),
+    "Dra&w > &Colour > &Blue" + Id(IDM_DRAW_BLUE),
+    "Dra&w > &Colour > Blac&k" + Id(IDM_DRAW_BLACK),
+    "Dra&w > &Colour > &White" + Id(IDM_DRAW_WHITE),
+    "Dra&w > &Colour > &Other..." + Id(IDM_DRAW_COLOUR),
+    "Dra&w > &Width >",
+    "Dra&w > &Width > &Thin" + Id(IDM_DRAW_THIN),
+    "Dra&w > &Width > &Medium" + Id(IDM_DRAW_MEDIUM),
+    "Dra&w > &Width > T&hick" + Id(IDM_DRAW_THICK),
 };
 
 const UINT kDepthItems[] = {IDM_DEPTH_4, IDM_DEPTH_8, IDM_DEPTH_16, IDM_DEPTH_24};
@@ -154,16 +173,20 @@ TEST_F(ProgramResources, EditWindowMenuHasItsPopupsItemsAndIdsInOrder) {
     HMENU menu = LoadMenuA(m_module, MAKEINTRESOURCEA(IDM_EDIT_WINDOW));
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(kEditMenuBar, Lines(menu));
-    // Only "24 Bi&t" and "&No Tool" carry a check mark, and only Undo and Redo are greyed.
+    // Only "24 Bi&t", "&No Tool", "&Red" and "&Medium" carry a check mark, and only Undo and
+    // Redo are greyed.
     std::vector<UINT> checked, greyed;
     for (UINT id : {IDM_EDIT_OPEN, IDM_EDIT_SAVE, IDM_EDIT_PRINT, IDM_EDIT_QUIT, IDM_EDIT_UNDO, IDM_EDIT_REDO,
                     IDM_EDIT_CROP, IDM_EDIT_RESIZE, IDM_EDIT_MIRROR, IDM_EDIT_ROTATE, IDM_EDIT_DEPTH_4,
-                    IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24, IDM_DRAW_NONE, IDM_DRAW_PIXELATE}) {
+                    IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24, IDM_DRAW_NONE, IDM_DRAW_RECTANGLE, IDM_DRAW_ELLIPSE, IDM_DRAW_LINE,
+                    IDM_DRAW_ARROW, IDM_DRAW_PEN, IDM_DRAW_HIGHLIGHTER, IDM_DRAW_PIXELATE, IDM_DRAW_RED, IDM_DRAW_YELLOW,
+                    IDM_DRAW_GREEN, IDM_DRAW_BLUE, IDM_DRAW_BLACK, IDM_DRAW_WHITE, IDM_DRAW_COLOUR, IDM_DRAW_THIN,
+                    IDM_DRAW_MEDIUM, IDM_DRAW_THICK}) {
         const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
         if (state & MF_CHECKED) checked.push_back(id);
         if (state & MF_GRAYED) greyed.push_back(id);
     }
-    EXPECT_EQ((std::vector<UINT>{IDM_EDIT_DEPTH_24, IDM_DRAW_NONE}), checked);
+    EXPECT_EQ((std::vector<UINT>{IDM_EDIT_DEPTH_24, IDM_DRAW_NONE, IDM_DRAW_RED, IDM_DRAW_MEDIUM}), checked);
     EXPECT_EQ((std::vector<UINT>{IDM_EDIT_UNDO, IDM_EDIT_REDO}), greyed);
     DestroyMenu(menu);
 }

@@ -198,6 +198,12 @@ protected:
         Command(edited, IDM_EDIT_MIRROR);
         Command(edited, IDM_DRAW_PIXELATE);
         Drag(edited, POINT{3 + i % 11, 2}, POINT{40, 25 + i % 9});
+        for (WORD tool : {IDM_DRAW_RECTANGLE, IDM_DRAW_ELLIPSE, IDM_DRAW_LINE, IDM_DRAW_ARROW, IDM_DRAW_PEN,
+                          IDM_DRAW_HIGHLIGHTER}) {
+            Command(edited, tool);
+            Drag(edited, POINT{2, 3 + i % 4}, POINT{30 + i % 7, 20}, tool == IDM_DRAW_PEN && i % 2);
+        }
+        Command(edited, IDM_EDIT_UNDO);
         if (i % 2) Command(edited, IDM_EDIT_UNDO);
         if (i % 3 == 0) Command(other, IDM_EDIT_MIRROR);  // the other window's history goes with it
         DestroyWindow(other);
