@@ -5,10 +5,13 @@
 // redo steps.
 #include "tests/support/EditSteps.h"
 
+#include "image/ArrowHead.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -357,6 +360,148 @@ TEST_F(EditorE2e, PixelateLeavesOnlyBlockAveragesInTheFileTheClipboardAndTheMain
         EXPECT_TRUE(SamePicture(want, Save(next, "from_main", &bytes)));
         EXPECT_TRUE(NoRunSurvives(bytes, grown, true));
         ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(next));
+    }
+}
+
+// The noise picture with what draw does to it through the platform's own calls, as a decoder
+// gives a picture.
+Picture DrawnOnNoise(const std::function<void(HDC)>& draw) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kNoiseW, kNoiseH);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int y = 0; y < kNoiseH; ++y)
+        for (int x = 0; x < kNoiseW; ++x) SetPixel(dc, x, y, Noise(x, y));
+    draw(dc);
+    Picture p;
+    p.w = kNoiseW;
+    p.h = kNoiseH;
+    p.rgb.resize(3 * p.w * p.h);
+    for (int y = 0; y < kNoiseH; ++y)
+        for (int x = 0; x < kNoiseW; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            unsigned char* q = &p.rgb[3 * (y * p.w + x)];
+            q[0] = GetRValue(c), q[1] = GetGValue(c), q[2] = GetBValue(c);
+        }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return p;
+}
+
+void Segment(HDC dc, POINT a, POINT b, COLORREF colour, int width, int rop) {
+    HPEN pen = CreatePen(PS_SOLID, width, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    const int mode = SetROP2(dc, rop);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    if (a.x == b.x && a.y == b.y) LineTo(dc, b.x + 1, b.y);
+    SetROP2(dc, mode);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+// Each tool chosen with its key, dragged over the picture of distinct pixels with the default
+// medium width (3) and its colour, saved, and compared with the same drawing done here; an undo
+// after each gives the picture back for the next.
+TEST_F(EditorE2e, EachDrawingToolSavesWhatThePlatformDrawsAndUndoTakesItAway) {
+    {
+        const std::vector<unsigned char> bytes = Bmp24(kNoiseW, kNoiseH, Noise);
+        std::ofstream(folder_ + "noise.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
+    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder_ + "noise.bmp"));
+    const Picture noise = PixelatedNoise(RECT{0, 0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, noise));
+
+    const POINT a = {20, 10}, b = {150, 55}, mid = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const COLORREF red = RGB(255, 0, 0), yellow = RGB(255, 255, 0);
+    auto box = [&](bool ellipse) {
+        return [=](HDC dc) {
+            HPEN pen = CreatePen(PS_SOLID, 3, red);
+            HGDIOBJ oldPen = SelectObject(dc, pen);
+            HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            if (ellipse) Ellipse(dc, a.x, a.y, b.x + 1, b.y + 1);
+            else Rectangle(dc, a.x, a.y, b.x + 1, b.y + 1);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+            DeleteObject(pen);
+        };
+    };
+    auto line = [&](bool arrow) {
+        return [=](HDC dc) {
+            Segment(dc, a, b, red, 3, R2_COPYPEN);
+            ArrowHead head;
+            if (!arrow || !MakeArrowHead(a, b, 3, &head)) return;
+            HBRUSH fill = CreateSolidBrush(red);
+            HPEN edge = CreatePen(PS_SOLID, 1, red);
+            HGDIOBJ oldBrush = SelectObject(dc, fill);
+            HGDIOBJ oldPen = SelectObject(dc, edge);
+            const POINT corners[3] = {head.tip, head.left, head.right};
+            Polygon(dc, corners, 3);
+            SelectObject(dc, oldPen);
+            SelectObject(dc, oldBrush);
+            DeleteObject(edge);
+            DeleteObject(fill);
+        };
+    };
+    // The pen and the highlighter draw as the mouse moves: a dot where the button went down, then
+    // a piece to each place the mouse was taken (the start, the middle, the end).
+    auto stroke = [&](COLORREF colour, int width, int rop) {
+        return [=](HDC dc) {
+            Segment(dc, a, a, colour, width, rop);
+            Segment(dc, a, mid, colour, width, rop);
+            Segment(dc, mid, b, colour, width, rop);
+        };
+    };
+    struct Case {
+        const char* name;
+        WORD key;
+        std::function<void(HDC)> draw;
+    } cases[] = {
+        {"rectangle", 'R', box(false)},
+        {"ellipse", 'E', box(true)},
+        {"line", 'L', line(false)},
+        {"arrow", 'A', line(true)},
+        {"pen", 'P', stroke(red, 3, R2_COPYPEN)},
+        {"highlighter", 'H', stroke(yellow, 15, R2_MASKPEN)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        robot_.Settle();
+        ASSERT_TRUE(app_.Foreground(hwnd));
+        Tap(c.key);
+        robot_.Settle();
+        ASSERT_NO_FATAL_FAILURE(DragInClient(hwnd, a, b));
+        const Picture want = DrawnOnNoise(c.draw);
+        ASSERT_FALSE(SamePicture(noise, want)) << "the drawing changes the picture";
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+        EXPECT_TRUE(SamePicture(want, Save(hwnd, c.name)));
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Z'));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, noise));
+    }
+    {
+        SCOPED_TRACE("the highlighter keeps dark pixels dark: each is the pixel AND yellow");
+        const Picture lit = DrawnOnNoise(stroke(yellow, 15, R2_MASKPEN));
+        const COLORREF under = Noise(mid.x, mid.y), got = lit.At(mid.x, mid.y);
+        EXPECT_EQ(under & yellow, got);
+    }
+    {
+        SCOPED_TRACE("Escape while dragging a rectangle");
+        ASSERT_TRUE(app_.Foreground(hwnd));
+        Tap('R');
+        robot_.Settle();
+        const RECT client = ClientOnScreen(hwnd);
+        ASSERT_TRUE(PointerTo(client.left + a.x, client.top + a.y));
+        ASSERT_TRUE(Xdotool("mousedown 1"));
+        ASSERT_TRUE(PointerTo(client.left + b.x, client.top + b.y));
+        Tap(VK_ESCAPE);
+        robot_.Settle();
+        ASSERT_TRUE(Xdotool("mouseup 1"));
+        EXPECT_TRUE(SamePicture(noise, Save(hwnd, "escaped")));
     }
 }
 
