@@ -456,6 +456,31 @@ TEST_F(EditUndo, PixelateAveragesBothImagesAtEveryDepthAndEscapeOrNoToolLeavesTh
     PumpMessages();
 }
 
+// A shape drawn at 4 bits goes into the full image too: back at 24 bits it is still there, and
+// the picture around it has its full colours again.
+TEST_F(EditUndo, ShapesDrawnAtFourBitsStayWhenTheDepthGoesBackTo24) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    EditSlot& slot = m_slots[0];
+    const COLORREF outsideBefore = GetPixel(slot.m_hdcFull, 60, 40);
+    Command(hwnd, IDM_EDIT_DEPTH_4);
+    Command(hwnd, IDM_DRAW_BLUE);
+    Command(hwnd, IDM_DRAW_THICK);
+    Command(hwnd, IDM_DRAW_RECTANGLE);
+    Drag(hwnd, POINT{10, 10}, POINT{100, 60});
+    Command(hwnd, IDM_DRAW_LINE);
+    Drag(hwnd, POINT{5, 70}, POINT{110, 70});
+    Command(hwnd, IDM_EDIT_DEPTH_24);
+    for (HDC dc : {slot.m_hdcView.Get(), slot.m_hdcFull.Get()}) {
+        EXPECT_EQ(RGB(0, 0, 255), GetPixel(dc, 10, 30)) << "the rectangle's left edge";
+        EXPECT_EQ(RGB(0, 0, 255), GetPixel(dc, 55, 60)) << "its bottom edge";
+        EXPECT_EQ(RGB(0, 0, 255), GetPixel(dc, 50, 70)) << "the line";
+        EXPECT_EQ(outsideBefore, GetPixel(dc, 60, 40)) << "inside the box: the first colours";
+    }
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
 // ---- The real main window ----
 
 HWND s_main = nullptr;
