@@ -13,11 +13,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
 
-enum Tool { kNoTool, kPixelate, kRectangle, kEllipse, kLine, kArrow, kPen, kHighlighter };
+enum Tool { kNoTool, kPixelate, kRectangle, kEllipse, kLine, kArrow, kPen, kHighlighter, kText, kStep };
 
 const COLORREF kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0);
 
@@ -31,6 +32,10 @@ struct ToolState {
     RECT band{};       // the band on the screen now (empty: none)
     bool line = false;  // the band is a line from anchor to last
     std::unique_ptr<CEditChange> stroke;  // a pen's or highlighter's picture before its stroke
+    bool typing = false;  // a text is being typed at typedAt
+    POINT typedAt{};
+    std::string text;
+    int nextStep = 1;  // the number of the next step marker
 };
 ToolState s_tools[kEditWindows];
 
@@ -42,7 +47,8 @@ struct ToolItem {
 const ToolItem kToolItems[] = {
     {IDM_DRAW_NONE, kNoTool, 'N'},       {IDM_DRAW_RECTANGLE, kRectangle, 'R'}, {IDM_DRAW_ELLIPSE, kEllipse, 'E'},
     {IDM_DRAW_LINE, kLine, 'L'},         {IDM_DRAW_ARROW, kArrow, 'A'},         {IDM_DRAW_PEN, kPen, 'P'},
-    {IDM_DRAW_HIGHLIGHTER, kHighlighter, 'H'}, {IDM_DRAW_PIXELATE, kPixelate, 'X'},
+    {IDM_DRAW_HIGHLIGHTER, kHighlighter, 'H'}, {IDM_DRAW_TEXT, kText, 'T'}, {IDM_DRAW_STEP, kStep, 'S'},
+    {IDM_DRAW_PIXELATE, kPixelate, 'X'},
 };
 
 struct ColourItem {
@@ -66,6 +72,11 @@ const WidthItem kWidthItems[] = {{IDM_DRAW_THIN, 1}, {IDM_DRAW_MEDIUM, 3}, {IDM_
 
 // The highlighter's stroke is this many times the line width.
 const int kHighlighterScale = 5;
+// Texts and step markers.
+const char kDrawFontName[] = "Tahoma";
+const int kTextHeight = 20;
+const int kStepRadius = 12;
+const int kStepTextHeight = 15;
 
 int SlotIndex(HWND hwnd) { return EditSlotIndex(hwnd); }
 
@@ -77,8 +88,11 @@ void CheckColour(HWND hwnd, COLORREF colour) {
             CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.colour == colour ? MF_CHECKED : MF_UNCHECKED));
 }
 
+void EndTyping(HWND hwnd, ToolState& state, bool keep);
+
 void Choose(HWND hwnd, Tool tool) {
     ToolState& state = s_tools[SlotIndex(hwnd)];
+    EndTyping(hwnd, state, true);
     state.tool = tool;
     if (tool == kHighlighter && state.colour == kRed) {
         state.colour = kYellow;  // a highlighter is yellow until another colour is chosen
@@ -174,6 +188,45 @@ void InvertBand(HWND hwnd, const RECT& rc) {
     }
 }
 
+// The one font of texts and step markers: bold, without smoothing, so that every pixel is
+// the colour or the picture.
+CGdiOwner<HFONT> MakeFont(int height) {
+    return CGdiOwner<HFONT>(CreateFontA(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                        CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, kDrawFontName));
+}
+
+void DrawTypedText(HDC dc, POINT at, const std::string& text, COLORREF colour) {
+    CGdiOwner<HFONT> font = MakeFont(kTextHeight);
+    CSelectGuard withFont(dc, font);
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF old = SetTextColor(dc, colour);
+    TextOutA(dc, at.x, at.y, text.c_str(), static_cast<int>(text.size()));
+    SetTextColor(dc, old);
+    SetBkMode(dc, mode);
+}
+
+// A filled circle centred on at with the number in it, white (black on a light colour).
+void DrawStepMarker(HDC dc, POINT at, int number, COLORREF colour) {
+    const int r = kStepRadius;
+    {
+        CBrushOwner fill(CreateSolidBrush(colour));
+        CPenOwner edge(CreatePen(PS_SOLID, 1, colour));
+        CSelectGuard withFill(dc, fill);
+        CSelectGuard withEdge(dc, edge);
+        Ellipse(dc, at.x - r, at.y - r, at.x + r + 1, at.y + r + 1);
+    }
+    const bool light = GetRValue(colour) + GetGValue(colour) + GetBValue(colour) > 3 * 160;
+    CGdiOwner<HFONT> font = MakeFont(kStepTextHeight);
+    CSelectGuard withFont(dc, font);
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF old = SetTextColor(dc, light ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    const std::string digits = std::to_string(number);
+    RECT box = {at.x - r, at.y - r, at.x + r + 1, at.y + r + 1};
+    DrawTextA(dc, digits.c_str(), static_cast<int>(digits.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    SetTextColor(dc, old);
+    SetBkMode(dc, mode);
+}
+
 // The inverted line of a line or arrow being dragged: drawn once it shows, again it goes.
 void InvertLine(HWND hwnd, POINT a, POINT b) {
     CWindowDcOwner dc(hwnd, CWindowDcOwner::Client);
@@ -259,6 +312,40 @@ void Finish(HWND hwnd, EditSlot& slot, ToolState& state, POINT end) {
     }
 }
 
+// The text typed so far, shown in the window over the picture (not yet in it).
+void ShowTyping(HWND hwnd, const ToolState& state) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    CWindowDcOwner dc(hwnd, CWindowDcOwner::Client);
+    if (!dc.Get()) return;
+    DrawTypedText(dc, state.typedAt, state.text + "|", state.colour);
+}
+
+// The typed text goes into the picture (nothing for an empty text).
+void EndTyping(HWND hwnd, ToolState& state, bool keep) {
+    if (!state.typing) return;
+    state.typing = false;
+    EditSlot* slot = SlotOf(hwnd);
+    if (keep && slot && !state.text.empty()) {
+        CEditChange change(hwnd);
+        const POINT at = state.typedAt;
+        const std::string text = state.text;
+        const COLORREF colour = state.colour;
+        DrawIntoSlot(hwnd, *slot, [&](HDC dc) { DrawTypedText(dc, at, text, colour); });
+        change.CommitAlways();
+    }
+    state.text.clear();
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void PlaceStepMarker(HWND hwnd, EditSlot& slot, ToolState& state, POINT at) {
+    CEditChange change(hwnd);
+    const int number = state.nextStep++;
+    const COLORREF colour = state.colour;
+    DrawIntoSlot(hwnd, slot, [&](HDC dc) { DrawStepMarker(dc, at, number, colour); });
+    change.CommitAlways();
+}
+
 bool IsStroke(Tool tool) { return tool == kPen || tool == kHighlighter; }
 bool IsLine(Tool tool) { return tool == kLine || tool == kArrow; }
 
@@ -301,6 +388,17 @@ bool OnDrawMouse(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDOWN: {
         if (state.tool == kNoTool || state.dragging) return false;
+        if (state.tool == kText) {
+            EndTyping(hwnd, state, true);
+            state.typing = true;
+            state.typedAt = Held(*slot, lParam);
+            ShowTyping(hwnd, state);
+            return true;
+        }
+        if (state.tool == kStep) {
+            PlaceStepMarker(hwnd, *slot, state, Held(*slot, lParam));
+            return true;
+        }
         state.dragging = true;
         state.anchor = state.last = Held(*slot, lParam);
         state.band = RECT{};
@@ -358,6 +456,7 @@ bool OnDrawKey(HWND hwnd, WPARAM key) {
         if (key == VK_ESCAPE) CancelDrag(hwnd, state);  // the picture stays as it was
         return true;
     }
+    if (state.typing) return true;  // the keys are the text's (its characters come as WM_CHAR)
     if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
     for (const ToolItem& item : kToolItems)
         if (item.key == key) {
@@ -365,6 +464,28 @@ bool OnDrawKey(HWND hwnd, WPARAM key) {
             return true;
         }
     return false;
+}
+
+bool OnDrawChar(HWND hwnd, WPARAM ch) {
+    if (!g_pEditSlots || !IsWindow(hwnd)) return false;
+    ToolState& state = s_tools[SlotIndex(hwnd)];
+    if (!state.typing) return false;
+    if (ch == '\r') {
+        EndTyping(hwnd, state, true);
+    } else if (ch == 27) {
+        EndTyping(hwnd, state, false);  // Escape: no text
+    } else if (ch == '\b') {
+        if (!state.text.empty()) state.text.pop_back();
+        ShowTyping(hwnd, state);
+    } else if (ch >= 32 && ch < 256) {
+        state.text.push_back(static_cast<char>(ch));
+        ShowTyping(hwnd, state);
+    }
+    return true;
+}
+
+void EndDrawing(HWND hwnd) {
+    if (g_pEditSlots && IsWindow(hwnd)) EndTyping(hwnd, s_tools[SlotIndex(hwnd)], true);
 }
 
 bool PixelateEditArea(HWND hwnd, RECT area) {

@@ -14,6 +14,10 @@ bool OnDrawCommand(HWND hwnd, WORD id);
 // The window's mouse and keys while a tool is chosen; true when the message was the tool's.
 bool OnDrawMouse(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool OnDrawKey(HWND hwnd, WPARAM key);
+// A character typed while a text is being placed; true when it was the text's.
+bool OnDrawChar(HWND hwnd, WPARAM ch);
+// A text being typed goes into the picture (before another command runs).
+void EndDrawing(HWND hwnd);
 
 // Pixelates area (client coordinates of the window, which are the picture's) in both images
 // of the window's slot; the step goes into its history. False when nothing could be changed.

@@ -29,6 +29,8 @@
 #define IDM_DRAW_ARROW              33015
 #define IDM_DRAW_PEN                33016
 #define IDM_DRAW_HIGHLIGHTER        33017
+#define IDM_DRAW_TEXT               33018
+#define IDM_DRAW_STEP               33019
 #define IDM_DRAW_RED                33030
 #define IDM_DRAW_YELLOW             33031
 #define IDM_DRAW_GREEN              33032

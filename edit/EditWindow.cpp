@@ -188,6 +188,7 @@ void RunCommand(HWND hwnd, WORD id) {
 }
 
 void OnCommand(HWND hwnd, WORD id) {
+    EndDrawing(hwnd);  // a text being typed is placed before anything else happens
     if (!ChangesPicture(id)) {
         RunCommand(hwnd, id);
         return;
@@ -278,6 +279,9 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         break;
     case WM_KEYDOWN:
         if (OnDrawKey(hwnd, wParam) || OnControlKey(hwnd, wParam)) return 0;
+        break;
+    case WM_CHAR:
+        if (OnDrawChar(hwnd, wParam)) return 0;
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

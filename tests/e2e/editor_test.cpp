@@ -505,4 +505,74 @@ TEST_F(EditorE2e, EachDrawingToolSavesWhatThePlatformDrawsAndUndoTakesItAway) {
     }
 }
 
+// The font of texts and markers, as the program makes it.
+HFONT DrawFont(int height) {
+    return CreateFontA(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+}
+
+// A text typed in place, Enter; then two step markers clicked: "1" and "2" in filled circles.
+TEST_F(EditorE2e, TextTypedInPlaceAndNumberedStepMarkersSaveWhatThePlatformDraws) {
+    {
+        const std::vector<unsigned char> bytes = Bmp24(kNoiseW, kNoiseH, Noise);
+        std::ofstream(folder_ + "noise.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
+    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder_ + "noise.bmp"));
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, PixelatedNoise(RECT{0, 0, 0, 0})));
+    const RECT client = ClientOnScreen(hwnd);
+    const POINT textAt = {30, 20}, first = {130, 30}, second = {170, 45};
+    const COLORREF red = RGB(255, 0, 0);
+
+    robot_.Settle();
+    ASSERT_TRUE(app_.Foreground(hwnd));
+    Tap('T');
+    robot_.Settle();
+    ASSERT_TRUE(PointerClick(client.left + textAt.x, client.top + textAt.y));
+    robot_.Settle();
+    TypeText("Hi 42x");
+    Tap(VK_BACK);  // the x taken back
+    Tap(VK_RETURN);
+    robot_.Settle();
+    Tap('S');
+    robot_.Settle();
+    ASSERT_TRUE(PointerClick(client.left + first.x, client.top + first.y));
+    robot_.Settle();
+    ASSERT_TRUE(PointerClick(client.left + second.x, client.top + second.y));
+
+    const Picture want = DrawnOnNoise([&](HDC dc) {
+        SetBkMode(dc, TRANSPARENT);
+        HFONT font = DrawFont(20);
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        SetTextColor(dc, red);
+        TextOutA(dc, textAt.x, textAt.y, "Hi 42", 5);
+        SelectObject(dc, oldFont);
+        DeleteObject(font);
+        int number = 1;
+        for (POINT at : {first, second}) {
+            HBRUSH fill = CreateSolidBrush(red);
+            HPEN edge = CreatePen(PS_SOLID, 1, red);
+            HGDIOBJ oldBrush = SelectObject(dc, fill);
+            HGDIOBJ oldPen = SelectObject(dc, edge);
+            Ellipse(dc, at.x - 12, at.y - 12, at.x + 13, at.y + 13);
+            SelectObject(dc, oldPen);
+            SelectObject(dc, oldBrush);
+            DeleteObject(edge);
+            DeleteObject(fill);
+            HFONT small = DrawFont(15);
+            oldFont = SelectObject(dc, small);
+            SetTextColor(dc, RGB(255, 255, 255));
+            const std::string digits = std::to_string(number++);
+            RECT box = {at.x - 12, at.y - 12, at.x + 13, at.y + 13};
+            DrawTextA(dc, digits.c_str(), static_cast<int>(digits.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+            SelectObject(dc, oldFont);
+            DeleteObject(small);
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+    EXPECT_TRUE(SamePicture(want, Save(hwnd, "text_and_steps")));
+}
+
 }  // namespace

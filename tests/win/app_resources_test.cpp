@@ -91,6 +91,8 @@ const std::vector<std::string> kEditMenuBar = {
     "Dra&w > &Arrow\tA" + Id(IDM_DRAW_ARROW),
     "Dra&w > &Pen\tP" + Id(IDM_DRAW_PEN),
     "Dra&w > &Highlighter\tH" + Id(IDM_DRAW_HIGHLIGHTER),
+    "Dra&w > &Text\tT" + Id(IDM_DRAW_TEXT),
+    "Dra&w > &Step Marker\tS" + Id(IDM_DRAW_STEP),
     "Dra&w > Pi&xelate\tX" + Id(IDM_DRAW_PIXELATE),
     "Dra&w > ----",
     "Dra&w > &Colour >",
@@ -179,7 +181,7 @@ TEST_F(ProgramResources, EditWindowMenuHasItsPopupsItemsAndIdsInOrder) {
     for (UINT id : {IDM_EDIT_OPEN, IDM_EDIT_SAVE, IDM_EDIT_PRINT, IDM_EDIT_QUIT, IDM_EDIT_UNDO, IDM_EDIT_REDO,
                     IDM_EDIT_CROP, IDM_EDIT_RESIZE, IDM_EDIT_MIRROR, IDM_EDIT_ROTATE, IDM_EDIT_DEPTH_4,
                     IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24, IDM_DRAW_NONE, IDM_DRAW_RECTANGLE, IDM_DRAW_ELLIPSE, IDM_DRAW_LINE,
-                    IDM_DRAW_ARROW, IDM_DRAW_PEN, IDM_DRAW_HIGHLIGHTER, IDM_DRAW_PIXELATE, IDM_DRAW_RED, IDM_DRAW_YELLOW,
+                    IDM_DRAW_ARROW, IDM_DRAW_PEN, IDM_DRAW_HIGHLIGHTER, IDM_DRAW_TEXT, IDM_DRAW_STEP, IDM_DRAW_PIXELATE, IDM_DRAW_RED, IDM_DRAW_YELLOW,
                     IDM_DRAW_GREEN, IDM_DRAW_BLUE, IDM_DRAW_BLACK, IDM_DRAW_WHITE, IDM_DRAW_COLOUR, IDM_DRAW_THIN,
                     IDM_DRAW_MEDIUM, IDM_DRAW_THICK}) {
         const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);

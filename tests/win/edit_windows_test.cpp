@@ -204,6 +204,11 @@ protected:
             Drag(edited, POINT{2, 3 + i % 4}, POINT{30 + i % 7, 20}, tool == IDM_DRAW_PEN && i % 2);
         }
         Command(edited, IDM_EDIT_UNDO);
+        Command(edited, IDM_DRAW_TEXT);
+        SendMessageA(edited, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        for (char c : std::string("Tx\b\r")) SendMessageA(edited, WM_CHAR, static_cast<unsigned char>(c), 0);
+        Command(edited, IDM_DRAW_STEP);
+        SendMessageA(edited, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
         if (i % 2) Command(edited, IDM_EDIT_UNDO);
         if (i % 3 == 0) Command(other, IDM_EDIT_MIRROR);  // the other window's history goes with it
         DestroyWindow(other);
