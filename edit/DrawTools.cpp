@@ -129,8 +129,19 @@ void ChooseWidth(HWND hwnd, int width) {
 
 // ---- Drawing into a DC (both of the slot's images get the same calls) ----
 
+// One drawing: a shape from a to b, a piece of a stroke, a text at a, or a step marker at a.
+struct Mark {
+    Tool tool;
+    POINT a, b;
+    COLORREF colour;
+    int width;
+    int number;        // a step marker's
+    const char* text;  // a text's, with its length
+    int length;
+};
+
 // A rectangle or ellipse over the pixels from a to b, both included.
-void DrawBox(HDC dc, Tool tool, RECT box, COLORREF colour, int width) {
+__attribute__((noinline)) void DrawBox(HDC dc, Tool tool, RECT box, COLORREF colour, int width) {
     CPenOwner pen(CreatePen(PS_SOLID, width, colour));
     CSelectGuard withPen(dc, pen);
     CSelectGuard noFill(dc, GetStockObject(NULL_BRUSH));
@@ -138,7 +149,7 @@ void DrawBox(HDC dc, Tool tool, RECT box, COLORREF colour, int width) {
     else Ellipse(dc, box.left, box.top, box.right + 1, box.bottom + 1);
 }
 
-void DrawLine(HDC dc, Tool tool, POINT a, POINT b, COLORREF colour, int width) {
+__attribute__((noinline)) void DrawLine(HDC dc, Tool tool, POINT a, POINT b, COLORREF colour, int width) {
     CPenOwner pen(CreatePen(PS_SOLID, width, colour));
     CSelectGuard withPen(dc, pen);
     MoveToEx(dc, a.x, a.y, nullptr);
@@ -155,7 +166,7 @@ void DrawLine(HDC dc, Tool tool, POINT a, POINT b, COLORREF colour, int width) {
 
 // One piece of a pen's or highlighter's stroke. The highlighter is a wide pen whose colour is
 // combined with what lies under it by AND (R2_MASKPEN): dark text under it stays dark.
-void DrawStroke(HDC dc, Tool tool, POINT a, POINT b, COLORREF colour, int width) {
+__attribute__((noinline)) void DrawStroke(HDC dc, Tool tool, POINT a, POINT b, COLORREF colour, int width) {
     const bool highlighter = tool == kHighlighter;
     CPenOwner pen(CreatePen(PS_SOLID, highlighter ? width * kHighlighterScale : width, colour));
     CSelectGuard withPen(dc, pen);
@@ -195,18 +206,18 @@ CGdiOwner<HFONT> MakeFont(int height) {
                                         CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, kDrawFontName));
 }
 
-void DrawTypedText(HDC dc, POINT at, const std::string& text, COLORREF colour) {
+__attribute__((noinline)) void DrawTypedText(HDC dc, POINT at, const char* text, int length, COLORREF colour) {
     CGdiOwner<HFONT> font = MakeFont(kTextHeight);
     CSelectGuard withFont(dc, font);
     const int mode = SetBkMode(dc, TRANSPARENT);
     const COLORREF old = SetTextColor(dc, colour);
-    TextOutA(dc, at.x, at.y, text.c_str(), static_cast<int>(text.size()));
+    TextOutA(dc, at.x, at.y, text, length);
     SetTextColor(dc, old);
     SetBkMode(dc, mode);
 }
 
 // A filled circle centred on at with the number in it, white (black on a light colour).
-void DrawStepMarker(HDC dc, POINT at, int number, COLORREF colour) {
+__attribute__((noinline)) void DrawStepMarker(HDC dc, POINT at, int number, COLORREF colour) {
     const int r = kStepRadius;
     {
         CBrushOwner fill(CreateSolidBrush(colour));
@@ -220,9 +231,10 @@ void DrawStepMarker(HDC dc, POINT at, int number, COLORREF colour) {
     CSelectGuard withFont(dc, font);
     const int mode = SetBkMode(dc, TRANSPARENT);
     const COLORREF old = SetTextColor(dc, light ? RGB(0, 0, 0) : RGB(255, 255, 255));
-    const std::string digits = std::to_string(number);
+    char digits[12];
+    const int length = wsprintfA(digits, "%d", number);
     RECT box = {at.x - r, at.y - r, at.x + r + 1, at.y + r + 1};
-    DrawTextA(dc, digits.c_str(), static_cast<int>(digits.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    DrawTextA(dc, digits, length, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     SetTextColor(dc, old);
     SetBkMode(dc, mode);
 }
@@ -251,13 +263,34 @@ void MoveLine(HWND hwnd, ToolState& state, POINT to, bool show) {
     if (state.line) InvertLine(hwnd, state.anchor, state.last);
 }
 
+void DrawMark(HDC dc, const Mark& m) {
+    switch (m.tool) {
+    case kRectangle:
+    case kEllipse: {
+        const RECT box = {std::min(m.a.x, m.b.x), std::min(m.a.y, m.b.y), std::max(m.a.x, m.b.x), std::max(m.a.y, m.b.y)};
+        DrawBox(dc, m.tool, box, m.colour, m.width);
+        break;
+    }
+    case kLine:
+    case kArrow: DrawLine(dc, m.tool, m.a, m.b, m.colour, m.width); break;
+    case kPen:
+    case kHighlighter: DrawStroke(dc, m.tool, m.a, m.b, m.colour, m.width); break;
+    case kText: DrawTypedText(dc, m.a, m.text, m.length, m.colour); break;
+    case kStep: DrawStepMarker(dc, m.a, m.number, m.colour); break;
+    default: break;
+    }
+}
+
 // Both images get the drawing, and the window shows it.
-template <class Draw>
-void DrawIntoSlot(HWND hwnd, EditSlot& slot, Draw draw) {
-    draw(static_cast<HDC>(slot.m_hdcView));
-    draw(static_cast<HDC>(slot.m_hdcFull));
+void DrawIntoSlot(HWND hwnd, EditSlot& slot, const Mark& mark) {
+    DrawMark(slot.m_hdcView, mark);
+    DrawMark(slot.m_hdcFull, mark);
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
+}
+
+Mark MarkOf(const ToolState& state, POINT a, POINT b) {
+    return Mark{state.tool, a, b, state.colour, state.width, 0, nullptr, 0};
 }
 
 // The drag ends: the band goes, the mouse is let go.
@@ -282,22 +315,14 @@ void Finish(HWND hwnd, EditSlot& slot, ToolState& state, POINT end) {
     const POINT a = state.anchor;
     const RECT area = Ordered(a, end);
     EndDrag(hwnd, state);
-    const Tool tool = state.tool;
-    const COLORREF colour = state.colour;
-    const int width = state.width;
-    switch (tool) {
+    switch (state.tool) {
     case kPixelate: PixelateEditArea(hwnd, area); break;
     case kRectangle:
-    case kEllipse: {
-        CEditChange change(hwnd);
-        DrawIntoSlot(hwnd, slot, [&](HDC dc) { DrawBox(dc, tool, area, colour, width); });
-        change.CommitAlways();
-        break;
-    }
+    case kEllipse:
     case kLine:
     case kArrow: {
         CEditChange change(hwnd);
-        DrawIntoSlot(hwnd, slot, [&](HDC dc) { DrawLine(dc, tool, a, end, colour, width); });
+        DrawIntoSlot(hwnd, slot, MarkOf(state, a, end));
         change.CommitAlways();
         break;
     }
@@ -318,7 +343,8 @@ void ShowTyping(HWND hwnd, const ToolState& state) {
     UpdateWindow(hwnd);
     CWindowDcOwner dc(hwnd, CWindowDcOwner::Client);
     if (!dc.Get()) return;
-    DrawTypedText(dc, state.typedAt, state.text + "|", state.colour);
+    const std::string shown = state.text + "|";
+    DrawTypedText(dc, state.typedAt, shown.c_str(), static_cast<int>(shown.size()), state.colour);
 }
 
 // The typed text goes into the picture (nothing for an empty text).
@@ -328,10 +354,11 @@ void EndTyping(HWND hwnd, ToolState& state, bool keep) {
     EditSlot* slot = SlotOf(hwnd);
     if (keep && slot && !state.text.empty()) {
         CEditChange change(hwnd);
-        const POINT at = state.typedAt;
-        const std::string text = state.text;
-        const COLORREF colour = state.colour;
-        DrawIntoSlot(hwnd, *slot, [&](HDC dc) { DrawTypedText(dc, at, text, colour); });
+        Mark mark = MarkOf(state, state.typedAt, state.typedAt);
+        mark.tool = kText;
+        mark.text = state.text.c_str();
+        mark.length = static_cast<int>(state.text.size());
+        DrawIntoSlot(hwnd, *slot, mark);
         change.CommitAlways();
     }
     state.text.clear();
@@ -340,9 +367,10 @@ void EndTyping(HWND hwnd, ToolState& state, bool keep) {
 
 void PlaceStepMarker(HWND hwnd, EditSlot& slot, ToolState& state, POINT at) {
     CEditChange change(hwnd);
-    const int number = state.nextStep++;
-    const COLORREF colour = state.colour;
-    DrawIntoSlot(hwnd, slot, [&](HDC dc) { DrawStepMarker(dc, at, number, colour); });
+    Mark mark = MarkOf(state, at, at);
+    mark.tool = kStep;
+    mark.number = state.nextStep++;
+    DrawIntoSlot(hwnd, slot, mark);
     change.CommitAlways();
 }
 
@@ -406,9 +434,7 @@ bool OnDrawMouse(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
         SetCapture(hwnd);
         if (IsStroke(state.tool)) {
             state.stroke.reset(new CEditChange(hwnd));
-            const POINT at = state.anchor;
-            const Tool tool = state.tool;
-            DrawIntoSlot(hwnd, *slot, [&](HDC dc) { DrawStroke(dc, tool, at, at, state.colour, state.width); });
+            DrawIntoSlot(hwnd, *slot, MarkOf(state, state.anchor, state.anchor));
         }
         return true;
     }
@@ -418,8 +444,7 @@ bool OnDrawMouse(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
         if (IsStroke(state.tool)) {
             const POINT from = state.last;
             state.last = to;
-            const Tool tool = state.tool;
-            DrawIntoSlot(hwnd, *slot, [&](HDC dc) { DrawStroke(dc, tool, from, to, state.colour, state.width); });
+            DrawIntoSlot(hwnd, *slot, MarkOf(state, from, to));
         } else if (IsLine(state.tool)) {
             MoveLine(hwnd, state, to, true);
         } else {
@@ -432,9 +457,7 @@ bool OnDrawMouse(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
         if (!state.dragging) return false;
         if (IsStroke(state.tool)) {
             const POINT from = state.last, to = Held(*slot, lParam);
-            const Tool tool = state.tool;
-            if (from.x != to.x || from.y != to.y)
-                DrawIntoSlot(hwnd, *slot, [&](HDC dc) { DrawStroke(dc, tool, from, to, state.colour, state.width); });
+            if (from.x != to.x || from.y != to.y) DrawIntoSlot(hwnd, *slot, MarkOf(state, from, to));
         }
         Finish(hwnd, *slot, state, Held(*slot, lParam));
         return true;

@@ -48,7 +48,7 @@ void CEditHistory::Trim() {
         // The oldest undo step; with none left, the redo step farthest from the present.
         if (m_cursor > 0) {
             m_bytes -= m_steps.front().Bytes();
-            m_steps.pop_front();
+            m_steps.erase(m_steps.begin());
             --m_cursor;
         } else {
             m_bytes -= m_steps.back().Bytes();

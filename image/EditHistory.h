@@ -9,7 +9,7 @@
 #include "image/PackedDib.h"
 
 #include <cstddef>
-#include <deque>
+#include <vector>
 
 // What the slot holds besides its pixels.
 struct EditStepState {
@@ -62,7 +62,7 @@ private:
 
     size_t m_bound;
     // Undo steps, oldest first, up to m_cursor; from there the redo steps, the nearest first.
-    std::deque<EditStep> m_steps;
+    std::vector<EditStep> m_steps;
     size_t m_cursor = 0;
     size_t m_bytes = 0;
 };
