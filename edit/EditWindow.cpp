@@ -128,6 +128,7 @@ void OnDestroy(HWND hwnd) {
     PostToLiveEditWindows(WM_ACTIVATE);
     EditSlot& slot = g_pEditSlots[n];
     slot.m_history.Clear();
+    ResetDrawTools(n);  // a stroke under way lets its picture go
     if (slot.m_hwndEdit && IsWindow(slot.m_hwndEdit)) slot.m_hdcView.Put(CompatibleBitmap(g_hdcScreen, 10, 10));
     InvalidateScreen();
     PostQuitMessage(0);  // ends the innermost edit loop: exactly one per closed window
