@@ -81,6 +81,28 @@ bool PutStep(EditSlot& slot, HWND hwnd, const EditStep& step) {
 
 enum Direction { kBack, kForward };
 
+// On a palette display a bitmap's pixels are indices that only the device reads back exactly:
+// a step keeps the device's own bytes after the header, marked by this compression value.
+const DWORD kDeviceBits = 0x56454454;
+
+CDibBlock ReadDeviceBits(HDC source, HBITMAP bitmap, const BITMAP& bm) {
+    const DWORD bytes = static_cast<DWORD>(bm.bmWidthBytes) * static_cast<DWORD>(bm.bmHeight);
+    CDibBlock block(DibAlloc(sizeof(BITMAPINFOHEADER) + bytes));
+    auto* header = static_cast<BITMAPINFOHEADER*>(DibLock(block.Get()));
+    if (!header) return CDibBlock();
+    DibInitHeader(header, bm.bmWidth, bm.bmHeight, bm.bmBitsPixel);
+    header->biCompression = kDeviceBits;
+    header->biSizeImage = bytes;
+    {
+        CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard selected(work, bitmap);
+        BitBlt(work, 0, 0, bm.bmWidth, bm.bmHeight, source, 0, 0, SRCCOPY);
+    }
+    const bool read = GetBitmapBits(bitmap, static_cast<LONG>(bytes), reinterpret_cast<BYTE*>(header) + sizeof *header) != 0;
+    DibUnlock(block.Get());
+    return read ? std::move(block) : CDibBlock();
+}
+
 void Step(HWND hwnd, Direction direction) {
     EditSlot* slot = SlotOf(hwnd);
     if (!slot) return;
@@ -110,6 +132,7 @@ CDibBlock ReadSlotPixels(HDC source, int w, int h, int bitCount) {
     CBitmapOwner bitmap = CompatibleBitmap(display, w, h);
     BITMAP bm = {};
     if (!display || !bitmap || !GetObjectA(bitmap, sizeof bm, &bm)) return CDibBlock();
+    if (bitCount == 0 && bm.bmBitsPixel < 16) return ReadDeviceBits(source, bitmap, bm);
     BITMAPINFOHEADER header;
     if (bitCount == 0) bitCount = bm.bmBitsPixel >= 16 ? 24 : 8;
     DibInitHeader(&header, w, h, static_cast<WORD>(bitCount));
@@ -136,6 +159,12 @@ CDibBlock ReadSlotPixels(HDC source, int w, int h, int bitCount) {
 CBitmapOwner BitmapFromPixels(const CDibBlock& pixels, int w, int h) {
     auto* info = static_cast<BITMAPINFO*>(DibLock(pixels.Get()));
     if (!info) return CBitmapOwner();
+    if (info->bmiHeader.biCompression == kDeviceBits) {
+        CBitmapOwner bitmap = CompatibleBitmap(g_hdcScreen, w, h);
+        if (bitmap) SetBitmapBits(bitmap, info->bmiHeader.biSizeImage, reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER));
+        DibUnlock(pixels.Get());
+        return bitmap;
+    }
     CBitmapOwner bitmap = CompatibleBitmap(g_hdcScreen, w, h);
     if (bitmap) {
         CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);

@@ -433,8 +433,13 @@ TEST_F(EditUndo, PixelateAveragesBothImagesAtEveryDepthAndEscapeOrNoToolLeavesTh
         const SlotPicture start = PictureOf(slot);
         // What the images must hold: the full image pixelated, and the view that picture as the
         // depth shows it, inside the grown area; elsewhere what they held.
-        CDibBlock want = ReadSlotPixels(slot.m_hdcFull, kW, kH, 24);
-        ASSERT_TRUE(PixelateDib(want.Get(), grown));
+        CDibBlock averaged = ReadSlotPixels(slot.m_hdcFull, kW, kH, 24);
+        ASSERT_TRUE(PixelateDib(averaged.Get(), grown));
+        // As the display keeps those colours (a palette display, the nearest it has).
+        CBitmapOwner kept = BitmapFromPixels(averaged, kW, kH);
+        CDcOwner keptDc = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard keptSelected(keptDc, kept);
+        CDibBlock want = ReadSlotPixels(keptDc, kW, kH, 24);
         CBitmapOwner viewBefore = BitmapFromPixels(ReadSlotPixels(slot.m_hdcView, kW, kH), kW, kH);
         CDcOwner old = CDcOwner::CompatibleWith(g_hdcScreen);
         CSelectGuard oldSelected(old, viewBefore);
