@@ -163,6 +163,7 @@ protected:
     void Control(HWND hwndEdit, WORD key) {
         robot_.Settle();
         ASSERT_TRUE(app_.Foreground(hwndEdit));
+        app_.CatchUp();  // the window just brought to the front has the keyboard by now
         SendKey(VK_CONTROL, false);
         Tap(key);
         SendKey(VK_CONTROL, true);
@@ -218,6 +219,7 @@ protected:
         const DWORD before = GetClipboardSequenceNumber();
         robot_.Settle();
         EXPECT_TRUE(app_.Foreground(hwnd));
+        app_.CatchUp();  // the window just brought to the front has the keyboard by now
         SendKey(VK_CONTROL, false);
         Tap('C');
         SendKey(VK_CONTROL, true);
@@ -291,6 +293,41 @@ TEST_F(EditorE2e, UndoAndRedoGiveBackTheExactPicturesAndANewChangeDropsTheRedo) 
     }
 }
 
+// A picture as the platform reduces it to 16 colours (GetDIBits at 4 bits), read back in full colour.
+Picture AtFourBits(const Picture& in) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, in.w, in.h);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x) SetPixel(dc, x, y, in.At(x, y));
+    SelectObject(dc, old);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[16];
+    } info = {};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = in.w;
+    info.header.biHeight = -in.h;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 4;
+    const int stride = ((in.w * 4 + 31) / 32) * 4;
+    std::vector<unsigned char> bits(static_cast<size_t>(stride) * in.h);
+    GetDIBits(screen, bitmap, 0, in.h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    Picture out = in;
+    for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x) {
+            const unsigned char pair = bits[y * stride + x / 2];
+            const RGBQUAD c = info.colours[x % 2 ? pair & 15 : pair >> 4];
+            unsigned char* q = &out.rgb[3 * (y * out.w + x)];
+            q[0] = c.rgbRed, q[1] = c.rgbGreen, q[2] = c.rgbBlue;
+        }
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
 // Pixelate is a redaction: after a pixelate, an undo and a pixelate again of the same blocks,
 // the saved BMP and PNG, the clipboard and the main window's image
 // hold the block averages in the area, and not one run of the original pixels there.
@@ -360,6 +397,15 @@ TEST_F(EditorE2e, PixelateLeavesOnlyBlockAveragesInTheFileTheClipboardAndTheMain
         EXPECT_TRUE(SamePicture(want, Save(next, "from_main", &bytes)));
         EXPECT_TRUE(NoRunSurvives(bytes, grown, true));
         ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(next));
+    }
+    {
+        SCOPED_TRACE("at 4 bits: pixelate, then the reduction to 16 colours");
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'O', '4'));
+        std::vector<unsigned char> bytes;
+        const Picture four = Save(hwnd, "pixelated_four", &bytes);
+        ASSERT_GT(bytes.size(), 54u);
+        EXPECT_EQ(4u, Word16(bytes, 28));
+        EXPECT_TRUE(SamePicture(AtFourBits(want), four));
     }
 }
 
@@ -473,6 +519,7 @@ TEST_F(EditorE2e, EachDrawingToolSavesWhatThePlatformDrawsAndUndoTakesItAway) {
         SCOPED_TRACE(c.name);
         robot_.Settle();
         ASSERT_TRUE(app_.Foreground(hwnd));
+        app_.CatchUp();
         Tap(c.key);
         robot_.Settle();
         ASSERT_NO_FATAL_FAILURE(DragInClient(hwnd, a, b));
