@@ -19,6 +19,28 @@
 #define IDM_EDIT_DEPTH_8            32801
 #define IDM_EDIT_DEPTH_16           32802
 #define IDM_EDIT_DEPTH_24           32803
+#define IDM_EDIT_UNDO               33001
+#define IDM_EDIT_REDO               33002
+#define IDM_DRAW_NONE               33010
+#define IDM_DRAW_PIXELATE           33011
+#define IDM_DRAW_RECTANGLE          33012
+#define IDM_DRAW_ELLIPSE            33013
+#define IDM_DRAW_LINE               33014
+#define IDM_DRAW_ARROW              33015
+#define IDM_DRAW_PEN                33016
+#define IDM_DRAW_HIGHLIGHTER        33017
+#define IDM_DRAW_TEXT               33018
+#define IDM_DRAW_STEP               33019
+#define IDM_DRAW_RED                33030
+#define IDM_DRAW_YELLOW             33031
+#define IDM_DRAW_GREEN              33032
+#define IDM_DRAW_BLUE               33033
+#define IDM_DRAW_BLACK              33034
+#define IDM_DRAW_WHITE              33035
+#define IDM_DRAW_COLOUR             33036
+#define IDM_DRAW_THIN               33040
+#define IDM_DRAW_MEDIUM             33041
+#define IDM_DRAW_THICK              33042
 
 // Resize dialog fields
 #define IDC_RESIZE_WIDTH            1062

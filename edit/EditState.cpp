@@ -21,6 +21,7 @@ void EditSlot::ReleaseImages() {
     m_hdcFull.Put(CBitmapOwner());
     m_conversion.Reset();
     m_lpBits = nullptr;
+    m_history.Clear();
 }
 
 EditSlot* CurrentEditSlot() { return g_pEditSlots ? &g_pEditSlots[g_iCurEdit] : nullptr; }

@@ -5,6 +5,7 @@
 
 #include "base/wintypes.h"
 #include "framework/GdiOwners.h"
+#include "image/EditHistory.h"
 #include "image/PackedDib.h"
 
 constexpr int kEditWindows = 5;
@@ -31,6 +32,7 @@ struct EditSlot {
     CDibBlock m_conversion;          // the latest colour-depth conversion of the full image
     const BYTE* m_lpBits = nullptr;  // its pixel bits (its header starts the block)
     bool m_bRedraw = false;          // the next paint re-renders even at the same depth
+    CEditHistory m_history;          // the pictures before each change, for undo and redo
 
     // Both images released: their DCs get their first bitmaps back.
     void ReleaseImages();

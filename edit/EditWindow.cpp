@@ -8,7 +8,9 @@
 #include "capture/CaptureState.h"
 #include "capture/Overlay.h"
 #include "edit/EditCommands.h"
+#include "edit/DrawTools.h"
 #include "edit/EditState.h"
+#include "edit/Undo.h"
 #include "image/Globals.h"
 #include "image/GlobalsWin.h"
 
@@ -56,6 +58,7 @@ void TakeCurrentImage(EditSlot& slot, HWND hwnd, int n) {
     slot.m_cxNew = slot.m_cyNew = 0;
     slot.m_bCropped = false;
     slot.m_bResized = false;
+    slot.m_history.Clear();
     slot.m_hwndEdit = hwnd;
     g_hwndEdit[n] = hwnd;
 
@@ -108,6 +111,7 @@ LRESULT OnCreate(HWND hwnd) {
     SetWindowWord(hwnd, 0, static_cast<WORD>(n));
     EditSlot& slot = g_pEditSlots[n];
     if (!g_abEditSlotUsed[n]) TakeCurrentImage(slot, hwnd, n);
+    ResetDrawTools(n);
     g_iCurEdit = n;
     PlaceWindow(hwnd, slot);
     SetEditDepthCheckMarks(hwnd, g_iColorDepth);
@@ -128,6 +132,8 @@ void OnDestroy(HWND hwnd) {
     }
     PostToLiveEditWindows(WM_ACTIVATE);
     EditSlot& slot = g_pEditSlots[n];
+    slot.m_history.Clear();
+    ResetDrawTools(n);  // a stroke under way lets its picture go
     if (slot.m_hwndEdit && IsWindow(slot.m_hwndEdit)) slot.m_hdcView.Put(CompatibleBitmap(g_hdcScreen, 10, 10));
     InvalidateScreen();
     PostQuitMessage(0);  // ends the innermost edit loop: exactly one per closed window
@@ -148,12 +154,23 @@ void EraseAroundImage(HWND hwnd, HDC hdc) {
     if (!IsRectEmpty(&below)) FillRect(hdc, &below, black);
 }
 
-void OnCommand(HWND hwnd, WORD id) {
-    // A command acts on the slot of the window whose menu it came from. The activation notices
-    // do not always leave that slot current: after a window closes, every live window is told,
-    // and the last told wins, while the window the system activates may have been active
-    // already. Crop makes its slot current itself, after marking the previous one.
-    if (id != IDM_EDIT_CROP) g_iCurEdit = EditSlotIndex(hwnd);
+// The commands that change the picture, each recorded in the window's history when it did.
+bool ChangesPicture(WORD id) {
+    switch (id) {
+    case IDM_EDIT_OPEN:
+    case IDM_EDIT_CROP:
+    case IDM_EDIT_RESIZE:
+    case IDM_EDIT_MIRROR:
+    case IDM_EDIT_ROTATE:
+    case IDM_EDIT_DEPTH_4:
+    case IDM_EDIT_DEPTH_8:
+    case IDM_EDIT_DEPTH_16:
+    case IDM_EDIT_DEPTH_24: return true;
+    default: return false;
+    }
+}
+
+void RunCommand(HWND hwnd, WORD id) {
     switch (id) {
     case IDM_EDIT_OPEN: OnEditOpen(hwnd); break;
     case IDM_EDIT_SAVE: OnEditSave(); break;
@@ -170,7 +187,36 @@ void OnCommand(HWND hwnd, WORD id) {
     case IDM_EDIT_DEPTH_8:
     case IDM_EDIT_DEPTH_16:
     case IDM_EDIT_DEPTH_24: OnEditDepthCommand(hwnd, id); break;
-    default: break;
+    case IDM_EDIT_UNDO: OnEditUndo(hwnd); break;
+    case IDM_EDIT_REDO: OnEditRedo(hwnd); break;
+    default: OnDrawCommand(hwnd, id); break;
+    }
+}
+
+void OnCommand(HWND hwnd, WORD id) {
+    // A command acts on the slot of the window whose menu it came from. The activation notices
+    // do not always leave that slot current: after a window closes, every live window is told,
+    // and the last told wins, while the window the system activates may have been active
+    // already. Crop makes its slot current itself, after marking the previous one.
+    if (id != IDM_EDIT_CROP) g_iCurEdit = EditSlotIndex(hwnd);
+    EndDrawing(hwnd);  // a text being typed is placed before anything else happens
+    if (!ChangesPicture(id)) {
+        RunCommand(hwnd, id);
+        return;
+    }
+    CEditChange change(hwnd);
+    RunCommand(hwnd, id);
+    change.Commit();
+}
+
+// CTRL+C copies, CTRL+Z undoes, CTRL+Y redoes.
+bool OnControlKey(HWND hwnd, WPARAM key) {
+    if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
+    switch (key) {
+    case 'C': OnEditCopy(hwnd); return true;
+    case 'Z': OnEditUndo(hwnd); return true;
+    case 'Y': OnEditRedo(hwnd); return true;
+    default: return false;
     }
 }
 
@@ -255,10 +301,19 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     case WM_KEYDOWN:
-        if (wParam == 'C' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
-            OnEditCopy(hwnd);
-            return 0;
-        }
+        if (OnDrawKey(hwnd, wParam) || OnControlKey(hwnd, wParam)) return 0;
+        break;
+    case WM_CHAR:
+        if (OnDrawChar(hwnd, wParam)) return 0;
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_CAPTURECHANGED:
+        if (OnDrawMouse(hwnd, message, wParam, lParam)) return 0;
+        break;
+    case WM_INITMENUPOPUP:
+        UpdateUndoItems(hwnd);
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "app/MainDialog.h"
 #include "app/res/resource.h"
 #include "base/WindowNames.h"
+#include "edit/EditResources.h"
 #include "framework/WinApp.h"
 #include "tests/support/WinWait.h"
 
@@ -62,6 +63,53 @@ const std::vector<std::string> kMenuBar = {
 const std::vector<std::string> kTrayItems = {
     "R&estore" + Id(IDM_TRAY_RESTORE), "Get &Screen" + Id(IDM_TRAY_SCREEN), "Get &Window" + Id(IDM_TRAY_WINDOW),
     "Get &Area" + Id(IDM_TRAY_AREA),   "A&bout" + Id(IDM_TRAY_ABOUT),       "Q&uit" + Id(IDM_TRAY_QUIT),
+};
+
+// The edit windows' menu bar: the items of every edit window, with Undo and Redo (greyed until
+// there is something to undo or redo) above the picture's commands.
+const std::vector<std::string> kEditMenuBar = {
+    "&File >",
+    "&File > &Open" + Id(IDM_EDIT_OPEN),
+    "&File > &Save" + Id(IDM_EDIT_SAVE),
+    "&File > &Print" + Id(IDM_EDIT_PRINT),
+    "&File > &Quit" + Id(IDM_EDIT_QUIT),
+    "E&dit >",
+    "E&dit > &Undo\tCtrl+Z" + Id(IDM_EDIT_UNDO),
+    "E&dit > R&edo\tCtrl+Y" + Id(IDM_EDIT_REDO),
+    "E&dit > ----",
+    "E&dit > &Crop" + Id(IDM_EDIT_CROP),
+    "E&dit > &Resize" + Id(IDM_EDIT_RESIZE),
+    "E&dit > &Mirror" + Id(IDM_EDIT_MIRROR),
+    "E&dit > R&otate 90 Deg" + Id(IDM_EDIT_ROTATE),
+    "C&olor Depth >",
+    "C&olor Depth > &4 Bit" + Id(IDM_EDIT_DEPTH_4),
+    "C&olor Depth > 8 &Bit" + Id(IDM_EDIT_DEPTH_8),
+    "C&olor Depth > 16 B&it" + Id(IDM_EDIT_DEPTH_16),
+    "C&olor Depth > 24 Bi&t" + Id(IDM_EDIT_DEPTH_24),
+    "Dra&w >",
+    "Dra&w > &No Tool\tN" + Id(IDM_DRAW_NONE),
+    "Dra&w > &Rectangle\tR" + Id(IDM_DRAW_RECTANGLE),
+    "Dra&w > &Ellipse\tE" + Id(IDM_DRAW_ELLIPSE),
+    "Dra&w > &Line\tL" + Id(IDM_DRAW_LINE),
+    "Dra&w > &Arrow\tA" + Id(IDM_DRAW_ARROW),
+    "Dra&w > &Pen\tP" + Id(IDM_DRAW_PEN),
+    "Dra&w > &Highlighter\tH" + Id(IDM_DRAW_HIGHLIGHTER),
+    "Dra&w > &Text\tT" + Id(IDM_DRAW_TEXT),
+    "Dra&w > &Step Marker\tS" + Id(IDM_DRAW_STEP),
+    "Dra&w > Pi&xelate\tX" + Id(IDM_DRAW_PIXELATE),
+    "Dra&w > ----",
+    "Dra&w > &Colour >",
+    "Dra&w > &Colour > &Red" + Id(IDM_DRAW_RED),
+    "Dra&w > &Colour > &Yellow" + Id(IDM_DRAW_YELLOW),
+    "Dra&w > &Colour > &Green" + Id(IDM_DRAW_GREEN),
+    "Dra&w > &Colour > &Blue" + Id(IDM_DRAW_BLUE),
+    "Dra&w > &Colour > Blac&k" + Id(IDM_DRAW_BLACK),
+    "Dra&w > &Colour > &White" + Id(IDM_DRAW_WHITE),
+    "Dra&w > &Colour > &Other..." + Id(IDM_DRAW_COLOUR),
+    "Dra&w > &Width >",
+    "Dra&w > &Width > &Thin" + Id(IDM_DRAW_THIN),
+    "Dra&w > &Width > &Medium" + Id(IDM_DRAW_MEDIUM),
+    "Dra&w > &Width > T&hick" + Id(IDM_DRAW_THICK),
 };
 
 const UINT kDepthItems[] = {IDM_DEPTH_4, IDM_DEPTH_8, IDM_DEPTH_16, IDM_DEPTH_24};
@@ -123,6 +171,28 @@ TEST_F(ProgramResources, MenuBarHasItsPopupsItemsAndIdsInOrder) {
     HMENU menu = LoadMenuA(m_module, MAKEINTRESOURCEA(IDM_MAIN));
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(kMenuBar, Lines(menu));
+    DestroyMenu(menu);
+}
+
+TEST_F(ProgramResources, EditWindowMenuHasItsPopupsItemsAndIdsInOrder) {
+    HMENU menu = LoadMenuA(m_module, MAKEINTRESOURCEA(IDM_EDIT_WINDOW));
+    ASSERT_NE(nullptr, menu);
+    EXPECT_EQ(kEditMenuBar, Lines(menu));
+    // Only "24 Bi&t", "&No Tool", "&Red" and "&Medium" carry a check mark, and only Undo and
+    // Redo are greyed.
+    std::vector<UINT> checked, greyed;
+    for (UINT id : {IDM_EDIT_OPEN, IDM_EDIT_SAVE, IDM_EDIT_PRINT, IDM_EDIT_QUIT, IDM_EDIT_UNDO, IDM_EDIT_REDO,
+                    IDM_EDIT_CROP, IDM_EDIT_RESIZE, IDM_EDIT_MIRROR, IDM_EDIT_ROTATE, IDM_EDIT_DEPTH_4,
+                    IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24, IDM_DRAW_NONE, IDM_DRAW_RECTANGLE, IDM_DRAW_ELLIPSE, IDM_DRAW_LINE,
+                    IDM_DRAW_ARROW, IDM_DRAW_PEN, IDM_DRAW_HIGHLIGHTER, IDM_DRAW_TEXT, IDM_DRAW_STEP, IDM_DRAW_PIXELATE, IDM_DRAW_RED, IDM_DRAW_YELLOW,
+                    IDM_DRAW_GREEN, IDM_DRAW_BLUE, IDM_DRAW_BLACK, IDM_DRAW_WHITE, IDM_DRAW_COLOUR, IDM_DRAW_THIN,
+                    IDM_DRAW_MEDIUM, IDM_DRAW_THICK}) {
+        const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+        if (state & MF_CHECKED) checked.push_back(id);
+        if (state & MF_GRAYED) greyed.push_back(id);
+    }
+    EXPECT_EQ((std::vector<UINT>{IDM_EDIT_DEPTH_24, IDM_DRAW_NONE, IDM_DRAW_RED, IDM_DRAW_MEDIUM}), checked);
+    EXPECT_EQ((std::vector<UINT>{IDM_EDIT_UNDO, IDM_EDIT_REDO}), greyed);
     DestroyMenu(menu);
 }
 

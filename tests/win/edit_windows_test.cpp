@@ -12,9 +12,11 @@
 #include "capture/Overlay.h"
 #include "edit/EditState.h"
 #include "edit/EditWindow.h"
+#include "edit/Undo.h"
 #include "framework/WinApp.h"
 #include "image/BmpOpen.h"
 #include "image/Globals.h"
+#include "image/Pixelate.h"
 #include "image/ScreenConvert.h"
 #include "image/SaveFile.h"
 #include "tests/support/ProcessMemory.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -186,6 +189,18 @@ protected:
         Command(hwnd, IDM_EDIT_RESIZE);
     }
 
+    // A drag with the left button, as the mouse gives it to the window, in client coordinates.
+    void Drag(HWND hwnd, POINT from, POINT to, bool escape = false) {
+        SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+        SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        if (escape) SendMessageA(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        UpdateWindow(hwnd);
+        PumpMessages();
+    }
+
     // One window of a pair is edited and the pair closed: the second first (its view image is
     // released on its own), then the last one (every slot lets its images go).
     void Round(int i) {
@@ -202,6 +217,26 @@ protected:
         Command(edited, IDM_EDIT_MIRROR);
         Command(edited, IDM_EDIT_ROTATE);
         for (WORD depth : {IDM_EDIT_DEPTH_4, IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24}) Command(edited, depth);
+        // Back through the depths and the rotation, forward once, and a new change that drops
+        // the redo steps.
+        for (int k = 0; k < 5; ++k) Command(edited, IDM_EDIT_UNDO);
+        Command(edited, IDM_EDIT_REDO);
+        Command(edited, IDM_EDIT_MIRROR);
+        Command(edited, IDM_DRAW_PIXELATE);
+        Drag(edited, POINT{3 + i % 11, 2}, POINT{40, 25 + i % 9});
+        for (WORD tool : {IDM_DRAW_RECTANGLE, IDM_DRAW_ELLIPSE, IDM_DRAW_LINE, IDM_DRAW_ARROW, IDM_DRAW_PEN,
+                          IDM_DRAW_HIGHLIGHTER}) {
+            Command(edited, tool);
+            Drag(edited, POINT{2, 3 + i % 4}, POINT{30 + i % 7, 20}, tool == IDM_DRAW_PEN && i % 2);
+        }
+        Command(edited, IDM_EDIT_UNDO);
+        Command(edited, IDM_DRAW_TEXT);
+        SendMessageA(edited, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        for (char c : std::string("Tx\b\r")) SendMessageA(edited, WM_CHAR, static_cast<unsigned char>(c), 0);
+        Command(edited, IDM_DRAW_STEP);
+        SendMessageA(edited, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+        if (i % 2) Command(edited, IDM_EDIT_UNDO);
+        if (i % 3 == 0) Command(other, IDM_EDIT_MIRROR);  // the other window's history goes with it
         DestroyWindow(other);
         DestroyWindow(edited);
         PumpMessages();
@@ -507,6 +542,224 @@ TEST_F(EditCommandFaults, ALabelThatCannotBeMadeLeavesTheLastLabelDrawnAndRememb
     g_selectionBand.Draw(RECT{300, 300, 450, 360});  // the bitmaps again: this step erases it
     EXPECT_STREQ("150 X 60", g_selectionBand.m_szLastLabel);
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    PumpMessages();
+}
+
+// ---- Undo and redo ----
+
+void WriteBmp(const std::string& path, int w, int h) {
+    const unsigned row = ((w * 24 + 31) / 32) * 4;
+    std::vector<unsigned char> out;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    out.push_back('B');
+    out.push_back('M');
+    put(54 + row * h, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(24, 2), put(0, 4), put(row * h, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) put(x < w / 2 ? 0x0000ff : (y < h / 2 ? 0x00ff00 : 0xffffff), 3);
+        put(0, static_cast<int>(row - 3 * w));
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
+}
+
+// A slot's picture as undo must give it back: both images' bytes and the state around them.
+struct SlotPicture {
+    std::vector<unsigned char> view, full;
+    int cx, cy, depth;
+    bool palette, cropped, resized;
+};
+std::vector<unsigned char> BytesOf(const CDibBlock& block) {
+    const auto* p = static_cast<const unsigned char*>(DibLock(block.Get()));
+    std::vector<unsigned char> bytes(p, p + (p ? DibBlockSize(block.Get()) : 0));
+    DibUnlock(block.Get());
+    return bytes;
+}
+SlotPicture PictureOf(const EditSlot& slot) {
+    return {BytesOf(ReadSlotPixels(slot.m_hdcView, slot.m_cx, slot.m_cy)),
+            BytesOf(ReadSlotPixels(slot.m_hdcFull, slot.m_cx, slot.m_cy)),
+            slot.m_cx, slot.m_cy, slot.m_iDepth, slot.m_bPalette, slot.m_bCropped, slot.m_bResized};
+}
+::testing::AssertionResult Same(const SlotPicture& want, const SlotPicture& got) {
+    if (want.cx != got.cx || want.cy != got.cy)
+        return ::testing::AssertionFailure() << "size " << got.cx << "x" << got.cy << ", not " << want.cx << "x" << want.cy;
+    if (want.depth != got.depth) return ::testing::AssertionFailure() << "depth " << got.depth << ", not " << want.depth;
+    if (want.palette != got.palette || want.cropped != got.cropped || want.resized != got.resized)
+        return ::testing::AssertionFailure() << "flags";
+    if (want.view != got.view) return ::testing::AssertionFailure() << "the view image's pixels";
+    if (want.full != got.full) return ::testing::AssertionFailure() << "the full image's pixels";
+    return ::testing::AssertionSuccess();
+}
+
+class EditUndo : public EditWindowLeaks {
+protected:
+    bool Greyed(HWND hwnd, UINT id) { return (GetMenuState(GetMenu(hwnd), id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+};
+
+TEST_F(EditUndo, EachKindOfChangeIsUndoneAndRedoneExactlyAndANewChangeDropsTheRedo) {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    s_openPath = std::string(temp) + "tessary_undo_" + std::to_string(GetCurrentProcessId()) + ".bmp";
+    WriteBmp(s_openPath, 45, 31);
+    m_host.openAnswer = AnswerOpen;
+
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    g_iCurEdit = 0;
+    EditSlot& slot = m_slots[0];
+    EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_UNDO)) << "nothing to undo yet";
+    EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_REDO));
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    } changes[] = {
+        {"crop", [&] { Crop(hwnd, POINT{7, 4}, POINT{100, 66}); }},
+        {"4 bits", [&] { Command(hwnd, IDM_EDIT_DEPTH_4); }},
+        {"mirror at 4 bits", [&] { Command(hwnd, IDM_EDIT_MIRROR); }},
+        {"24 bits", [&] { Command(hwnd, IDM_EDIT_DEPTH_24); }},
+        {"resize", [&] { Resize(hwnd, "50", "37"); }},
+        {"rotate", [&] { Command(hwnd, IDM_EDIT_ROTATE); }},
+        {"16 bits", [&] { Command(hwnd, IDM_EDIT_DEPTH_16); }},
+        {"open", [&] { Command(hwnd, IDM_EDIT_OPEN); }},
+        {"mirror", [&] { Command(hwnd, IDM_EDIT_MIRROR); }},
+    };
+    std::vector<SlotPicture> pictures = {PictureOf(slot)};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        pictures.push_back(PictureOf(slot));
+        ASSERT_FALSE(Same(pictures[pictures.size() - 2], pictures.back())) << "the change changed the picture";
+        EXPECT_FALSE(Greyed(hwnd, IDM_EDIT_UNDO));
+        EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_REDO));
+    }
+    const size_t n = std::size(changes);
+    for (size_t i = n; i-- > 0;) {
+        SCOPED_TRACE(std::string("undo ") + changes[i].name);
+        Command(hwnd, IDM_EDIT_UNDO);
+        EXPECT_TRUE(Same(pictures[i], PictureOf(slot)));
+        RECT client, window;
+        GetClientRect(hwnd, &client);
+        GetWindowRect(hwnd, &window);
+        const int frame = (window.right - window.left) - client.right;
+        EXPECT_EQ(std::max<int>(pictures[i].cx + frame, GetSystemMetrics(SM_CXMINTRACK)), window.right - window.left)
+            << "the window takes the picture's width (or the narrowest a window can be)";
+        EXPECT_FALSE(Greyed(hwnd, IDM_EDIT_REDO));
+    }
+    EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_UNDO)) << "back at the first picture";
+    Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_TRUE(Same(pictures[0], PictureOf(slot))) << "nothing earlier";
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(std::string("redo ") + changes[i].name);
+        Command(hwnd, IDM_EDIT_REDO);
+        EXPECT_TRUE(Same(pictures[i + 1], PictureOf(slot)));
+    }
+    EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_REDO)) << "at the last picture";
+    // Three back, then a new change: what came after is gone, and undo leads back through it.
+    for (int k = 0; k < 3; ++k) Command(hwnd, IDM_EDIT_UNDO);
+    ASSERT_TRUE(Same(pictures[n - 3], PictureOf(slot)));
+    Command(hwnd, IDM_EDIT_DEPTH_8);
+    const SlotPicture eight = PictureOf(slot);
+    EXPECT_TRUE(Greyed(hwnd, IDM_EDIT_REDO)) << "the redo steps went";
+    Command(hwnd, IDM_EDIT_REDO);
+    EXPECT_TRUE(Same(eight, PictureOf(slot))) << "redo does nothing";
+    Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_TRUE(Same(pictures[n - 3], PictureOf(slot)));
+    Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_TRUE(Same(pictures[n - 4], PictureOf(slot)));
+    // Choosing the depth in effect changes nothing and leaves no step.
+    const size_t steps = slot.m_history.UndoCount();
+    Command(hwnd, slot.m_iDepth == 24 ? IDM_EDIT_DEPTH_24 : IDM_EDIT_DEPTH_16);
+    EXPECT_EQ(steps, slot.m_history.UndoCount());
+    DestroyWindow(hwnd);
+    PumpMessages();
+    EXPECT_EQ(0u, slot.m_history.Bytes()) << "a closed window's history is freed";
+    DeleteFileA(s_openPath.c_str());
+}
+
+// Pixelate in both images at every depth: the full image's area becomes the block averages,
+// the view the same converted at the slot's depth; Escape while dragging and a drag with no
+// tool change nothing; undo gives the picture back.
+TEST_F(EditUndo, PixelateAveragesBothImagesAtEveryDepthAndEscapeOrNoToolLeavesThePicture) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    EditSlot& slot = m_slots[0];
+    const POINT from = {50, 35}, to = {13, 9};  // grown to 8,8 - 56,40
+    const RECT grown = PixelateArea(RECT{from.x, from.y, to.x, to.y}, kW, kH);
+    ASSERT_EQ(8, grown.left);
+    ASSERT_EQ(40, grown.bottom);
+    const SlotPicture before = PictureOf(slot);
+    Drag(hwnd, from, to);
+    EXPECT_TRUE(Same(before, PictureOf(slot))) << "no tool: the mouse changes nothing";
+    EXPECT_FALSE(slot.m_history.CanUndo());
+    Command(hwnd, IDM_DRAW_PIXELATE);
+    EXPECT_TRUE(GetMenuState(GetMenu(hwnd), IDM_DRAW_PIXELATE, MF_BYCOMMAND) & MF_CHECKED);
+    Drag(hwnd, from, to, true);
+    EXPECT_TRUE(Same(before, PictureOf(slot))) << "Escape while dragging";
+    EXPECT_FALSE(slot.m_history.CanUndo());
+
+    for (WORD depth : {IDM_EDIT_DEPTH_24, IDM_EDIT_DEPTH_4, IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16}) {
+        SCOPED_TRACE(depth);
+        Command(hwnd, depth);
+        const SlotPicture start = PictureOf(slot);
+        // What the images must hold: the full image pixelated, and the view that picture as the
+        // depth shows it, inside the grown area; elsewhere what they held.
+        CDibBlock averaged = ReadSlotPixels(slot.m_hdcFull, kW, kH, 24);
+        ASSERT_TRUE(PixelateDib(averaged.Get(), grown));
+        // As the display keeps those colours (a palette display, the nearest it has).
+        CBitmapOwner kept = BitmapFromPixels(averaged, kW, kH);
+        CDcOwner keptDc = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard keptSelected(keptDc, kept);
+        CDibBlock want = ReadSlotPixels(keptDc, kW, kH, 24);
+        CBitmapOwner viewBefore = BitmapFromPixels(ReadSlotPixels(slot.m_hdcView, kW, kH), kW, kH);
+        CDcOwner old = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard oldSelected(old, viewBefore);
+        Drag(hwnd, from, to);
+        CDibBlock full = ReadSlotPixels(slot.m_hdcFull, kW, kH, 24);
+        EXPECT_EQ(BytesOf(want), BytesOf(full)) << "the full image";
+        CDibBlock converted = ConvertDcToBlock(slot.m_hdcFull, slot.m_iDepth);
+        ASSERT_TRUE(converted);
+        CBitmapOwner shown = BitmapFromPixels(converted, kW, kH);
+        CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard selected(work, shown);
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool inside = x >= grown.left && x < grown.right && y >= grown.top && y < grown.bottom;
+                const COLORREF view = GetPixel(slot.m_hdcView, x, y);
+                if (view != GetPixel(inside ? work.Get() : old.Get(), x, y)) ++wrong;
+            }
+        EXPECT_EQ(0, wrong) << "view pixels: the converted averages inside the area, the earlier ones outside";
+        Command(hwnd, IDM_EDIT_UNDO);
+        EXPECT_TRUE(Same(start, PictureOf(slot))) << "undo";
+    }
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
+// A shape drawn at 4 bits goes into the full image too: back at 24 bits it is still there, and
+// the picture around it has its full colours again.
+TEST_F(EditUndo, ShapesDrawnAtFourBitsStayWhenTheDepthGoesBackTo24) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    EditSlot& slot = m_slots[0];
+    const COLORREF outsideBefore = GetPixel(slot.m_hdcFull, 60, 40);
+    Command(hwnd, IDM_EDIT_DEPTH_4);
+    Command(hwnd, IDM_DRAW_BLUE);
+    Command(hwnd, IDM_DRAW_THICK);
+    Command(hwnd, IDM_DRAW_RECTANGLE);
+    Drag(hwnd, POINT{10, 10}, POINT{100, 60});
+    Command(hwnd, IDM_DRAW_LINE);
+    Drag(hwnd, POINT{5, 70}, POINT{110, 70});
+    Command(hwnd, IDM_EDIT_DEPTH_24);
+    for (HDC dc : {slot.m_hdcView.Get(), slot.m_hdcFull.Get()}) {
+        EXPECT_EQ(RGB(0, 0, 255), GetPixel(dc, 10, 30)) << "the rectangle's left edge";
+        EXPECT_EQ(RGB(0, 0, 255), GetPixel(dc, 55, 60)) << "its bottom edge";
+        EXPECT_EQ(RGB(0, 0, 255), GetPixel(dc, 50, 70)) << "the line";
+        EXPECT_EQ(outsideBefore, GetPixel(dc, 60, 40)) << "inside the box: the first colours";
+    }
+    DestroyWindow(hwnd);
     PumpMessages();
 }
 

@@ -1,0 +1,552 @@
+#include "edit/DrawTools.h"
+
+#include "edit/EditCommands.h"
+#include "edit/EditWindow.h"
+#include "edit/Undo.h"
+#include "image/ArrowHead.h"
+#include "image/GlobalsWin.h"
+#include "image/Pixelate.h"
+#include "image/ScreenConvert.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+enum Tool { kNoTool, kPixelate, kRectangle, kEllipse, kLine, kArrow, kPen, kHighlighter, kText, kStep };
+
+const COLORREF kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0);
+
+struct ToolState {
+    Tool tool = kNoTool;
+    COLORREF colour = kRed;
+    int width = 3;
+    bool dragging = false;
+    POINT anchor{};
+    POINT last{};
+    RECT band{};       // the band on the screen now (empty: none)
+    bool line = false;  // the band is a line from anchor to last
+    std::unique_ptr<CEditChange> stroke;  // a pen's or highlighter's picture before its stroke
+    bool typing = false;  // a text is being typed at typedAt
+    POINT typedAt{};
+    std::string text;
+    int nextStep = 1;  // the number of the next step marker
+};
+ToolState s_tools[kEditWindows];
+
+struct ToolItem {
+    WORD id;
+    Tool tool;
+    WPARAM key;  // the key that chooses it
+};
+const ToolItem kToolItems[] = {
+    {IDM_DRAW_NONE, kNoTool, 'N'},       {IDM_DRAW_RECTANGLE, kRectangle, 'R'}, {IDM_DRAW_ELLIPSE, kEllipse, 'E'},
+    {IDM_DRAW_LINE, kLine, 'L'},         {IDM_DRAW_ARROW, kArrow, 'A'},         {IDM_DRAW_PEN, kPen, 'P'},
+    {IDM_DRAW_HIGHLIGHTER, kHighlighter, 'H'}, {IDM_DRAW_TEXT, kText, 'T'}, {IDM_DRAW_STEP, kStep, 'S'},
+    {IDM_DRAW_PIXELATE, kPixelate, 'X'},
+};
+
+struct ColourItem {
+    WORD id;
+    COLORREF colour;
+};
+const ColourItem kColourItems[] = {
+    {IDM_DRAW_RED, kRed},
+    {IDM_DRAW_YELLOW, kYellow},
+    {IDM_DRAW_GREEN, RGB(0, 255, 0)},
+    {IDM_DRAW_BLUE, RGB(0, 0, 255)},
+    {IDM_DRAW_BLACK, RGB(0, 0, 0)},
+    {IDM_DRAW_WHITE, RGB(255, 255, 255)},
+};
+
+struct WidthItem {
+    WORD id;
+    int width;
+};
+const WidthItem kWidthItems[] = {{IDM_DRAW_THIN, 1}, {IDM_DRAW_MEDIUM, 3}, {IDM_DRAW_THICK, 6}};
+
+// The highlighter's stroke is this many times the line width.
+const int kHighlighterScale = 5;
+// Texts and step markers.
+const char kDrawFontName[] = "Tahoma";
+const int kTextHeight = 20;
+const int kStepRadius = 12;
+const int kStepTextHeight = 15;
+
+int SlotIndex(HWND hwnd) { return EditSlotIndex(hwnd); }
+
+EditSlot* SlotOf(HWND hwnd) { return g_pEditSlots && IsWindow(hwnd) ? &g_pEditSlots[SlotIndex(hwnd)] : nullptr; }
+
+void CheckColour(HWND hwnd, COLORREF colour) {
+    if (HMENU menu = GetMenu(hwnd))
+        for (const ColourItem& item : kColourItems)
+            CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.colour == colour ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void EndTyping(HWND hwnd, ToolState& state, bool keep);
+
+void Choose(HWND hwnd, Tool tool) {
+    ToolState& state = s_tools[SlotIndex(hwnd)];
+    EndTyping(hwnd, state, true);
+    state.tool = tool;
+    if (tool == kHighlighter && state.colour == kRed) {
+        state.colour = kYellow;  // a highlighter is yellow until another colour is chosen
+        CheckColour(hwnd, state.colour);
+    }
+    if (HMENU menu = GetMenu(hwnd))
+        for (const ToolItem& item : kToolItems)
+            CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.tool == tool ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void ChooseColour(HWND hwnd, COLORREF colour) {
+    s_tools[SlotIndex(hwnd)].colour = colour;
+    CheckColour(hwnd, colour);
+}
+
+// The platform's colour dialog, starting from the colour in use.
+void AskColour(HWND hwnd) {
+    static COLORREF custom[16] = {};
+    CHOOSECOLORA cc = {};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = hwnd;
+    cc.rgbResult = s_tools[SlotIndex(hwnd)].colour;
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (ChooseColorA(&cc)) ChooseColour(hwnd, cc.rgbResult);
+}
+
+void ChooseWidth(HWND hwnd, int width) {
+    s_tools[SlotIndex(hwnd)].width = width;
+    if (HMENU menu = GetMenu(hwnd))
+        for (const WidthItem& item : kWidthItems)
+            CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.width == width ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// ---- Drawing into a DC (both of the slot's images get the same calls) ----
+
+// One drawing: a shape from a to b, a piece of a stroke, a text at a, or a step marker at a.
+struct Mark {
+    Tool tool;
+    POINT a, b;
+    COLORREF colour;
+    int width;
+    int number;        // a step marker's
+    const char* text;  // a text's, with its length
+    int length;
+};
+
+// A rectangle or ellipse over the pixels from a to b, both included.
+__attribute__((noinline)) void DrawBox(HDC dc, Tool tool, RECT box, COLORREF colour, int width) {
+    CPenOwner pen(CreatePen(PS_SOLID, width, colour));
+    CSelectGuard withPen(dc, pen);
+    CSelectGuard noFill(dc, GetStockObject(NULL_BRUSH));
+    if (tool == kRectangle) Rectangle(dc, box.left, box.top, box.right + 1, box.bottom + 1);
+    else Ellipse(dc, box.left, box.top, box.right + 1, box.bottom + 1);
+}
+
+__attribute__((noinline)) void DrawLine(HDC dc, Tool tool, POINT a, POINT b, COLORREF colour, int width) {
+    CPenOwner pen(CreatePen(PS_SOLID, width, colour));
+    CSelectGuard withPen(dc, pen);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    ArrowHead head;
+    if (tool != kArrow || !MakeArrowHead(a, b, width, &head)) return;
+    CBrushOwner fill(CreateSolidBrush(colour));
+    CPenOwner edge(CreatePen(PS_SOLID, 1, colour));
+    CSelectGuard withFill(dc, fill);
+    CSelectGuard withEdge(dc, edge);
+    const POINT corners[3] = {head.tip, head.left, head.right};
+    Polygon(dc, corners, 3);
+}
+
+// One piece of a pen's or highlighter's stroke. The highlighter is a wide pen whose colour is
+// combined with what lies under it by AND (R2_MASKPEN): dark text under it stays dark.
+__attribute__((noinline)) void DrawStroke(HDC dc, Tool tool, POINT a, POINT b, COLORREF colour, int width) {
+    const bool highlighter = tool == kHighlighter;
+    CPenOwner pen(CreatePen(PS_SOLID, highlighter ? width * kHighlighterScale : width, colour));
+    CSelectGuard withPen(dc, pen);
+    const int mode = SetROP2(dc, highlighter ? R2_MASKPEN : R2_COPYPEN);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    if (a.x == b.x && a.y == b.y) LineTo(dc, b.x + 1, b.y);  // a dot: LineTo draws no point of its own
+    SetROP2(dc, mode);
+}
+
+// The point held inside the picture.
+POINT Held(const EditSlot& slot, LPARAM lParam) {
+    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    return POINT{std::min(std::max(x, 0), slot.m_cx), std::min(std::max(y, 0), slot.m_cy)};
+}
+
+RECT Ordered(POINT a, POINT b) { return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}; }
+
+// The band's four one-pixel lines inverted in the window: drawn once it shows, again it goes.
+void InvertBand(HWND hwnd, const RECT& rc) {
+    if (IsRectEmpty(&rc)) return;
+    CWindowDcOwner dc(hwnd, CWindowDcOwner::Client);
+    if (!dc.Get()) return;
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    PatBlt(dc, rc.left, rc.top, w, 1, DSTINVERT);
+    if (h > 1) PatBlt(dc, rc.left, rc.bottom - 1, w, 1, DSTINVERT);
+    if (h > 2) {
+        PatBlt(dc, rc.left, rc.top + 1, 1, h - 2, DSTINVERT);
+        if (w > 1) PatBlt(dc, rc.right - 1, rc.top + 1, 1, h - 2, DSTINVERT);
+    }
+}
+
+// The one font of texts and step markers: bold, without smoothing, so that every pixel is
+// the colour or the picture.
+CGdiOwner<HFONT> MakeFont(int height) {
+    return CGdiOwner<HFONT>(CreateFontA(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                        CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, kDrawFontName));
+}
+
+__attribute__((noinline)) void DrawTypedText(HDC dc, POINT at, const char* text, int length, COLORREF colour) {
+    CGdiOwner<HFONT> font = MakeFont(kTextHeight);
+    CSelectGuard withFont(dc, font);
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF old = SetTextColor(dc, colour);
+    TextOutA(dc, at.x, at.y, text, length);
+    SetTextColor(dc, old);
+    SetBkMode(dc, mode);
+}
+
+// A filled circle centred on at with the number in it, white (black on a light colour).
+__attribute__((noinline)) void DrawStepMarker(HDC dc, POINT at, int number, COLORREF colour) {
+    const int r = kStepRadius;
+    {
+        CBrushOwner fill(CreateSolidBrush(colour));
+        CPenOwner edge(CreatePen(PS_SOLID, 1, colour));
+        CSelectGuard withFill(dc, fill);
+        CSelectGuard withEdge(dc, edge);
+        Ellipse(dc, at.x - r, at.y - r, at.x + r + 1, at.y + r + 1);
+    }
+    const bool light = GetRValue(colour) + GetGValue(colour) + GetBValue(colour) > 3 * 160;
+    CGdiOwner<HFONT> font = MakeFont(kStepTextHeight);
+    CSelectGuard withFont(dc, font);
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF old = SetTextColor(dc, light ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    char digits[12];
+    const int length = wsprintfA(digits, "%d", number);
+    RECT box = {at.x - r, at.y - r, at.x + r + 1, at.y + r + 1};
+    DrawTextA(dc, digits, length, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    SetTextColor(dc, old);
+    SetBkMode(dc, mode);
+}
+
+// The inverted line of a line or arrow being dragged: drawn once it shows, again it goes.
+void InvertLine(HWND hwnd, POINT a, POINT b) {
+    CWindowDcOwner dc(hwnd, CWindowDcOwner::Client);
+    if (!dc.Get()) return;
+    const int mode = SetROP2(dc, R2_NOT);
+    CSelectGuard withPen(dc, GetStockObject(BLACK_PEN));
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    SetROP2(dc, mode);
+}
+
+void MoveBand(HWND hwnd, ToolState& state, const RECT& to) {
+    InvertBand(hwnd, state.band);
+    state.band = to;
+    InvertBand(hwnd, state.band);
+}
+
+void MoveLine(HWND hwnd, ToolState& state, POINT to, bool show) {
+    if (state.line) InvertLine(hwnd, state.anchor, state.last);
+    state.last = to;
+    state.line = show;
+    if (state.line) InvertLine(hwnd, state.anchor, state.last);
+}
+
+void DrawMark(HDC dc, const Mark& m) {
+    switch (m.tool) {
+    case kRectangle:
+    case kEllipse: {
+        const RECT box = {std::min(m.a.x, m.b.x), std::min(m.a.y, m.b.y), std::max(m.a.x, m.b.x), std::max(m.a.y, m.b.y)};
+        DrawBox(dc, m.tool, box, m.colour, m.width);
+        break;
+    }
+    case kLine:
+    case kArrow: DrawLine(dc, m.tool, m.a, m.b, m.colour, m.width); break;
+    case kPen:
+    case kHighlighter: DrawStroke(dc, m.tool, m.a, m.b, m.colour, m.width); break;
+    case kText: DrawTypedText(dc, m.a, m.text, m.length, m.colour); break;
+    case kStep: DrawStepMarker(dc, m.a, m.number, m.colour); break;
+    default: break;
+    }
+}
+
+// Both images get the drawing, and the window shows it.
+void DrawIntoSlot(HWND hwnd, EditSlot& slot, const Mark& mark) {
+    DrawMark(slot.m_hdcView, mark);
+    DrawMark(slot.m_hdcFull, mark);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+}
+
+Mark MarkOf(const ToolState& state, POINT a, POINT b) {
+    return Mark{state.tool, a, b, state.colour, state.width, 0, nullptr, 0};
+}
+
+// The drag ends: the band goes, the mouse is let go.
+void EndDrag(HWND hwnd, ToolState& state) {
+    MoveBand(hwnd, state, RECT{});
+    MoveLine(hwnd, state, state.last, false);
+    state.dragging = false;
+    if (GetCapture() == hwnd) ReleaseCapture();
+}
+
+// A drag given up: a stroke drawn so far goes.
+void CancelDrag(HWND hwnd, ToolState& state) {
+    EndDrag(hwnd, state);
+    if (state.stroke) {
+        state.stroke->Revert();
+        state.stroke.reset();
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+}
+
+void Finish(HWND hwnd, EditSlot& slot, ToolState& state, POINT end) {
+    const POINT a = state.anchor;
+    const RECT area = Ordered(a, end);
+    EndDrag(hwnd, state);
+    switch (state.tool) {
+    case kPixelate: PixelateEditArea(hwnd, area); break;
+    case kRectangle:
+    case kEllipse:
+    case kLine:
+    case kArrow: {
+        CEditChange change(hwnd);
+        DrawIntoSlot(hwnd, slot, MarkOf(state, a, end));
+        change.CommitAlways();
+        break;
+    }
+    case kPen:
+    case kHighlighter:
+        if (state.stroke) {
+            state.stroke->CommitAlways();
+            state.stroke.reset();
+        }
+        break;
+    default: break;
+    }
+}
+
+// The text typed so far, shown in the window over the picture (not yet in it).
+void ShowTyping(HWND hwnd, const ToolState& state) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    CWindowDcOwner dc(hwnd, CWindowDcOwner::Client);
+    if (!dc.Get()) return;
+    const std::string shown = state.text + "|";
+    DrawTypedText(dc, state.typedAt, shown.c_str(), static_cast<int>(shown.size()), state.colour);
+}
+
+// The typed text goes into the picture (nothing for an empty text).
+void EndTyping(HWND hwnd, ToolState& state, bool keep) {
+    if (!state.typing) return;
+    state.typing = false;
+    EditSlot* slot = SlotOf(hwnd);
+    if (keep && slot && !state.text.empty()) {
+        CEditChange change(hwnd);
+        Mark mark = MarkOf(state, state.typedAt, state.typedAt);
+        mark.tool = kText;
+        mark.text = state.text.c_str();
+        mark.length = static_cast<int>(state.text.size());
+        DrawIntoSlot(hwnd, *slot, mark);
+        change.CommitAlways();
+    }
+    state.text.clear();
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void PlaceStepMarker(HWND hwnd, EditSlot& slot, ToolState& state, POINT at) {
+    CEditChange change(hwnd);
+    Mark mark = MarkOf(state, at, at);
+    mark.tool = kStep;
+    mark.number = state.nextStep++;
+    DrawIntoSlot(hwnd, slot, mark);
+    change.CommitAlways();
+}
+
+bool IsStroke(Tool tool) { return tool == kPen || tool == kHighlighter; }
+bool IsLine(Tool tool) { return tool == kLine || tool == kArrow; }
+
+}  // namespace
+
+void ResetDrawTools(int n) {
+    if (n < 0 || n >= kEditWindows) return;
+    s_tools[n].stroke.reset();
+    s_tools[n] = ToolState{};
+}
+
+bool OnDrawCommand(HWND hwnd, WORD id) {
+    if (!g_pEditSlots || !IsWindow(hwnd)) return false;
+    for (const ToolItem& item : kToolItems)
+        if (item.id == id) {
+            Choose(hwnd, item.tool);
+            return true;
+        }
+    for (const ColourItem& item : kColourItems)
+        if (item.id == id) {
+            ChooseColour(hwnd, item.colour);
+            return true;
+        }
+    for (const WidthItem& item : kWidthItems)
+        if (item.id == id) {
+            ChooseWidth(hwnd, item.width);
+            return true;
+        }
+    if (id == IDM_DRAW_COLOUR) {
+        AskColour(hwnd);
+        return true;
+    }
+    return false;
+}
+
+bool OnDrawMouse(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+    EditSlot* slot = SlotOf(hwnd);
+    if (!slot) return false;
+    ToolState& state = s_tools[SlotIndex(hwnd)];
+    switch (message) {
+    case WM_LBUTTONDOWN: {
+        if (state.tool == kNoTool || state.dragging) return false;
+        if (state.tool == kText) {
+            EndTyping(hwnd, state, true);
+            state.typing = true;
+            state.typedAt = Held(*slot, lParam);
+            ShowTyping(hwnd, state);
+            return true;
+        }
+        if (state.tool == kStep) {
+            PlaceStepMarker(hwnd, *slot, state, Held(*slot, lParam));
+            return true;
+        }
+        state.dragging = true;
+        state.anchor = state.last = Held(*slot, lParam);
+        state.band = RECT{};
+        state.line = false;
+        SetCapture(hwnd);
+        if (IsStroke(state.tool)) {
+            state.stroke.reset(new CEditChange(hwnd));
+            DrawIntoSlot(hwnd, *slot, MarkOf(state, state.anchor, state.anchor));
+        }
+        return true;
+    }
+    case WM_MOUSEMOVE: {
+        if (!state.dragging) return false;
+        const POINT to = Held(*slot, lParam);
+        if (IsStroke(state.tool)) {
+            const POINT from = state.last;
+            state.last = to;
+            DrawIntoSlot(hwnd, *slot, MarkOf(state, from, to));
+        } else if (IsLine(state.tool)) {
+            MoveLine(hwnd, state, to, true);
+        } else {
+            MoveBand(hwnd, state, Ordered(state.anchor, to));
+            state.last = to;
+        }
+        return true;
+    }
+    case WM_LBUTTONUP:
+        if (!state.dragging) return false;
+        if (IsStroke(state.tool)) {
+            const POINT from = state.last, to = Held(*slot, lParam);
+            if (from.x != to.x || from.y != to.y) DrawIntoSlot(hwnd, *slot, MarkOf(state, from, to));
+        }
+        Finish(hwnd, *slot, state, Held(*slot, lParam));
+        return true;
+    case WM_CAPTURECHANGED:
+        // Taken by another window (a menu, a dialog): the drag is dropped.
+        if (!state.dragging || reinterpret_cast<HWND>(lParam) == hwnd) return false;
+        state.dragging = false;
+        CancelDrag(hwnd, state);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool OnDrawKey(HWND hwnd, WPARAM key) {
+    if (!g_pEditSlots || !IsWindow(hwnd)) return false;
+    ToolState& state = s_tools[SlotIndex(hwnd)];
+    if (state.dragging) {
+        if (key == VK_ESCAPE) CancelDrag(hwnd, state);  // the picture stays as it was
+        return true;
+    }
+    if (state.typing) return true;  // the keys are the text's (its characters come as WM_CHAR)
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+    for (const ToolItem& item : kToolItems)
+        if (item.key == key) {
+            Choose(hwnd, item.tool);
+            return true;
+        }
+    return false;
+}
+
+bool OnDrawChar(HWND hwnd, WPARAM ch) {
+    if (!g_pEditSlots || !IsWindow(hwnd)) return false;
+    ToolState& state = s_tools[SlotIndex(hwnd)];
+    if (!state.typing) return false;
+    if (ch == '\r') {
+        EndTyping(hwnd, state, true);
+    } else if (ch == 27) {
+        EndTyping(hwnd, state, false);  // Escape: no text
+    } else if (ch == '\b') {
+        if (!state.text.empty()) state.text.pop_back();
+        ShowTyping(hwnd, state);
+    } else if (ch >= 32 && ch < 256) {
+        state.text.push_back(static_cast<char>(ch));
+        ShowTyping(hwnd, state);
+    }
+    return true;
+}
+
+void EndDrawing(HWND hwnd) {
+    if (g_pEditSlots && IsWindow(hwnd)) EndTyping(hwnd, s_tools[SlotIndex(hwnd)], true);
+}
+
+bool PixelateEditArea(HWND hwnd, RECT area) {
+    EditSlot* slot = SlotOf(hwnd);
+    if (!slot || slot->m_cx <= 0 || slot->m_cy <= 0) return false;
+    const RECT grown = PixelateArea(area, slot->m_cx, slot->m_cy);
+    if (IsRectEmpty(&grown)) return false;
+    CEditChange change(hwnd);
+    const int w = slot->m_cx, h = slot->m_cy;
+    // The full image's pixels averaged; the view takes the same area converted at the slot's
+    // depth, as a change of depth would show it.
+    CDibBlock full = ReadSlotPixels(slot->m_hdcFull, w, h, 24);
+    if (!full || !PixelateDib(full.Get(), grown)) return false;
+    CBitmapOwner fullBitmap = BitmapFromPixels(full, w, h);
+    CBitmapOwner shown = CompatibleBitmap(g_hdcScreen, w, h);
+    if (!fullBitmap || !shown) return false;
+    slot->m_hdcFull.Put(std::move(fullBitmap));
+    const HPALETTE palette = g_bPaletteDevice ? g_hPalette.Get() : nullptr;
+    {
+        CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard selected(work, shown);
+        CPaletteGuard inWork(work, palette, FALSE);
+        inWork.Realize();
+        CPaletteGuard inFull(slot->m_hdcFull, palette, FALSE);
+        inFull.Realize();
+        if (ConvertSlotImage(*slot)) {
+            const auto* info = reinterpret_cast<const BITMAPINFO*>(DibLock(slot->m_conversion.Get()));
+            StretchDIBits(work, 0, 0, w, h, 0, 0, w, h, slot->m_lpBits, info, DIB_RGB_COLORS, SRCCOPY);
+            DibUnlock(slot->m_conversion.Get());
+        } else {
+            BitBlt(work, 0, 0, w, h, slot->m_hdcFull, 0, 0, SRCCOPY);
+        }
+        CPaletteGuard inView(slot->m_hdcView, palette, FALSE);
+        inView.Realize();
+        BitBlt(slot->m_hdcView, grown.left, grown.top, grown.right - grown.left, grown.bottom - grown.top, work,
+               grown.left, grown.top, SRCCOPY);
+    }
+    change.CommitAlways();
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return true;
+}

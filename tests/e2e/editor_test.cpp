@@ -1,0 +1,625 @@
+// The edit windows as an editor, driven as a user drives them: changes from the menus and the
+// mouse, CTRL+Z and CTRL+Y from the keyboard, and every picture saved through the main window's
+// file dialog and decoded with an independent decoder. An undo gives back exactly the picture
+// saved before the change, a redo the one after it, and a new change after an undo drops the
+// redo steps.
+#include "tests/support/EditSteps.h"
+
+#include "image/ArrowHead.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace edit_steps;
+
+const int kW = 160, kH = 120;
+
+const PatternArea kAreas[] = {
+    {{0, 0, 80, 100}, RGB(255, 0, 0)},
+    {{80, 0, 160, 100}, RGB(0, 255, 0)},
+    {{0, 100, 160, 120}, RGB(255, 255, 255)},
+    {{120, 100, 160, 120}, RGB(0, 0, 0)},
+    {{0, 0, 20, 20}, RGB(0, 0, 255)},
+    {{100, 30, 140, 70}, RGB(200, 120, 40)},
+};
+
+bool PaletteDisplay() {
+    HDC screen = GetDC(nullptr);
+    const int bits = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    return bits < 16;
+}
+
+::testing::AssertionResult SamePicture(const Picture& want, const Picture& got) {
+    if (want.w != got.w || want.h != got.h)
+        return ::testing::AssertionFailure() << got.w << "x" << got.h << ", not " << want.w << "x" << want.h;
+    for (int y = 0; y < want.h; ++y)
+        for (int x = 0; x < want.w; ++x)
+            if (want.At(x, y) != got.At(x, y))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex << got.At(x, y)
+                                                     << ", not " << want.At(x, y);
+    return ::testing::AssertionSuccess();
+}
+
+// ---- A picture whose every pixel differs, opened from a file ----
+
+const int kNoiseW = 211, kNoiseH = 67;  // odd: rows with padding, blocks cut by the edges; wide enough for a one-line menu bar
+COLORREF Noise(int x, int y) {
+    return RGB((x * 37 + y * 11) & 255, (x * 5 + y * 23) & 255, (x * y * 3 + 7) & 255);
+}
+
+std::vector<unsigned char> Bmp24(int w, int h, COLORREF (*colourOf)(int, int)) {
+    const unsigned row = ((w * 24 + 31) / 32) * 4;
+    std::vector<unsigned char> out;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    out.push_back('B');
+    out.push_back('M');
+    put(54 + row * h, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(24, 2), put(0, 4), put(row * h, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colourOf(x, y);
+            put(GetBValue(c), 1), put(GetGValue(c), 1), put(GetRValue(c), 1);
+        }
+        put(0, static_cast<int>(row - 3 * w));
+    }
+    return out;
+}
+
+// The picture with the area's 8 x 8 blocks of the grid fixed to its corner (the area grown to
+// whole blocks) replaced by their averages, each channel rounded; computed here on its own.
+Picture PixelatedNoise(RECT area) {
+    Picture p;
+    p.w = kNoiseW;
+    p.h = kNoiseH;
+    p.rgb.resize(3 * p.w * p.h);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const COLORREF c = Noise(x, y);
+            unsigned char* q = &p.rgb[3 * (y * p.w + x)];
+            q[0] = GetRValue(c), q[1] = GetGValue(c), q[2] = GetBValue(c);
+        }
+    const int l = area.left / 8 * 8, t = area.top / 8 * 8;
+    const int r = std::min(kNoiseW, static_cast<int>((area.right + 7) / 8 * 8));
+    const int b = std::min(kNoiseH, static_cast<int>((area.bottom + 7) / 8 * 8));
+    for (int by = t; by < b; by += 8)
+        for (int bx = l; bx < r; bx += 8) {
+            const int ex = std::min(r, bx + 8), ey = std::min(b, by + 8);
+            unsigned sum[3] = {0, 0, 0}, n = 0;
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x, ++n)
+                    for (int c = 0; c < 3; ++c) sum[c] += p.rgb[3 * (y * p.w + x) + c];
+            for (int y = by; y < ey; ++y)
+                for (int x = bx; x < ex; ++x)
+                    for (int c = 0; c < 3; ++c) p.rgb[3 * (y * p.w + x) + c] = static_cast<unsigned char>((sum[c] + n / 2) / n);
+        }
+    return p;
+}
+
+// Every run of 8 pixels of the original picture inside the grown area, as the bytes a file
+// stores them in (blue, green, red) and as a decoder gives them (red, green, blue): none may be
+// found anywhere in what the program gave out.
+std::vector<std::vector<unsigned char>> OriginalRuns(RECT grown, bool bgr) {
+    std::vector<std::vector<unsigned char>> runs;
+    for (int y = grown.top; y < grown.bottom; ++y)
+        for (int x = grown.left; x + 8 <= grown.right; x += 8) {
+            std::vector<unsigned char> run;
+            for (int i = 0; i < 8; ++i) {
+                const COLORREF c = Noise(x + i, y);
+                const unsigned char rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+                for (int k = 0; k < 3; ++k) run.push_back(rgb[bgr ? 2 - k : k]);
+            }
+            runs.push_back(run);
+        }
+    return runs;
+}
+
+::testing::AssertionResult NoRunSurvives(const std::vector<unsigned char>& bytes, RECT grown, bool bgr) {
+    for (const std::vector<unsigned char>& run : OriginalRuns(grown, bgr))
+        if (std::search(bytes.begin(), bytes.end(), run.begin(), run.end()) != bytes.end())
+            return ::testing::AssertionFailure() << "an original run of pixels is still there";
+    return ::testing::AssertionSuccess();
+}
+
+// The clipboard read by another program of ours, which writes what it pasted as a BMP file.
+int RunClipboardReader(const std::string& out, DWORD afterSequence) {
+    const std::string exe = ProgramFolder() + "\\clipboard_reader.exe";
+    std::string command = "\"" + exe + "\" \"" + out + "\" " + std::to_string(afterSequence);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si, &pi))
+        return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    else TerminateProcess(pi.hProcess, code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return static_cast<int>(code);
+}
+
+class EditorE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (PaletteDisplay()) GTEST_SKIP() << "exact colours need a true-colour screen";
+        ASSERT_TRUE(WaitFor([&] { return ScreenPixel(pattern_.Rect().left + 10, pattern_.Rect().top + 10) == RGB(0, 0, 255); }));
+        ASSERT_TRUE(app_.Start());
+        ASSERT_NO_FATAL_FAILURE(robot_.CaptureWindowAt(pattern_.Rect(), RGB(255, 0, 0)));
+        folder_ = TestFolder("editor_e2e");
+    }
+    void TearDown() override { app_.Stop(); }
+
+    // CTRL and key, pressed in the edit window in front.
+    void Control(HWND hwndEdit, WORD key) {
+        robot_.Settle();
+        ASSERT_TRUE(app_.Foreground(hwndEdit));
+        app_.CatchUp();  // the window just brought to the front has the keyboard by now
+        SendKey(VK_CONTROL, false);
+        Tap(key);
+        SendKey(VK_CONTROL, true);
+    }
+
+    // The window shows the picture at its client origin (a grid of samples).
+    void WaitShows(HWND hwndEdit, const Picture& want) {
+        ASSERT_TRUE(WaitFor([&] {
+            const RECT client = ClientOnScreen(hwndEdit);
+            RECT window;
+            GetWindowRect(hwndEdit, &window);
+            for (int gy = 0; gy <= 6; ++gy)
+                for (int gx = 0; gx <= 6; ++gx) {
+                    const int x = (want.w - 1) * gx / 6, y = (want.h - 1) * gy / 6;
+                    if (ScreenPixel(client.left + x, client.top + y) != want.At(x, y)) return false;
+                }
+            return WidthOf(client) >= want.w && HeightOf(client) >= want.h;
+        }, 10000)) << "the window shows the picture";
+    }
+
+    // Saved as a BMP: its bytes and its picture.
+    Picture Save(HWND hwndEdit, const std::string& name, std::vector<unsigned char>* bytes = nullptr) {
+        std::vector<unsigned char> file = robot_.SaveFromEdit(hwndEdit, 1, folder_ + name, ".bmp");
+        Picture picture;
+        EXPECT_TRUE(Decode(file, &picture)) << name;
+        if (bytes) *bytes = file;
+        return picture;
+    }
+
+    void CropByClicks(HWND hwndEdit, POINT first, POINT second) {
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwndEdit, 'D', 'C'));
+        const RECT client = ClientOnScreen(hwndEdit);
+        ASSERT_TRUE(XClick(client.left + first.x, client.top + first.y)) << "xdotool clicks";
+        ASSERT_TRUE(XMove(client.left + (first.x + second.x) / 2, client.top + (first.y + second.y) / 2));
+        ASSERT_TRUE(XClick(client.left + second.x, client.top + second.y));
+    }
+
+    // A drag with the left button through the X server, from and to points of the client area,
+    // as a hand makes it: the pointer at the start, the button down, a move on the way, the end,
+    // the button up; each step once this process sees the pointer there.
+    void DragInClient(HWND hwndEdit, POINT from, POINT to) {
+        const RECT client = ClientOnScreen(hwndEdit);
+        const POINT steps[] = {from, {(from.x + to.x) / 2, (from.y + to.y) / 2}, to};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(PointerTo(client.left + steps[i].x, client.top + steps[i].y)) << "the pointer moves";
+            if (i == 0) ASSERT_TRUE(Xdotool("mousedown 1"));
+        }
+        ASSERT_TRUE(Xdotool("mouseup 1"));
+    }
+
+    // CTRL+C in the window in front; what another program then pastes.
+    std::vector<unsigned char> CopyAndPaste(HWND hwnd, const std::string& out) {
+        const DWORD before = GetClipboardSequenceNumber();
+        robot_.Settle();
+        EXPECT_TRUE(app_.Foreground(hwnd));
+        app_.CatchUp();  // the window just brought to the front has the keyboard by now
+        SendKey(VK_CONTROL, false);
+        Tap('C');
+        SendKey(VK_CONTROL, true);
+        EXPECT_EQ(0, RunClipboardReader(out, before)) << "the other program read a new CF_DIB";
+        return ReadBytes(out);
+    }
+
+    PatternWindow pattern_{"TessaryEditorPattern", "Editor Pattern", 620, 40, kW, kH, kAreas};
+    TessaryProcess app_;
+    EditRobot robot_{app_};
+    std::string folder_;
+};
+
+TEST_F(EditorE2e, UndoAndRedoGiveBackTheExactPicturesAndANewChangeDropsTheRedo) {
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    const Picture original = Save(hwnd, "original");
+    ASSERT_EQ(kW, original.w);
+
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'D', 'M'));
+    const Picture mirrored = Save(hwnd, "mirrored");
+    ASSERT_FALSE(SamePicture(original, mirrored)) << "the mirror changed the picture";
+    {
+        SCOPED_TRACE("undo and redo a mirror");
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Z'));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, original));
+        EXPECT_TRUE(SamePicture(original, Save(hwnd, "mirror_undone")));
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Y'));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, mirrored));
+        EXPECT_TRUE(SamePicture(mirrored, Save(hwnd, "mirror_redone")));
+    }
+    {
+        SCOPED_TRACE("undo a crop");
+        ASSERT_NO_FATAL_FAILURE(CropByClicks(hwnd, POINT{30, 10}, POINT{130, 90}));
+        const Picture cut = Save(hwnd, "cut");
+        EXPECT_EQ(100, cut.w);
+        EXPECT_EQ(80, cut.h);
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Z'));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, mirrored));
+        EXPECT_TRUE(SamePicture(mirrored, Save(hwnd, "cut_undone")));
+        RECT client;
+        GetClientRect(hwnd, &client);
+        EXPECT_EQ(kW, client.right) << "the window has the whole picture's size again";
+    }
+    {
+        SCOPED_TRACE("undo a change to 4 bits");
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'O', '4'));
+        std::vector<unsigned char> bytes;
+        const Picture four = Save(hwnd, "four", &bytes);
+        ASSERT_GT(bytes.size(), 54u);
+        EXPECT_EQ(4u, Word16(bytes, 28));
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Z'));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, mirrored));
+        const Picture back = Save(hwnd, "four_undone", &bytes);
+        ASSERT_GT(bytes.size(), 54u);
+        EXPECT_EQ(24u, Word16(bytes, 28)) << "the depth came back with the picture";
+        EXPECT_TRUE(SamePicture(mirrored, back));
+    }
+    {
+        SCOPED_TRACE("a new change after undo");
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Z'));  // before the mirror; the mirror could be redone
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, original));
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'D', 'O'));
+        const Picture rotated = Save(hwnd, "rotated");
+        EXPECT_EQ(kH, rotated.w);
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Y'));  // nothing to redo: the picture stays
+        EXPECT_TRUE(SamePicture(rotated, Save(hwnd, "rotated_redo")));
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Z'));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, original));
+        EXPECT_TRUE(SamePicture(original, Save(hwnd, "rotate_undone")));
+    }
+}
+
+// A picture as the platform reduces it to 16 colours (GetDIBits at 4 bits), read back in full colour.
+Picture AtFourBits(const Picture& in) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, in.w, in.h);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x) SetPixel(dc, x, y, in.At(x, y));
+    SelectObject(dc, old);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[16];
+    } info = {};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = in.w;
+    info.header.biHeight = -in.h;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 4;
+    const int stride = ((in.w * 4 + 31) / 32) * 4;
+    std::vector<unsigned char> bits(static_cast<size_t>(stride) * in.h);
+    GetDIBits(screen, bitmap, 0, in.h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    Picture out = in;
+    for (int y = 0; y < in.h; ++y)
+        for (int x = 0; x < in.w; ++x) {
+            const unsigned char pair = bits[y * stride + x / 2];
+            const RGBQUAD c = info.colours[x % 2 ? pair & 15 : pair >> 4];
+            unsigned char* q = &out.rgb[3 * (y * out.w + x)];
+            q[0] = c.rgbRed, q[1] = c.rgbGreen, q[2] = c.rgbBlue;
+        }
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+// Pixelate is a redaction: after a pixelate, an undo and a pixelate again of the same blocks,
+// the saved BMP and PNG, the clipboard and the main window's image
+// hold the block averages in the area, and not one run of the original pixels there.
+TEST_F(EditorE2e, PixelateLeavesOnlyBlockAveragesInTheFileTheClipboardAndTheMainWindow) {
+    {
+        const std::vector<unsigned char> bytes = Bmp24(kNoiseW, kNoiseH, Noise);
+        std::ofstream(folder_ + "noise.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
+    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder_ + "noise.bmp"));
+    const RECT none = {0, 0, 0, 0};
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, PixelatedNoise(none)));
+
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'W', 'X'));
+    robot_.Settle();
+    const POINT from = {58, 41}, to = {13, 9};  // dragged up and to the left
+    ASSERT_NO_FATAL_FAILURE(DragInClient(hwnd, from, to));
+    const RECT area = {13, 9, 58, 41}, grown = {8, 8, 64, 48};
+    const Picture want = PixelatedNoise(area);
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+    {
+        SCOPED_TRACE("undo and pixelate again: the same blocks");
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Z'));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, PixelatedNoise(none)));
+        ASSERT_NO_FATAL_FAILURE(DragInClient(hwnd, POINT{12, 15}, POINT{60, 45}));  // other corners, the same blocks
+    }
+
+    // Everything below is the picture pixelated the second time.
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+    {
+        SCOPED_TRACE("24-bit BMP");
+        std::vector<unsigned char> bytes;
+        EXPECT_TRUE(SamePicture(want, Save(hwnd, "pixelated", &bytes)));
+        ASSERT_GT(bytes.size(), 54u);
+        EXPECT_EQ(24u, Word16(bytes, 28));
+        EXPECT_TRUE(NoRunSurvives(bytes, grown, true));
+    }
+    {
+        SCOPED_TRACE("PNG");
+        const std::vector<unsigned char> bytes = robot_.SaveFromEdit(hwnd, 4, folder_ + "pixelated", ".png");
+        Picture png;
+        ASSERT_TRUE(Decode(bytes, &png));
+        EXPECT_TRUE(SamePicture(want, png));
+        EXPECT_TRUE(NoRunSurvives(png.rgb, grown, false));
+    }
+    {
+        SCOPED_TRACE("the edit window's CTRL+C");
+        const std::vector<unsigned char> pasted = CopyAndPaste(hwnd, folder_ + "pasted_edit.bmp");
+        Picture picture;
+        ASSERT_TRUE(Decode(pasted, &picture));
+        EXPECT_TRUE(SamePicture(want, picture));
+        EXPECT_TRUE(NoRunSurvives(pasted, grown, true));
+    }
+    {
+        SCOPED_TRACE("the main window's image after the hand-over");
+        const std::vector<unsigned char> pasted = CopyAndPaste(app_.Hwnd(), folder_ + "pasted_main.bmp");
+        Picture picture;
+        ASSERT_TRUE(Decode(pasted, &picture));
+        EXPECT_TRUE(SamePicture(want, picture));
+        EXPECT_TRUE(NoRunSurvives(pasted, grown, true));
+        HWND next = robot_.PressEdit();  // a new edit window takes the main window's picture
+        ASSERT_NE(nullptr, next);
+        ASSERT_NO_FATAL_FAILURE(WaitShows(next, want));
+        std::vector<unsigned char> bytes;
+        EXPECT_TRUE(SamePicture(want, Save(next, "from_main", &bytes)));
+        EXPECT_TRUE(NoRunSurvives(bytes, grown, true));
+        ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(next));
+    }
+    {
+        SCOPED_TRACE("at 4 bits: pixelate, then the reduction to 16 colours");
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'O', '4'));
+        std::vector<unsigned char> bytes;
+        const Picture four = Save(hwnd, "pixelated_four", &bytes);
+        ASSERT_GT(bytes.size(), 54u);
+        EXPECT_EQ(4u, Word16(bytes, 28));
+        EXPECT_TRUE(SamePicture(AtFourBits(want), four));
+    }
+}
+
+// The noise picture with what draw does to it through the platform's own calls, as a decoder
+// gives a picture.
+Picture DrawnOnNoise(const std::function<void(HDC)>& draw) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kNoiseW, kNoiseH);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int y = 0; y < kNoiseH; ++y)
+        for (int x = 0; x < kNoiseW; ++x) SetPixel(dc, x, y, Noise(x, y));
+    draw(dc);
+    Picture p;
+    p.w = kNoiseW;
+    p.h = kNoiseH;
+    p.rgb.resize(3 * p.w * p.h);
+    for (int y = 0; y < kNoiseH; ++y)
+        for (int x = 0; x < kNoiseW; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            unsigned char* q = &p.rgb[3 * (y * p.w + x)];
+            q[0] = GetRValue(c), q[1] = GetGValue(c), q[2] = GetBValue(c);
+        }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return p;
+}
+
+void Segment(HDC dc, POINT a, POINT b, COLORREF colour, int width, int rop) {
+    HPEN pen = CreatePen(PS_SOLID, width, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    const int mode = SetROP2(dc, rop);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    if (a.x == b.x && a.y == b.y) LineTo(dc, b.x + 1, b.y);
+    SetROP2(dc, mode);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+// Each tool chosen with its key, dragged over the picture of distinct pixels with the default
+// medium width (3) and its colour, saved, and compared with the same drawing done here; an undo
+// after each gives the picture back for the next.
+TEST_F(EditorE2e, EachDrawingToolSavesWhatThePlatformDrawsAndUndoTakesItAway) {
+    {
+        const std::vector<unsigned char> bytes = Bmp24(kNoiseW, kNoiseH, Noise);
+        std::ofstream(folder_ + "noise.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
+    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder_ + "noise.bmp"));
+    const Picture noise = PixelatedNoise(RECT{0, 0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, noise));
+
+    const POINT a = {20, 10}, b = {150, 55}, mid = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+    const COLORREF red = RGB(255, 0, 0), yellow = RGB(255, 255, 0);
+    auto box = [&](bool ellipse) {
+        return [=](HDC dc) {
+            HPEN pen = CreatePen(PS_SOLID, 3, red);
+            HGDIOBJ oldPen = SelectObject(dc, pen);
+            HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            if (ellipse) Ellipse(dc, a.x, a.y, b.x + 1, b.y + 1);
+            else Rectangle(dc, a.x, a.y, b.x + 1, b.y + 1);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+            DeleteObject(pen);
+        };
+    };
+    auto line = [&](bool arrow) {
+        return [=](HDC dc) {
+            Segment(dc, a, b, red, 3, R2_COPYPEN);
+            ArrowHead head;
+            if (!arrow || !MakeArrowHead(a, b, 3, &head)) return;
+            HBRUSH fill = CreateSolidBrush(red);
+            HPEN edge = CreatePen(PS_SOLID, 1, red);
+            HGDIOBJ oldBrush = SelectObject(dc, fill);
+            HGDIOBJ oldPen = SelectObject(dc, edge);
+            const POINT corners[3] = {head.tip, head.left, head.right};
+            Polygon(dc, corners, 3);
+            SelectObject(dc, oldPen);
+            SelectObject(dc, oldBrush);
+            DeleteObject(edge);
+            DeleteObject(fill);
+        };
+    };
+    // The pen and the highlighter draw as the mouse moves: a dot where the button went down, then
+    // a piece to each place the mouse was taken (the start, the middle, the end).
+    auto stroke = [&](COLORREF colour, int width, int rop) {
+        return [=](HDC dc) {
+            Segment(dc, a, a, colour, width, rop);
+            Segment(dc, a, mid, colour, width, rop);
+            Segment(dc, mid, b, colour, width, rop);
+        };
+    };
+    struct Case {
+        const char* name;
+        WORD key;
+        std::function<void(HDC)> draw;
+    } cases[] = {
+        {"rectangle", 'R', box(false)},
+        {"ellipse", 'E', box(true)},
+        {"line", 'L', line(false)},
+        {"arrow", 'A', line(true)},
+        {"pen", 'P', stroke(red, 3, R2_COPYPEN)},
+        {"highlighter", 'H', stroke(yellow, 15, R2_MASKPEN)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        robot_.Settle();
+        ASSERT_TRUE(app_.Foreground(hwnd));
+        app_.CatchUp();
+        Tap(c.key);
+        robot_.Settle();
+        ASSERT_NO_FATAL_FAILURE(DragInClient(hwnd, a, b));
+        const Picture want = DrawnOnNoise(c.draw);
+        ASSERT_FALSE(SamePicture(noise, want)) << "the drawing changes the picture";
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+        EXPECT_TRUE(SamePicture(want, Save(hwnd, c.name)));
+        ASSERT_NO_FATAL_FAILURE(Control(hwnd, 'Z'));
+        ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, noise));
+    }
+    {
+        SCOPED_TRACE("the highlighter keeps dark pixels dark: each is the pixel AND yellow");
+        const Picture lit = DrawnOnNoise(stroke(yellow, 15, R2_MASKPEN));
+        const COLORREF under = Noise(mid.x, mid.y), got = lit.At(mid.x, mid.y);
+        EXPECT_EQ(under & yellow, got);
+    }
+    {
+        SCOPED_TRACE("Escape while dragging a rectangle");
+        ASSERT_TRUE(app_.Foreground(hwnd));
+        Tap('R');
+        robot_.Settle();
+        const RECT client = ClientOnScreen(hwnd);
+        ASSERT_TRUE(PointerTo(client.left + a.x, client.top + a.y));
+        ASSERT_TRUE(Xdotool("mousedown 1"));
+        ASSERT_TRUE(PointerTo(client.left + b.x, client.top + b.y));
+        Tap(VK_ESCAPE);
+        robot_.Settle();
+        ASSERT_TRUE(Xdotool("mouseup 1"));
+        EXPECT_TRUE(SamePicture(noise, Save(hwnd, "escaped")));
+    }
+}
+
+// The font of texts and markers, as the program makes it.
+HFONT DrawFont(int height) {
+    return CreateFontA(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+}
+
+// A text typed in place, Enter; then two step markers clicked: "1" and "2" in filled circles.
+TEST_F(EditorE2e, TextTypedInPlaceAndNumberedStepMarkersSaveWhatThePlatformDraws) {
+    {
+        const std::vector<unsigned char> bytes = Bmp24(kNoiseW, kNoiseH, Noise);
+        std::ofstream(folder_ + "noise.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
+    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder_ + "noise.bmp"));
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, PixelatedNoise(RECT{0, 0, 0, 0})));
+    const RECT client = ClientOnScreen(hwnd);
+    const POINT textAt = {30, 20}, first = {130, 30}, second = {170, 45};
+    const COLORREF red = RGB(255, 0, 0);
+
+    robot_.Settle();
+    ASSERT_TRUE(app_.Foreground(hwnd));
+    Tap('T');
+    robot_.Settle();
+    ASSERT_TRUE(PointerClick(client.left + textAt.x, client.top + textAt.y));
+    robot_.Settle();
+    TypeText("Hi 42x");
+    Tap(VK_BACK);  // the x taken back
+    Tap(VK_RETURN);
+    robot_.Settle();
+    Tap('S');
+    robot_.Settle();
+    ASSERT_TRUE(PointerClick(client.left + first.x, client.top + first.y));
+    robot_.Settle();
+    ASSERT_TRUE(PointerClick(client.left + second.x, client.top + second.y));
+
+    const Picture want = DrawnOnNoise([&](HDC dc) {
+        SetBkMode(dc, TRANSPARENT);
+        HFONT font = DrawFont(20);
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        SetTextColor(dc, red);
+        TextOutA(dc, textAt.x, textAt.y, "Hi 42", 5);
+        SelectObject(dc, oldFont);
+        DeleteObject(font);
+        int number = 1;
+        for (POINT at : {first, second}) {
+            HBRUSH fill = CreateSolidBrush(red);
+            HPEN edge = CreatePen(PS_SOLID, 1, red);
+            HGDIOBJ oldBrush = SelectObject(dc, fill);
+            HGDIOBJ oldPen = SelectObject(dc, edge);
+            Ellipse(dc, at.x - 12, at.y - 12, at.x + 13, at.y + 13);
+            SelectObject(dc, oldPen);
+            SelectObject(dc, oldBrush);
+            DeleteObject(edge);
+            DeleteObject(fill);
+            HFONT small = DrawFont(15);
+            oldFont = SelectObject(dc, small);
+            SetTextColor(dc, RGB(255, 255, 255));
+            const std::string digits = std::to_string(number++);
+            RECT box = {at.x - 12, at.y - 12, at.x + 13, at.y + 13};
+            DrawTextA(dc, digits.c_str(), static_cast<int>(digits.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+            SelectObject(dc, oldFont);
+            DeleteObject(small);
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+    EXPECT_TRUE(SamePicture(want, Save(hwnd, "text_and_steps")));
+}
+
+}  // namespace
