@@ -60,9 +60,10 @@ target_cc=i686-w64-mingw32-gcc-win32
 lib_cflags="-fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections"
 # The bit counts of the Huffman coder from the processor's own instruction instead of three
 # 64 KiB tables: the same codes, a program a fifth smaller. Tessary writes baseline JPEGs only:
-# no arithmetic coding.
+# no arithmetic coding. Its few formatted messages (%d, %s, %x) and the one sscanf of JPEGMEM
+# through the system's msvcrt, the same text, instead of mingw's own printf and scanf (30 KiB).
 jpeg_lib=$deps/jpeg-i686/lib/libjpeg.a
-jpeg_flags="-DUSE_CLZ_INTRINSIC $lib_cflags"
+jpeg_flags="-DUSE_CLZ_INTRINSIC -D__USE_MINGW_ANSI_STDIO=0 $lib_cflags"
 jpeg_options="-DWITH_ARITH_ENC=OFF -DWITH_ARITH_DEC=OFF"
 zlib_lib=$deps/zlib-i686/lib/libz.a
 zlib_flags="-O2 $lib_cflags"
