@@ -35,7 +35,6 @@ struct ToolState {
     bool typing = false;  // a text is being typed at typedAt
     POINT typedAt{};
     std::string text;
-    int nextStep = 1;  // the number of the next step marker
 };
 ToolState s_tools[kEditWindows];
 
@@ -369,7 +368,7 @@ void PlaceStepMarker(HWND hwnd, EditSlot& slot, ToolState& state, POINT at) {
     CEditChange change(hwnd);
     Mark mark = MarkOf(state, at, at);
     mark.tool = kStep;
-    mark.number = state.nextStep++;
+    mark.number = ++slot.m_nStepMarkers;  // an undone marker's number is given again
     DrawIntoSlot(hwnd, slot, mark);
     change.CommitAlways();
 }

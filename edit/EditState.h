@@ -33,6 +33,7 @@ struct EditSlot {
     const BYTE* m_lpBits = nullptr;  // its pixel bits (its header starts the block)
     bool m_bRedraw = false;          // the next paint re-renders even at the same depth
     CEditHistory m_history;          // the pictures before each change, for undo and redo
+    int m_nStepMarkers = 0;          // numbered step markers drawn on the picture
 
     // Both images released: their DCs get their first bitmaps back.
     void ReleaseImages();

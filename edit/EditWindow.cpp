@@ -59,6 +59,7 @@ void TakeCurrentImage(EditSlot& slot, HWND hwnd, int n) {
     slot.m_bCropped = false;
     slot.m_bResized = false;
     slot.m_history.Clear();
+    slot.m_nStepMarkers = 0;
     slot.m_hwndEdit = hwnd;
     g_hwndEdit[n] = hwnd;
 

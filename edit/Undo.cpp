@@ -40,6 +40,7 @@ bool TakeStep(const EditSlot& slot, EditStep* step) {
     step->state.rcSel = slot.m_rcSel;
     step->state.cxNew = slot.m_cxNew;
     step->state.cyNew = slot.m_cyNew;
+    step->state.stepMarkers = slot.m_nStepMarkers;
     if (slot.m_cx <= 0 || slot.m_cy <= 0) return true;  // an empty cut has no pixels to keep
     step->view = ReadSlotPixels(slot.m_hdcView, slot.m_cx, slot.m_cy);
     step->full = ReadSlotPixels(slot.m_hdcFull, slot.m_cx, slot.m_cy);
@@ -72,6 +73,7 @@ bool PutStep(EditSlot& slot, HWND hwnd, const EditStep& step) {
     slot.m_rcSel = step.state.rcSel;
     slot.m_cxNew = step.state.cxNew;
     slot.m_cyNew = step.state.cyNew;
+    slot.m_nStepMarkers = step.state.stepMarkers;
     slot.m_bCropPending = slot.m_bStretchPending = slot.m_bRedraw = false;
     SetEditDepthCheckMarks(hwnd, slot.m_iDepth);
     SetWindowPos(hwnd, nullptr, 0, 0, w + g_cxEditFrame, h + g_cyEditFrame, SWP_NOMOVE | SWP_NOZORDER);

@@ -20,6 +20,7 @@ struct EditStepState {
     bool resized = false;      // stretched with the Resize dialog
     RECT rcSel{};              // the selection
     int cxNew = 0, cyNew = 0;  // the stretch target
+    int stepMarkers = 0;       // step markers in the picture: the next one is numbered one more
 };
 
 struct EditStep {

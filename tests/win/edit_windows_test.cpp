@@ -763,6 +763,33 @@ TEST_F(EditUndo, ShapesDrawnAtFourBitsStayWhenTheDepthGoesBackTo24) {
     PumpMessages();
 }
 
+// Step markers count up; an undone marker's number is given to the next one again.
+TEST_F(EditUndo, StepMarkersCountUpAndAnUndoneNumberComesAgain) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    EditSlot& slot = m_slots[0];
+    Command(hwnd, IDM_DRAW_STEP);
+    auto click = [&](int x, int y) {
+        SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        PumpMessages();
+    };
+    click(20, 20);
+    click(60, 20);
+    EXPECT_EQ(2, slot.m_nStepMarkers);
+    const SlotPicture two = PictureOf(slot);
+    Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_EQ(1, slot.m_nStepMarkers);
+    click(60, 20);
+    EXPECT_EQ(2, slot.m_nStepMarkers);
+    EXPECT_TRUE(Same(two, PictureOf(slot))) << "the same marker 2 in the same place";
+    Command(hwnd, IDM_EDIT_MIRROR);
+    Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_EQ(2, slot.m_nStepMarkers) << "other changes keep the count";
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
 // ---- The real main window ----
 
 HWND s_main = nullptr;
