@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -293,8 +294,9 @@ TEST_F(EditorE2e, UndoAndRedoGiveBackTheExactPicturesAndANewChangeDropsTheRedo) 
     }
 }
 
-// A picture as the platform reduces it to 16 colours (GetDIBits at 4 bits), read back in full colour.
-Picture AtFourBits(const Picture& in) {
+// A picture as the platform reduces it to 16 or 256 colours (GetDIBits at 4 or 8 bits, as the
+// program converts), read back in full colour.
+Picture AtDepth(const Picture& in, int bits) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, in.w, in.h);
@@ -304,21 +306,22 @@ Picture AtFourBits(const Picture& in) {
     SelectObject(dc, old);
     struct {
         BITMAPINFOHEADER header;
-        RGBQUAD colours[16];
+        RGBQUAD colours[256];
     } info = {};
     info.header.biSize = sizeof info.header;
     info.header.biWidth = in.w;
     info.header.biHeight = -in.h;
     info.header.biPlanes = 1;
-    info.header.biBitCount = 4;
-    const int stride = ((in.w * 4 + 31) / 32) * 4;
-    std::vector<unsigned char> bits(static_cast<size_t>(stride) * in.h);
-    GetDIBits(screen, bitmap, 0, in.h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    info.header.biBitCount = static_cast<WORD>(bits);
+    const int stride = ((in.w * bits + 31) / 32) * 4;
+    std::vector<unsigned char> indices(static_cast<size_t>(stride) * in.h);
+    GetDIBits(screen, bitmap, 0, in.h, indices.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
     Picture out = in;
     for (int y = 0; y < in.h; ++y)
         for (int x = 0; x < in.w; ++x) {
-            const unsigned char pair = bits[y * stride + x / 2];
-            const RGBQUAD c = info.colours[x % 2 ? pair & 15 : pair >> 4];
+            const unsigned char* row = &indices[static_cast<size_t>(y) * stride];
+            const int index = bits == 8 ? row[x] : x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+            const RGBQUAD c = info.colours[index];
             unsigned char* q = &out.rgb[3 * (y * out.w + x)];
             q[0] = c.rgbRed, q[1] = c.rgbGreen, q[2] = c.rgbBlue;
         }
@@ -328,9 +331,54 @@ Picture AtFourBits(const Picture& in) {
     return out;
 }
 
+// A channel's largest difference between two colours.
+int ChannelGap(COLORREF a, COLORREF b) {
+    return std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                     std::abs(GetBValue(a) - GetBValue(b))});
+}
+
+// A colour's luma, which a JPEG keeps at every pixel (its colour it keeps at half the resolution).
+int Luma(COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c) + 500) / 1000; }
+
+// The spread of the luma of the 8 x 8 block of the grid at (bx, by).
+template <typename ColourAt>
+int LumaSpread(int bx, int by, const ColourAt& colourAt) {
+    int low = 255, high = 0;
+    for (int y = by; y < by + 8; ++y)
+        for (int x = bx; x < bx + 8; ++x) low = std::min(low, Luma(colourAt(x, y))), high = std::max(high, Luma(colourAt(x, y)));
+    return high - low;
+}
+
+// A JPEG of the pixelated picture, in the grown area: each block of the grid is near flat where
+// the original's pixels spread far apart (none of their detail is left), and away from the
+// block's edges, where the halved colour resolution draws on the neighbours, every pixel is
+// within a JPEG's error of the block's average (at the edges its luma is).
+::testing::AssertionResult FlatBlocksNearTheAverages(const Picture& want, const Picture& jpeg, RECT grown) {
+    const int kNear = 8, kFlat = 2, kDetail = 64;
+    for (int by = grown.top; by < grown.bottom; by += 8)
+        for (int bx = grown.left; bx < grown.right; bx += 8) {
+            for (int y = by; y < by + 8; ++y)
+                for (int x = bx; x < bx + 8; ++x) {
+                    const bool inner = x % 8 != 0 && x % 8 != 7 && y % 8 != 0 && y % 8 != 7;
+                    if (std::abs(Luma(want.At(x, y)) - Luma(jpeg.At(x, y))) > kNear ||
+                        (inner && ChannelGap(want.At(x, y), jpeg.At(x, y)) > kNear))
+                        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex << jpeg.At(x, y)
+                                                             << ", far from " << want.At(x, y);
+                }
+            const int flat = LumaSpread(bx, by, [&](int x, int y) { return jpeg.At(x, y); });
+            const int detail = LumaSpread(bx, by, Noise);
+            if (flat > kFlat || detail < kDetail)
+                return ::testing::AssertionFailure() << "the block at " << bx << "," << by << " spreads " << flat
+                                                     << " (the original " << detail << ")";
+        }
+    return ::testing::AssertionSuccess();
+}
+
 // Pixelate is a redaction: after a pixelate, an undo and a pixelate again of the same blocks,
 // the saved BMP and PNG, the clipboard and the main window's image
-// hold the block averages in the area, and not one run of the original pixels there.
+// hold the block averages in the area, and not one run of the original pixels there. A JPEG
+// holds flat blocks near the averages; a GIF and the lower depths the platform's reduction of
+// the pixelated picture.
 TEST_F(EditorE2e, PixelateLeavesOnlyBlockAveragesInTheFileTheClipboardAndTheMainWindow) {
     {
         const std::vector<unsigned char> bytes = Bmp24(kNoiseW, kNoiseH, Noise);
@@ -399,13 +447,38 @@ TEST_F(EditorE2e, PixelateLeavesOnlyBlockAveragesInTheFileTheClipboardAndTheMain
         ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(next));
     }
     {
+        SCOPED_TRACE("JPEG: close to the block averages, and each block flat where the original was not");
+        const std::vector<unsigned char> bytes = robot_.SaveFromEdit(hwnd, 2, folder_ + "pixelated", ".jpg");
+        Picture jpeg;
+        ASSERT_TRUE(Decode(bytes, &jpeg)) << stbi_failure_reason();
+        ASSERT_TRUE(jpeg.w == want.w && jpeg.h == want.h);
+        EXPECT_TRUE(FlatBlocksNearTheAverages(want, jpeg, grown));
+    }
+    {
+        SCOPED_TRACE("GIF: pixelate, then the reduction to 256 colours");  // the program then stays at 8 bits
+        const std::vector<unsigned char> bytes = robot_.SaveFromEdit(hwnd, 3, folder_ + "pixelated", ".gif");
+        Picture gif;
+        ASSERT_TRUE(Decode(bytes, &gif)) << stbi_failure_reason();
+        ASSERT_FALSE(SamePicture(AtDepth(PixelatedNoise(none), 8), AtDepth(want, 8))) << "the reduction keeps the blocks apart";
+        EXPECT_TRUE(SamePicture(AtDepth(want, 8), gif));
+    }
+    {
+        SCOPED_TRACE("at 8 bits: pixelate, then the reduction to 256 colours");
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'O', 'B'));
+        std::vector<unsigned char> bytes;
+        const Picture eight = Save(hwnd, "pixelated_eight", &bytes);
+        ASSERT_GT(bytes.size(), 54u);
+        EXPECT_EQ(8u, Word16(bytes, 28));
+        EXPECT_TRUE(SamePicture(AtDepth(want, 8), eight));
+    }
+    {
         SCOPED_TRACE("at 4 bits: pixelate, then the reduction to 16 colours");
         ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'O', '4'));
         std::vector<unsigned char> bytes;
         const Picture four = Save(hwnd, "pixelated_four", &bytes);
         ASSERT_GT(bytes.size(), 54u);
         EXPECT_EQ(4u, Word16(bytes, 28));
-        EXPECT_TRUE(SamePicture(AtFourBits(want), four));
+        EXPECT_TRUE(SamePicture(AtDepth(want, 4), four));
     }
 }
 
