@@ -40,15 +40,17 @@ COLORREF ScaleColour(int x, int y) {
     return RGB(x * 256 / kW, y * 256 / kH, (x / 64 + y / 16) & 0xFF);
 }
 
-// The picture as a bottom-up 24-bit DIB's rows.
-std::vector<BYTE> ScaleBits() {
+// The picture as a bottom-up 24-bit DIB's rows, and as R, G, B top row first.
+std::vector<BYTE> ScaleBits(std::vector<unsigned char>* topDown) {
     const DWORD stride = DibRowBytes(kW, 24);
     std::vector<BYTE> bits(static_cast<size_t>(stride) * kH);
+    topDown->resize(3 * static_cast<size_t>(kW) * kH);
+    unsigned char* out = topDown->data();
     for (int y = 0; y < kH; ++y) {
         BYTE* row = &bits[static_cast<size_t>(kH - 1 - y) * stride];
-        for (int x = 0; x < kW; ++x) {
+        for (int x = 0; x < kW; ++x, out += 3) {
             const COLORREF c = ScaleColour(x, y);
-            row[3 * x] = GetBValue(c), row[3 * x + 1] = GetGValue(c), row[3 * x + 2] = GetRValue(c);
+            row[3 * x] = out[2] = GetBValue(c), row[3 * x + 1] = out[1] = GetGValue(c), row[3 * x + 2] = out[0] = GetRValue(c);
         }
     }
     return bits;
@@ -97,7 +99,7 @@ protected:
         if (g_bPaletteDevice) GTEST_SKIP() << "a palette display shows the picture through its palette: no 24-bit comparison";
         g_nSysPalSize = GetDeviceCaps(g_hdcScreen, SIZEPALETTE);
 
-        const std::vector<BYTE> bits = ScaleBits();
+        const std::vector<BYTE> bits = ScaleBits(&m_picture);
         BITMAPINFOHEADER header;
         DibInitHeader(&header, kW, kH, 24);
         for (CBitmapSlot* slot : {&g_hdcCapture, &g_hdcImage, &g_hdcImage2}) {
@@ -113,7 +115,6 @@ protected:
         g_lpDib = static_cast<BITMAPINFO*>(DibLock(g_hDib));
         g_lpDib->bmiHeader = header;
         std::memcpy(DibBits(&g_lpDib->bmiHeader), bits.data(), bits.size());
-        m_picture = TopDownRgb(g_lpDib);
         m_bits = bits;
         g_cxDraw = kW;
         g_cyDraw = kH;
