@@ -17,7 +17,11 @@ if tessary_xvfb_start 1024x768x8 && tessary_prefix_fresh; then
   echo "== win tests under Wine on an 8-bit display"
   run_wine_layer win win-palette "${TESSARY_FILTER:-*}"
   echo "== e2e tests under Wine on an 8-bit display"
-  run_wine_layer e2e e2e-palette "${TESSARY_FILTER:-*Palette*}"
+  # Only the palette tests run end to end here; a filter that only leaves tests out (-Print*)
+  # leaves them out of those.
+  e2e_filter=${TESSARY_FILTER:-*Palette*}
+  case $e2e_filter in -*) e2e_filter="*Palette*$e2e_filter" ;; esac
+  run_wine_layer e2e e2e-palette "$e2e_filter"
 else
   echo "Xvfb at 8 bits or the Wine prefix could not start"
   failed=$((failed + 1))
