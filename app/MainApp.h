@@ -2,10 +2,17 @@
 // dialog closes.
 #pragma once
 
+#include "app/CommandLine.h"
 #include "framework/WinApp.h"
 
 class CMainApp : public CWinApp {
 public:
     // Always FALSE: the program ends after the dialog.
     BOOL InitInstance() override;
+
+    // What the command line asked for, read by the entry point before InitInstance.
+    void SetCommandLine(const CommandLineFlags& flags) { m_flags = flags; }
+
+private:
+    CommandLineFlags m_flags;
 };

@@ -190,6 +190,11 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnPaletteMessage();
 
     switch (message) {
+    case WM_WINDOWPOSCHANGING:
+        // Started in the tray: the dialog manager shows a modal dialog when it is created and
+        // again when its queue first runs empty; the window stays hidden until shown by us.
+        if (m_bStartInTray) reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+        break;
     case WM_SYSCOMMAND:
         OnSysCommand(static_cast<UINT>(wParam), lParam);
         break;

@@ -21,6 +21,10 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // Start in the tray, with the main window not shown until the user or a command asks for
+    // it (the /tray switch of the sign-in start). Before DoModal.
+    void StartInTray(bool bTray) { m_bStartInTray = bTray; }
+
 protected:
     void DoDataExchange() override;
     BOOL OnInitDialog() override;
@@ -29,6 +33,14 @@ protected:
     bool OnCommand(WORD nID, WORD nCode, HWND hwndControl) override;
 
 private:
+    // Every show of the main window by the program's own code goes through here, and ends the
+    // tray start; only the dialog manager's own shows at start-up bypass it, and are refused.
+    BOOL ShowWindow(int nCmdShow) {
+        m_bStartInTray = false;
+        return CDialog::ShowWindow(nCmdShow);
+    }
+    bool m_bStartInTray = false;
+
     // ---- Start-up, shut-down and routing (MainDialog.cpp) ----
     void OnDestroy();
     void OnTrayNotify(LPARAM lParam);

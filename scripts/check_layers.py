@@ -41,7 +41,7 @@ WINDOWS_FILES_MAY_USE = {
 # names through base/wintypes.h (the one file that includes <windows.h> for them). Patterns
 # relative to the root; "image/" means the folder's files apart from its Windows files.
 PORTABLE = ["base/", "hotkeys/", "hooklib/KeyMatch.*", "image/", "capture/CaptureRules.h",
-            "app/PreviewRules.h", "app/PrintRules.h"]
+            "app/PreviewRules.h", "app/PrintRules.h", "app/CommandLine.*", "app/SettingsLocation.*"]
 PLATFORM_HEADER_GATE = "base/wintypes.h"
 PLATFORM_HEADER = re.compile(r"^(windows|win[a-z0-9]*|mmsystem|commdlg|commctrl|shellapi)\.h$", re.I)
 
@@ -58,6 +58,7 @@ LIBRARIES = {
     "tessary_image_win": "image",
     "tessary_capture": "capture",
     "tessary_app": "app",
+    "tessary_app_rules": "app",
     "tessary_edit": "edit",
 }
 

@@ -74,3 +74,6 @@ else
   echo "[ check ] clang++-14 missing: fuzz checks not run"
   failed=$((failed + 1))
 fi
+
+# The version stands in one place (CMakeLists.txt) and every place that shows it agrees.
+check version python3 "$root/scripts/check_version.py"

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Draws Tessary's pictures into app/res/: the splash (splash.bmp), the faces of the eight
 command buttons in their normal and pressed states plus a blank face (btn_*.bmp) and the
-program icon (Tessary.ico).
+program icon (Tessary.ico). The splash shows the version of the project (CMakeLists.txt, the one
+place it is written); the version drawn is noted in splash.version beside it, which the test
+command compares with the project's.
 
 Run it only to regenerate the pictures; the build uses the committed files. It needs Pillow
 and the DejaVu fonts (Debian: python3-pil, fonts-dejavu-core), hence /usr/bin/python3.
@@ -25,6 +27,16 @@ RES = os.path.join(ROOT, "app", "res")
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 FONT_BOLD = os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf")
 FONT_BOOK = os.path.join(FONT_DIR, "DejaVuSans.ttf")
+
+
+def project_version():
+    """The VERSION of the CMake project, e.g. "4.6"."""
+    import re
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+        found = re.search(r"^project\(Tessary\s+VERSION\s+([0-9.]+)", f.read(), re.M)
+    if not found:
+        raise SystemExit("CMakeLists.txt: no project(Tessary VERSION ...)")
+    return found.group(1)
 
 # Supersampling factor of the glyphs: axis-aligned edges on whole pixels stay sharp after the
 # box filter, slanted and round ones come out antialiased.
@@ -554,7 +566,7 @@ def spaced_width(text, font, spacing):
     return sum(font.getlength(ch) for ch in text) + spacing * (len(text) - 1)
 
 
-def make_splash():
+def make_splash(version):
     img = splash_background().convert("RGBA")
 
     # Crop marks at the corners and registration ticks at the middle of each edge.
@@ -611,7 +623,7 @@ def make_splash():
 
     # Version, quietly at the foot.
     vfont = ImageFont.truetype(FONT_BOOK, 10)
-    ver = "Version 4.6"
+    ver = "Version " + version
     vw = vfont.getlength(ver)
     d.text(((SW - vw) / 2, SH - 40), ver, font=vfont, fill=(120, 160, 200))
     return img.convert("RGB")
@@ -688,9 +700,12 @@ def main(argv):
     for name, img in zip(names, to_palette(faces)):
         write_bmp8(os.path.join(RES, name), img)
 
-    splash = make_splash()
+    version = project_version()
+    splash = make_splash(version)
     sp = splash.quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
     write_bmp8(os.path.join(RES, "splash.bmp"), sp)
+    with open(os.path.join(RES, "splash.version"), "w") as f:
+        f.write(version + "\n")
 
     write_ico(os.path.join(RES, "Tessary.ico"), [icon_32(), icon_16()])
 

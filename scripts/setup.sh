@@ -17,6 +17,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   nasm dpkg-dev
   cups printer-driver-cups-pdf libcups2:i386 poppler-utils x11-xkb-utils
+  nsis zip unzip
 )
 
 missing=()

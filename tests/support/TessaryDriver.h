@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/res/resource.h"
@@ -120,15 +121,15 @@ inline bool ChooseFromMenu(WORD key) {
 
 class TessaryProcess {
 public:
+    // The Tessary.exe beside the test programs, or another copy (exe: its full path) started
+    // with these arguments.
+    TessaryProcess() = default;
+    explicit TessaryProcess(std::string exe, std::string arguments = "")
+        : m_exe(std::move(exe)), m_arguments(std::move(arguments)) {}
     ~TessaryProcess() { Stop(); }
 
     bool Start() {
-        std::string exe = ProgramFolder() + "\\Tessary.exe";
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si,
-                            &m_pi))
-            return false;
+        if (!Launch()) return false;
         if (!WaitFor([&] {
                 return (m_hwnd = FindOwn(kDialogClassName, kMainWindowCaption)) != nullptr && IsWindowVisible(m_hwnd);
             }, 30000))
@@ -140,6 +141,16 @@ public:
         if (WaitForInputIdle(m_pi.hProcess, 30000) != 0) return false;
         CatchUp();
         return true;
+    }
+
+    // Started in the tray (/tray): the main window exists, hidden, once the program has gone
+    // idle; it is then found whether shown or not.
+    bool StartInTray() {
+        if (!Launch()) return false;
+        if (!WaitFor([&] { return (m_hwnd = FindOwnShownOrNot(kDialogClassName, kMainWindowCaption)) != nullptr; },
+                     30000))
+            return false;
+        return WaitForInputIdle(m_pi.hProcess, 30000) == 0;
     }
 
     // Visible is what Tessary has asked of the window system; under Wine the X server then maps
@@ -267,6 +278,16 @@ public:
     HANDLE Process() const { return m_pi.hProcess; }
 
 private:
+    bool Launch() {
+        const std::string exe = m_exe.empty() ? ProgramFolder() + "\\Tessary.exe" : m_exe;
+        const std::string folder = exe.substr(0, exe.find_last_of('\\'));
+        std::string commandLine = "\"" + exe + "\"" + (m_arguments.empty() ? "" : " " + m_arguments);
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        return CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                              &m_pi) != FALSE;
+    }
+
     // Returns once Tessary's thread has gone back for messages twice: a message sent to it is
     // handled at its next call for messages, so the second answer comes after a full wait.
     void RoundTrip() const {
@@ -285,6 +306,7 @@ private:
         return nullptr;
     }
 
+    std::string m_exe, m_arguments;
     PROCESS_INFORMATION m_pi{};
     HWND m_hwnd = nullptr;
 };

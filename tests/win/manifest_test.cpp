@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "TessaryVersion.h"
+
 namespace {
 
 // The program's folder: the test programs sit beside the deliverables.
@@ -74,6 +76,22 @@ TEST(Manifest, TessaryDeclaresSystemDpiAwareness) {
     EXPECT_EQ("true", Element(settings, "dpiAware", &dpiAttributes)) << "system awareness, not per monitor";
     EXPECT_NE(std::string::npos, dpiAttributes.find("http://schemas.microsoft.com/SMI/2005/WindowsSettings"));
     EXPECT_EQ("", Element(settings, "dpiAwareness")) << "no per-monitor declaration that would override it";
+}
+
+// The assembly's version is the program's, and the manifest asks for no execution level: a
+// 32-bit program without one has a standard user's writes under the Windows folder (where
+// keydat.dat lives) redirected to the user's own store instead of refused, and is never
+// started elevated, which a per-user install must not need.
+TEST(Manifest, TessaryNamesItsVersionAndAsksForNoExecutionLevel) {
+    Module program(Beside("Tessary.exe"));
+    ASSERT_NE(nullptr, program.Get());
+    const std::string xml = program.Manifest();
+    std::string identity;
+    Element(xml + "</assemblyIdentity>", "assemblyIdentity", &identity);
+    EXPECT_NE(std::string::npos, identity.find("version=\"" TESSARY_VERSION_QUAD "\"")) << identity;
+    EXPECT_EQ(0u, std::string(TESSARY_VERSION_QUAD).find(TESSARY_VERSION ".")) << "the same number as the program's";
+    EXPECT_EQ(std::string::npos, xml.find("requestedExecutionLevel"));
+    EXPECT_EQ(std::string::npos, xml.find("trustInfo"));
 }
 
 TEST(Manifest, KeytrapCarriesNone) {
