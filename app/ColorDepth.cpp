@@ -3,6 +3,7 @@
 #include "app/ColorDepth.h"
 
 #include "app/MainDialog.h"
+#include "app/SettingsStore.h"
 #include "app/res/resource.h"
 #include "image/GlobalsWin.h"
 #include "image/ScreenConvert.h"
@@ -36,7 +37,26 @@ void ApplyColorDepthCommand(HWND hwndMain, UINT id) {
     if (bEightBit) g_iLastDepth = 8;
 }
 
-void CMainDialog::On4Bit() { ApplyColorDepthCommand(m_hWnd, IDM_DEPTH_4); }
-void CMainDialog::On8Bit() { ApplyColorDepthCommand(m_hWnd, IDM_DEPTH_8); }
-void CMainDialog::On16Bit() { ApplyColorDepthCommand(m_hWnd, IDM_DEPTH_16); }
-void CMainDialog::On24Bit() { ApplyColorDepthCommand(m_hWnd, IDM_DEPTH_24); }
+UINT DepthCommandOfItem(int item) {
+    switch (item) {
+    case 4: return IDM_DEPTH_4;
+    case 8: return IDM_DEPTH_8;
+    case 16: return IDM_DEPTH_16;
+    default: return IDM_DEPTH_24;
+    }
+}
+
+namespace {
+// The user's own choice is remembered for the next run; the depths that saves force are not.
+void ChooseDepth(HWND hwndMain, UINT id, int item) {
+    ApplyColorDepthCommand(hwndMain, id);
+    if (CurrentSettings().colorDepth == item) return;
+    CurrentSettings().colorDepth = item;
+    StoreSettings(hwndMain);
+}
+}  // namespace
+
+void CMainDialog::On4Bit() { ChooseDepth(m_hWnd, IDM_DEPTH_4, 4); }
+void CMainDialog::On8Bit() { ChooseDepth(m_hWnd, IDM_DEPTH_8, 8); }
+void CMainDialog::On16Bit() { ChooseDepth(m_hWnd, IDM_DEPTH_16, 16); }
+void CMainDialog::On24Bit() { ChooseDepth(m_hWnd, IDM_DEPTH_24, 24); }

@@ -75,13 +75,14 @@ void CMainDialog::OnEdit() {
     }
 }
 
-void CMainDialog::OnSaveFromEdit() {
+void CMainDialog::OnSaveFromEdit(bool bQuick) {
     EditSlot* slot = CurrentEditSlot();
     if (!slot) return;
     g_bSaveFromEdit = true;
     g_iColorDepth = slot->m_iDepth;
     HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit);
-    OnSaveFile();
+    if (bQuick) OnQuickSave();
+    else OnSaveFile();
     // The GIF save reads the flag on this thread; no later save from the main window may take
     // it for one from an edit window.
     g_bSaveFromEdit = false;

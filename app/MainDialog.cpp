@@ -8,6 +8,9 @@
 #include "app/GifJob.h"
 #include "app/HotKeyStartup.h"
 #include "app/InfoDialogs.h"
+#include "app/SaveCommand.h"
+#include "base/WindowNames.h"
+#include "app/SettingsStore.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
@@ -101,6 +104,10 @@ BOOL CMainDialog::OnInitDialog() {
 
     CheckMenuItem(GetMenu(m_hWnd), IDM_DEPTH_24, MF_BYCOMMAND | MF_CHECKED);
     g_b8BitMode = false;
+    // The depth the user chose last time; nothing stored leaves the start at 24 bits.
+    LoadSettings();
+    if (CurrentSettings().colorDepth != 24)
+        ApplyColorDepthCommand(m_hWnd, DepthCommandOfItem(CurrentSettings().colorDepth));
 
     m_ctlVScroll.ShowScrollBar(FALSE);
     m_ctlHScroll.ShowScrollBar(FALSE);
@@ -171,7 +178,7 @@ void CMainDialog::OnDestroy() {
 LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == g_uMsgTray) OnTrayNotify(lParam);
     if (message == g_uMsgSave) {
-        OnSaveFromEdit();
+        OnSaveFromEdit(wParam == kEditQuickSave);
         return 0;
     }
     if (message == m_uMsgKeyboard) {
@@ -267,6 +274,9 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         return true;
     case IDC_SAVE_FILE:
         OnSaveFile();
+        return true;
+    case IDM_QUICK_SAVE:
+        OnQuickSave();
         return true;
     case IDC_OPEN:
         OnOpen();

@@ -62,7 +62,7 @@ private:
 
     // ---- Edit windows (EditCommand.cpp) ----
     void OnEdit();
-    void OnSaveFromEdit();
+    void OnSaveFromEdit(bool bQuick);
     void SetUpEditWindows();
 
     // ---- Buttons and preview (Preview.cpp) ----
@@ -91,6 +91,8 @@ private:
 
     // ---- Files and colour depth (SaveCommand.cpp, OpenCommand.cpp, ColorDepth.cpp) ----
     void OnSaveFile();
+    // CTRL+S: saved without a dialog; the tray icon's tip names the file.
+    void OnQuickSave();
     void OnOpen();
     void On4Bit();
     void On8Bit();

@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/MainDialog.h"
 #include "app/SaveFileDialog.h"
+#include "app/SettingsStore.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "framework/GdiOwners.h"
@@ -22,8 +23,15 @@ OpenDialogRunner s_runDialog = RunOpenDialog;
 bool RunOpenDialog(std::string* path) {
     CSaveFile dialog(TRUE, nullptr, "", OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kOpenFilter,
                      nullptr);
+    dialog.SetInitialFolder(CodePagePath(CurrentSettings().openFolder));
     if (dialog.DoModal() != IDOK) return false;
     *path = dialog.GetPathName();
+    // Offered first next time, by the Open button and the edit windows' Open alike.
+    const std::wstring folder = FolderOfPath(WidePath(*path));
+    if (!folder.empty() && folder != CurrentSettings().openFolder) {
+        CurrentSettings().openFolder = folder;
+        StoreSettings(nullptr);
+    }
     return true;
 }
 

@@ -43,6 +43,7 @@ CSaveFile::CSaveFile(BOOL bOpenFileDialog, const char* defExt, const char* fileN
 CSaveFile::~CSaveFile() = default;
 
 INT_PTR CSaveFile::DoModal() {
+    m_ofn.lpstrInitialDir = m_initialFolder.empty() ? nullptr : m_initialFolder.c_str();
     BOOL chosen = m_bOpenFileDialog ? GetOpenFileNameA(&m_ofn) : GetSaveFileNameA(&m_ofn);
     m_hWnd = nullptr;
     return chosen ? IDOK : IDCANCEL;

@@ -28,6 +28,11 @@ public:
     // The chosen type: 1 for the filter's first pair, 2 for the second, ...
     int GetFilterIndex() const { return static_cast<int>(m_ofn.nFilterIndex); }
 
+    // Before DoModal: the folder the dialog opens in (empty: the platform's choice) and the
+    // type it offers first.
+    void SetInitialFolder(const std::string& folder) { m_initialFolder = folder; }
+    void SetFilterIndex(int index) { m_ofn.nFilterIndex = static_cast<DWORD>(index); }
+
     // The dialog's window while it runs; null before and after.
     HWND m_hWnd = nullptr;
 
@@ -41,6 +46,7 @@ private:
     BOOL m_bOpenFileDialog;
     std::string m_filter;
     std::string m_defExt;
+    std::string m_initialFolder;
     OPENFILENAMEA m_ofn{};
     char m_szFile[4096] = "";
     char m_szFileTitle[1024] = "";

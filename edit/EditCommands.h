@@ -27,7 +27,8 @@ void OnEditRotate(HWND hwnd);
 
 // EditFile.cpp
 void OnEditOpen();
-void OnEditSave();
+// bQuick: the main window's quick save (CTRL+S), else its Save with the dialog.
+void OnEditSave(bool bQuick = false);
 void OnEditPrint();
 
 // EditClipboard.cpp: CTRL+C, the window's picture to the clipboard at its slot's depth.

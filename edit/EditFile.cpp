@@ -37,7 +37,7 @@ void OnEditOpen() {
     SetWindowPos(g_hwndEdit[g_iCurEdit], nullptr, 0, 0, w + g_cxEditFrame, h + g_cyEditFrame, SWP_NOMOVE);
 }
 
-void OnEditSave() {
+void OnEditSave(bool bQuick) {
     EditSlot* slot = CurrentEditSlot();
     const EditHost& host = GetEditHost();
     if (!slot || !host.hwndMain) return;
@@ -47,7 +47,7 @@ void OnEditSave() {
     g_cxDraw = slot->m_cx;
     g_cyDraw = slot->m_cy;
     static const UINT uMsgSave = RegisterWindowMessageA(kMsgNameSave);
-    PostMessageA(host.hwndMain, uMsgSave, 0, 0);
+    PostMessageA(host.hwndMain, uMsgSave, bQuick ? kEditQuickSave : 0, 0);
 }
 
 void OnEditPrint() {

@@ -237,6 +237,10 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             OnEditCopy(hwnd);
             return 0;
         }
+        if (wParam == 'S' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+            OnEditSave(true);
+            return 0;
+        }
         break;
     default:
         break;

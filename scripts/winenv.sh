@@ -33,6 +33,7 @@ tessary_prefix_fresh() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot -i >/dev/null 2>&1
   tessary_prefix_fonts
+  tessary_prefix_plain_pictures
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${TESSARY_DESKTOP:-1024x768}" /f >/dev/null 2>&1
   # No sound device here: without a driver to probe, the click sound returns at once instead of
@@ -44,6 +45,16 @@ tessary_prefix_fresh() {
   # program end, not wait for a click on its crash dialog.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w
+}
+
+# tessary_prefix_plain_pictures: the prefix's Pictures folder as a plain folder of its own. Wine
+# links it into the home folder of the user running the tests, where quick saves would land.
+tessary_prefix_plain_pictures() {
+  local user
+  for user in "$WINEPREFIX"/drive_c/users/*/Pictures; do
+    if [ -L "$user" ]; then rm -f "$user" && mkdir -p "$user"; fi
+  done
+  return 0
 }
 
 # tessary_prefix_fonts: Wine's own TrueType fonts (Marlett for the caption buttons, Tahoma, MS

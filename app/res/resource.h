@@ -80,6 +80,7 @@
 #define IDM_LEGAL                   32805
 #define IDM_DEPTH_4                 32806
 #define IDM_HELP                    32810
+#define IDM_QUICK_SAVE              32811  // CTRL+S: no menu item
 // The standard Help command (F1 in the main window)
 #define ID_HELP                     57670
 
