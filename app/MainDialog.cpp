@@ -116,6 +116,7 @@ BOOL CMainDialog::OnInitDialog() {
     g_hInstance = AfxGetResourceHandle();
     g_hdcCapture.Create(g_hdcScreen);
     m_driver.Attach(m_hWnd, this);
+    ApplyOptions();
 
     m_trayIcon.Add(m_hWnd, kTrayIconId, g_uMsgTray, m_hIcon, kMainWindowCaption);
     // Last: the controls that other parts subclass (the preview pane) are theirs by now.
@@ -216,6 +217,9 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         m_driver.OnTimer(static_cast<UINT>(wParam));
         break;
+    case WM_HOTKEY:
+        m_driver.OnHotKey(static_cast<int>(wParam));
+        return 0;
     case WM_DESTROY:
         OnDestroy();
         break;
@@ -277,6 +281,15 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         return true;
     case IDM_QUICK_SAVE:
         OnQuickSave();
+        return true;
+    case IDM_DELAY_NONE:
+    case IDM_DELAY_3:
+    case IDM_DELAY_5:
+    case IDM_DELAY_10:
+        OnDelay(nID);
+        return true;
+    case IDM_INCLUDE_POINTER:
+        OnIncludePointer();
         return true;
     case IDC_OPEN:
         OnOpen();
@@ -393,3 +406,45 @@ void CMainDialog::OnFatalFailure(bool bAlsoEditWindow) {
 }
 
 bool CMainDialog::EditImageResized() { return CurrentEditSlotResized(); }
+
+void CMainDialog::ShowCountdown(int nSecondsLeft) {
+    if (nSecondsLeft <= 0) {
+        m_countdown.Hide();
+        m_trayIcon.SetTip(kMainWindowCaption);
+        return;
+    }
+    m_countdown.Show(nSecondsLeft);
+    const std::string tip = "Tessary: capture in " + std::to_string(nSecondsLeft) + " s (Esc cancels)";
+    m_trayIcon.SetTip(tip.c_str());
+}
+
+namespace {
+struct DelayItem {
+    UINT id;
+    int seconds;
+};
+const DelayItem kDelayItems[] = {{IDM_DELAY_NONE, 0}, {IDM_DELAY_3, 3}, {IDM_DELAY_5, 5}, {IDM_DELAY_10, 10}};
+}  // namespace
+
+void CMainDialog::ApplyOptions() {
+    const Settings& settings = CurrentSettings();
+    HMENU menu = GetMenu(m_hWnd);
+    for (const DelayItem& item : kDelayItems)
+        CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.seconds == settings.delaySeconds ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(menu, IDM_INCLUDE_POINTER, MF_BYCOMMAND | (settings.includePointer ? MF_CHECKED : MF_UNCHECKED));
+    m_driver.SetDelay(settings.delaySeconds);
+    m_driver.SetIncludePointer(settings.includePointer);
+}
+
+void CMainDialog::OnDelay(UINT id) {
+    for (const DelayItem& item : kDelayItems)
+        if (item.id == id) CurrentSettings().delaySeconds = item.seconds;
+    ApplyOptions();
+    StoreSettings(m_hWnd);
+}
+
+void CMainDialog::OnIncludePointer() {
+    CurrentSettings().includePointer = !CurrentSettings().includePointer;
+    ApplyOptions();
+    StoreSettings(m_hWnd);
+}

@@ -5,6 +5,7 @@
 // capture driver's (capture/), which it hands their messages.
 #pragma once
 
+#include "app/Countdown.h"
 #include "app/TrayIcon.h"
 #include "base/ClickSound.h"
 #include "capture/CaptureDriver.h"
@@ -59,6 +60,13 @@ private:
     void OnImageTaken() override;
     void OnFatalFailure(bool bAlsoEditWindow) override;
     bool EditImageResized() override;
+    void ShowCountdown(int nSecondsLeft) override;
+
+    // ---- Options of the Settings menu (MainDialog.cpp) ----
+    void OnDelay(UINT id);
+    void OnIncludePointer();
+    // The options' check marks and the driver's delay, from the settings of this run.
+    void ApplyOptions();
 
     // ---- Edit windows (EditCommand.cpp) ----
     void OnEdit();
@@ -114,6 +122,7 @@ private:
     std::unique_ptr<EditSlot[]> m_editSlots;  // the five records g_pEditSlots names
     CPreviewPane m_pane{*this};
     CTrayIcon m_trayIcon;
+    CCountdownWindow m_countdown;
     CScrollBar m_ctlVScroll;
     CScrollBar m_ctlHScroll;
     int m_nPrintAspect = 0;    // the mode of the last Print Aspect dialog

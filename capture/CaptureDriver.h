@@ -16,7 +16,14 @@ enum CaptureTimer : UINT {
     kTimerAreaStep = 6,    // area selection step (50 ms, 1 ms after a screen copy)
     kFirstCaptureTimer = kTimerScreen,
     kLastCaptureTimer = kTimerAreaStep,
+    kTimerDelay = 7,  // the countdown of a delayed capture (1 s), outside the capture's own timers
 };
+
+// The main window's hot key that exists only while a countdown runs: Escape cancels it without
+// Tessary taking the focus (a menu the user opened for the picture stays open).
+const int kDelayEscapeHotKey = 0x7E01;
+
+enum class CaptureKind { Screen, Window, Area };
 
 // The start of every new capture image, also an edit window's hand-over: the previous image
 // goes (its bitmap out of its DC first) and a new memory DC compatible with display comes. On a
@@ -41,6 +48,9 @@ public:
     // The capture's memory could not be made: the program ends (the main window, and with
     // bAlsoEditWindow the current edit window, are destroyed).
     virtual void OnFatalFailure(bool bAlsoEditWindow) = 0;
+    // The countdown of a delayed capture: seconds left, 0 when it ends or is cancelled (the
+    // count goes from wherever it is shown before the picture is taken).
+    virtual void ShowCountdown(int /*nSecondsLeft*/) {}
     // The current edit window's image was stretched with its Resize dialog: a capture that
     // does not come from a capture command takes the stretched size (g_cxResized x g_cyResized).
     virtual bool EditImageResized() = 0;
@@ -59,6 +69,17 @@ public:
     void Attach(HWND hwndMain, CCaptureHost* host);
     // Ends whatever is under way (timers, mouse capture, hook) and releases the screen copy.
     void Detach();
+
+    // Seconds between a capture command and its start (0: none), for the commands after it.
+    void SetDelay(int nSeconds) { m_nDelay = nSeconds > 0 ? nSeconds : 0; }
+    // Captures draw the mouse pointer into the picture.
+    void SetIncludePointer(bool bInclude) { m_bIncludePointer = bInclude; }
+    // A countdown is running.
+    bool DelayPending() const { return m_nDelayLeft > 0; }
+    // Ends a countdown; the main window comes back unless another capture takes its place.
+    void CancelDelay(bool bRestore = true);
+    // WM_HOTKEY: Escape during a countdown.
+    void OnHotKey(int id);
 
     // Command handlers of 1022, 1021 and 1046.
     void OnCaptureScreen();
@@ -81,12 +102,23 @@ public:
     bool CapturePending() const;
 
 private:
+    // The delay's part of a capture command: true when the command is the delay's (its
+    // countdown started, replaced another, or the same command cancelled it).
+    bool DelayCommand(CaptureKind kind);
+    void OnDelayTick();
+
     void TrackWindow(HDC display);
     void ReleaseScreenCopy();
     BOOL FailFatally(bool bAlsoEditWindow);
 
     HWND m_hWnd = nullptr;
     CCaptureHost* m_pHost = nullptr;
+
+    bool m_bIncludePointer = false;
+    int m_nDelay = 0;
+    int m_nDelayLeft = 0;
+    CaptureKind m_delayedKind = CaptureKind::Screen;
+    bool m_bRunningDelayed = false;  // the command runs at the end of its countdown
 
     bool m_bScreenReady = true;
     bool m_bWindowReady = true;

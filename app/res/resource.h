@@ -81,6 +81,11 @@
 #define IDM_DEPTH_4                 32806
 #define IDM_HELP                    32810
 #define IDM_QUICK_SAVE              32811  // CTRL+S: no menu item
+#define IDM_DELAY_NONE              32812
+#define IDM_DELAY_3                 32813
+#define IDM_DELAY_5                 32814
+#define IDM_DELAY_10                32815
+#define IDM_INCLUDE_POINTER         32816
 // The standard Help command (F1 in the main window)
 #define ID_HELP                     57670
 

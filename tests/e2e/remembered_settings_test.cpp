@@ -3,10 +3,9 @@
 // restart (the Save dialog opens there, CTRL+S saves there), a damaged settings key gives the
 // start values, and CTRL+S twice makes two files, never writing over one.
 #include "tests/support/PatternSession.h"
+#include "tests/support/QuickSaves.h"
 
 #include <gtest/gtest.h>
-
-#include <shlobj.h>
 
 #include <set>
 #include <string>
@@ -16,29 +15,6 @@ namespace {
 
 using namespace tessary_e2e;
 using namespace tessary_e2e::pattern_session;
-
-std::string PicturesFolder() {
-    char folder[MAX_PATH] = "";
-    SHGetFolderPathA(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder);
-    return folder;
-}
-
-// The quick saves' files of a folder: "Tessary *" with this extension.
-std::set<std::string> QuickSaves(const std::string& folder, const char* ext) {
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\Tessary *" + ext).c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do names.insert(found.cFileName);
-    while (FindNextFileA(find, &found));
-    FindClose(find);
-    return names;
-}
-
-void DeleteQuickSaves(const std::string& folder) {
-    for (const char* ext : {".png", ".bmp"})
-        for (const std::string& name : QuickSaves(folder, ext)) DeleteFileA((folder + "\\" + name).c_str());
-}
 
 // The PNG's colour type and bit depth (IHDR).
 bool PngKind(const std::vector<unsigned char>& file, int* colourType, int* bitDepth) {
