@@ -1,6 +1,6 @@
 #include "app/Countdown.h"
 
-#include <cstdio>
+#include <string>
 
 const char kCountdownClassName[] = "TessaryCountdown";
 
@@ -39,8 +39,8 @@ LRESULT CALLBACK CCountdownWindow::WindowProc(HWND hwnd, UINT message, WPARAM wP
 }
 
 void CCountdownWindow::Show(int nSecondsLeft) {
-    char text[32];
-    std::snprintf(text, sizeof text, "Capture in %d s", nSecondsLeft);
+    const std::string shown = "Capture in " + std::to_string(nSecondsLeft) + " s";
+    const char* text = shown.c_str();
     if (!m_hWnd) {
         if (!RegisterOnce(WindowProc)) return;
         const int x = GetSystemMetrics(SM_CXSCREEN) - kWidth - kMargin;

@@ -2,19 +2,43 @@
 
 #include "image/SaveFile.h"
 
-#include <cstdio>
 
 namespace {
 const int kMaxCounter = 10000;
 }
 
+namespace {
+// n in decimal, at least `digits` wide with leading zeros.
+void AppendNumber(std::wstring* text, int n, int digits) {
+    std::wstring number;
+    do {
+        number.insert(number.begin(), static_cast<wchar_t>(L'0' + n % 10));
+        n /= 10;
+    } while (n > 0);
+    while (static_cast<int>(number.size()) < digits) number.insert(number.begin(), L'0');
+    *text += number;
+}
+}  // namespace
+
 std::wstring QuickSaveTitle(const ClockTime& t, int counter) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Tessary %04d-%02d-%02d %02d-%02d-%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    std::string title = text;
-    if (counter > 1) title += " (" + std::to_string(counter) + ")";
-    return std::wstring(title.begin(), title.end());
+    std::wstring title = L"Tessary ";
+    AppendNumber(&title, t.year, 4);
+    title += L'-';
+    AppendNumber(&title, t.month, 2);
+    title += L'-';
+    AppendNumber(&title, t.day, 2);
+    title += L' ';
+    AppendNumber(&title, t.hour, 2);
+    title += L'-';
+    AppendNumber(&title, t.minute, 2);
+    title += L'-';
+    AppendNumber(&title, t.second, 2);
+    if (counter > 1) {
+        title += L" (";
+        AppendNumber(&title, counter, 1);
+        title += L')';
+    }
+    return title;
 }
 
 std::wstring QuickSavePath(const std::wstring& folder, const ClockTime& time, int type,

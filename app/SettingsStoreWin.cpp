@@ -96,7 +96,11 @@ static bool WriteValuesAt(const SettingsLocation& location, const Settings& sett
         if (GetFileSizeEx(file, &size) && size.QuadPart == 0) WriteFile(file, bom, sizeof bom, &written, nullptr);
         CloseHandle(file);
         ForEachStoredValue(settings, [&](const wchar_t* name, const StoredValue& value) {
-            const std::wstring text = value.kind == StoredValue::Number ? std::to_wstring(value.number) : value.text;
+            std::wstring text = value.text;
+            if (value.kind == StoredValue::Number) {
+                const std::string digits = std::to_string(value.number);
+                text.assign(digits.begin(), digits.end());
+            }
             if (!WritePrivateProfileStringW(kIniSection, name, text.c_str(), location.iniPath.c_str()))
                 bWritten = false;
         });
