@@ -129,4 +129,27 @@ TEST_F(CaptureOptionsE2e, IncludePointerDrawsThePointerAtItsPositionAndOffLeaves
     }
 }
 
+// Get Area from the tray during a screen capture's count: the count starts again for the area,
+// and after it the two clicks choose the area on the screen as it is then.
+TEST_F(CaptureOptionsE2e, AnotherCommandDuringTheCountReplacesIt) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(ChooseDelay('3'));
+    ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_SCREEN));
+    ASSERT_TRUE(WaitFor([] { return CountWindow() != nullptr; }, 3000));
+    app_.TrayMessage(WM_RBUTTONUP);
+    ASSERT_TRUE(ChooseFromMenu('A')) << "Get Area from the tray menu";
+    ASSERT_TRUE(WaitFor([] { return CountWindow() != nullptr; }, 3000)) << "the area's own count";
+    ASSERT_TRUE(WaitFor([] { return CountWindow() == nullptr; }, 10000));
+    const RECT rc = pattern_.Rect();
+    const COLORREF c = PatternAt(70, 10);
+    ASSERT_NO_FATAL_FAILURE(SelectAreaByClicks(app_, {rc.left + 40, rc.top + 10}, {rc.left + 160, rc.top + 100},
+                                               {rc.left + 70, rc.top + 10},
+                                               RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c))));
+    Picture picture;
+    ASSERT_NO_FATAL_FAILURE(QuickSavedPicture(&picture));
+    EXPECT_EQ(120, picture.w) << "the area, not the screen";
+    EXPECT_EQ(90, picture.h);
+    EXPECT_EQ(PatternAt(40 + 30, 10 + 40), picture.At(30, 40));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // depth chosen in the Settings menu and the folder and type of a Save come back after a
 // restart (the Save dialog opens there, CTRL+S saves there), a damaged settings key gives the
 // start values, and CTRL+S twice makes two files, never writing over one.
+#include "tests/support/EditSteps.h"
 #include "tests/support/PatternSession.h"
 #include "tests/support/QuickSaves.h"
 
@@ -150,6 +151,29 @@ TEST_F(RememberedE2e, QuickSaveTwiceMakesTwoFilesAndWritesOverNone) {
         for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << name;
     }
     EXPECT_EQ(2, countered) << "both saves took a name with a counter";
+}
+
+// CTRL+S in an edit window: its picture, saved by the main window without a dialog.
+TEST_F(RememberedE2e, QuickSaveInAnEditWindowSavesItsPicture) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    edit_steps::EditRobot robot(app_);
+    HWND edit = robot.PressEdit();
+    ASSERT_NE(nullptr, edit) << "an edit window opens";
+    robot.Settle();
+    ASSERT_TRUE(app_.Foreground(edit));
+    PressCombination({VK_CONTROL, 'S'});
+    const std::set<std::string> saved = WaitQuickSaves(PicturesFolder(), ".png", 1);
+    ASSERT_EQ(1u, saved.size()) << "one file in Pictures";
+    Picture picture;
+    ASSERT_TRUE(Decode(WaitFile(PicturesFolder() + "\\" + *saved.begin()), &picture));
+    EXPECT_EQ(kPatternW, picture.w);
+    EXPECT_EQ(kPatternH, picture.h);
+    for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y));
+    EXPECT_EQ(nullptr, app_.FindOwnWhere(kDialogClassName, nullptr, [](HWND hwnd) {
+        return GetDlgItem(hwnd, kNameCombo) || GetDlgItem(hwnd, kNameEdit);
+    })) << "no dialog";
+    robot.QuitEdit(edit);
 }
 
 }  // namespace
