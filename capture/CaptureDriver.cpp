@@ -120,7 +120,6 @@ void CCaptureDriver::OnDelayTick() {
     }
     KillTimer(Wnd(), kTimerDelay);
     UnregisterHotKey(Wnd(), kDelayEscapeHotKey);
-    m_pHost->ShowCountdown(0);  // gone before the command's own wait, and so from the picture
     m_bRunningDelayed = true;
     switch (m_delayedKind) {
     case CaptureKind::Screen: OnCaptureScreen(); break;
@@ -128,6 +127,9 @@ void CCaptureDriver::OnDelayTick() {
     case CaptureKind::Area: OnSelectArea(); break;
     }
     m_bRunningDelayed = false;
+    // The count goes once the command has started (an area then takes its clicks), and before
+    // the command's own timers take any picture.
+    m_pHost->ShowCountdown(0);
 }
 
 void CCaptureDriver::OnCaptureScreen() {
