@@ -1,6 +1,7 @@
 #include "app/Clipboard.h"
 
 #include "app/AppGlobals.h"
+#include "app/res/resource.h"
 #include "image/DibClipboard.h"
 #include "image/Globals.h"
 #include "framework/Subclass.h"
@@ -57,6 +58,11 @@ bool CopyCurrentImage(HWND hwndMain) {
 }
 
 bool TakeCopyKey(HWND hwndMain, UINT message, WPARAM wParam) {
+    if (message == WM_KEYDOWN && wParam == 'S' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+        // The quick save runs as the main window's command, after the key's own handling.
+        PostMessageA(hwndMain, WM_COMMAND, IDM_QUICK_SAVE, 0);
+        return true;
+    }
     if (!IsCopyKey(message, wParam)) return false;
     CopyCurrentImage(hwndMain);
     return true;

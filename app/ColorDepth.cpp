@@ -2,6 +2,7 @@
 #include "base/Screen.h"
 #include "app/ColorDepth.h"
 
+#include "app/SettingsStore.h"
 #include "app/res/resource.h"
 #include "image/GlobalsWin.h"
 #include "image/ScreenConvert.h"
@@ -35,4 +36,28 @@ void ApplyColorDepthCommand(HWND hwndMain, UINT id) {
     if (g_lpDib) RenderAtDepth(g_hdcImage2, g_hdcImage, depth);
     InvalidateScreen();
     if (bEightBit) g_iLastDepth = 8;
+}
+
+UINT DepthCommandOfItem(int item) {
+    switch (item) {
+    case 4: return IDM_DEPTH_4;
+    case 8: return IDM_DEPTH_8;
+    case 16: return IDM_DEPTH_16;
+    default: return IDM_DEPTH_24;
+    }
+}
+
+void ChooseColorDepth(HWND hwndMain, UINT id) {
+    ApplyColorDepthCommand(hwndMain, id);
+    int item = 24;
+    switch (id) {
+    case IDM_DEPTH_4: item = 4; break;
+    case IDM_DEPTH_8: item = 8; break;
+    case IDM_DEPTH_16: item = 16; break;
+    default: break;
+    }
+    // The user's own choice is remembered for the next run; the depths that saves force are not.
+    if (CurrentSettings().colorDepth == item) return;
+    CurrentSettings().colorDepth = item;
+    StoreSettings(hwndMain);
 }

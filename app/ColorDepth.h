@@ -16,3 +16,10 @@ void SetDepthCheckMarks(HWND hwndMain, UINT checkedId);
 // g_b8BitMode, g_iColorDepth, g_iLastDepth, and the current image re-rendered at the new depth.
 // "16 Bit" renders at 24: the main window never makes 16-bit images.
 void ApplyColorDepthCommand(HWND hwndMain, UINT id);
+
+// The user's choice of a depth item in the menu: applied as above and remembered for the next
+// run (the settings are written when it differs from the stored one).
+void ChooseColorDepth(HWND hwndMain, UINT id);
+
+// The menu command of a depth item (4, 8, 16 or 24; anything else: 24).
+UINT DepthCommandOfItem(int item);

@@ -67,9 +67,104 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
     return args;
 }
 
+const char kCommandLineUsage[] =
+    "Usage: Tessary.exe [/tray]\n"
+    "       Tessary.exe /capture screen|window|area [/delay N] [/pointer] [/save PATH] [/clipboard]\n"
+    "  /capture   takes one capture: the whole screen, the window in front, or an area chosen\n"
+    "             with two clicks; then saves it and/or copies it, and ends\n"
+    "  /delay N   waits N seconds (0 to 60) first\n"
+    "  /pointer   draws the mouse pointer into the picture\n"
+    "  /save PATH writes the picture; the type comes from the extension: .bmp, .jpg, .gif, .png\n"
+    "  /clipboard copies the picture to the clipboard\n"
+    "Exit code 0 when done, 1 when the capture or the save failed, 2 for bad arguments.\n";
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool IsSwitch(const std::string& arg) { return arg.size() >= 2 && (arg[0] == '/' || arg[0] == '-'); }
+
+// The type of a save path by its extension (1 BMP, 2 JPEG, 3 GIF, 4 PNG); 0 for any other.
+int TypeOfPath(const std::string& path) {
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+    const std::string ext = Lower(path.substr(dot + 1));
+    if (ext == "bmp") return 1;
+    if (ext == "jpg") return 2;
+    if (ext == "gif") return 3;
+    if (ext == "png") return 4;
+    return 0;
+}
+
+// The capture request's arguments, all of them; the first bad one sets the error.
+void ParseCaptureRequest(const std::vector<std::string>& args, CommandLineFlags* flags) {
+    auto fail = [&](const std::string& why) {
+        if (flags->error.empty()) flags->error = why;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const std::string name = IsSwitch(arg) ? Lower(arg.substr(1)) : std::string();
+        const bool hasValue = i + 1 < args.size();
+        if (name == "capture") {
+            const std::string kind = hasValue ? Lower(args[++i]) : std::string();
+            if (flags->capture != CommandLineCapture::None) fail("/capture is given twice");
+            else if (kind == "screen") flags->capture = CommandLineCapture::Screen;
+            else if (kind == "window") flags->capture = CommandLineCapture::Window;
+            else if (kind == "area") flags->capture = CommandLineCapture::Area;
+            else fail("/capture needs screen, window or area" + (kind.empty() ? std::string() : ", not \"" + kind + "\""));
+        } else if (name == "delay") {
+            const std::string value = hasValue ? args[++i] : std::string();
+            int n = 0;
+            bool digits = !value.empty() && value.size() <= 2;
+            for (char c : value) {
+                if (c < '0' || c > '9') digits = false;
+                else n = n * 10 + (c - '0');
+            }
+            if (!digits || n > 60) fail("/delay needs a number of seconds from 0 to 60" + (value.empty() ? std::string() : ", not \"" + value + "\""));
+            else flags->delaySeconds = n;
+        } else if (name == "pointer") {
+            flags->bPointer = true;
+        } else if (name == "clipboard") {
+            flags->bClipboard = true;
+        } else if (name == "save") {
+            if (!hasValue || IsSwitch(args[i + 1])) {
+                fail("/save needs a file name");
+                continue;
+            }
+            flags->savePath = args[++i];
+            flags->saveType = TypeOfPath(flags->savePath);
+            if (!flags->saveType) fail("/save needs a name ending in .bmp, .jpg, .gif or .png: \"" + flags->savePath + "\"");
+        } else {
+            fail("unknown argument \"" + arg + "\" (Tessary.exe /? shows the usage)");
+        }
+    }
+    if (flags->capture == CommandLineCapture::None) fail("/capture needs screen, window or area");
+    if (flags->savePath.empty() && !flags->bClipboard) fail("/capture needs /save PATH or /clipboard");
+}
+
+}  // namespace
+
 CommandLineFlags ParseCommandLine(const std::string& line) {
     CommandLineFlags flags;
-    for (const std::string& arg : SplitCommandLine(line)) {
+    const std::vector<std::string> args = SplitCommandLine(line);
+    for (const std::string& arg : args) {
+        if (arg == "/?" || arg == "-?") {
+            flags.bUsage = true;
+            return flags;
+        }
+    }
+    for (const std::string& arg : args) {
+        if (IsSwitch(arg) && Lower(arg.substr(1)) == "capture") {
+            ParseCaptureRequest(args, &flags);
+            return flags;
+        }
+    }
+    for (const std::string& arg : args) {
         if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) continue;
         const std::string name = arg.substr(1);
         bool known = false;

@@ -7,9 +7,24 @@
 #include <string>
 #include <vector>
 
+// What "/capture" takes.
+enum class CommandLineCapture { None, Screen, Window, Area };
+
 struct CommandLineFlags {
     // "/tray": start in the tray, with no main window shown (the sign-in start).
     bool bTray = false;
+    // "/?": print the usage and end.
+    bool bUsage = false;
+    // "/capture screen|window|area [/delay N] [/pointer] [/save PATH] [/clipboard]": one capture,
+    // saved to the path (its type from its extension) and/or copied, then the program ends.
+    CommandLineCapture capture = CommandLineCapture::None;
+    int delaySeconds = 0;
+    bool bPointer = false;
+    std::string savePath;  // as given (UTF-8)
+    int saveType = 0;      // image/SaveFile.h's type of the path's extension
+    bool bClipboard = false;
+    // Not empty: the arguments are bad, and this is the one line that says why.
+    std::string error;
     // Switches no one knows, as given (without their "/" or "-"): ignored for now.
     std::vector<std::string> unknown;
 };
@@ -22,4 +37,9 @@ std::vector<std::string> SplitCommandLine(const std::string& line);
 // Parses the arguments after the program's name (WinMain's command line). A switch begins with
 // "/" or "-" and is matched without regard to case; anything else is not a switch of ours and
 // is ignored.
+// With "/capture", every argument must be one of its own: anything else is an error, so that a
+// script never starts the user interface by a typing mistake.
 CommandLineFlags ParseCommandLine(const std::string& line);
+
+// The text "/?" prints.
+extern const char kCommandLineUsage[];

@@ -45,7 +45,7 @@ void CMainDialog::OnEdit() {
     }
 }
 
-void CMainDialog::OnSaveFromEdit() {
+void CMainDialog::OnSaveFromEdit(bool bQuick) {
     EditSlot* slot = CurrentEditSlot();
     if (!slot) return;
     g_bSaveFromEdit = true;
@@ -55,7 +55,8 @@ void CMainDialog::OnSaveFromEdit() {
         g_bSaveFromEdit = false;
         return;
     }
-    OnSaveFile();
+    if (bQuick) OnQuickSave();
+    else OnSaveFile();
     // The GIF save reads the flag on this thread; no later save from the main window may take
     // it for one from an edit window.
     g_bSaveFromEdit = false;

@@ -10,7 +10,7 @@
 #include "app/InfoDialogs.h"
 #include "app/OpenCommand.h"
 #include "app/SaveCommand.h"
-#include "app/Settings.h"
+#include "app/SettingsStore.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
@@ -95,8 +95,13 @@ BOOL CMainDialog::OnInitDialog() {
 
     CheckMenuItem(GetMenu(m_hWnd), IDM_DEPTH_24, MF_BYCOMMAND | MF_CHECKED);
     g_b8BitMode = false;
-    m_settings = LoadSettings();
-    m_driver.SetScreenArea(m_settings.bScreenIsPointerMonitor ? ScreenArea::PointerMonitor : ScreenArea::Desktop);
+    // What the user chose in earlier runs, read once; nothing stored gives the start values.
+    CurrentSettings() = LoadSettings();
+    // The depth the user chose last time; nothing stored leaves the start at 24 bits.
+    if (CurrentSettings().colorDepth != 24)
+        ApplyColorDepthCommand(m_hWnd, DepthCommandOfItem(CurrentSettings().colorDepth));
+    m_driver.SetScreenArea(CurrentSettings().bScreenIsPointerMonitor ? ScreenArea::PointerMonitor
+                                                                     : ScreenArea::Desktop);
     ShowScreenAreaCheck();
 
     m_ctlVScroll.ShowScrollBar(FALSE);
@@ -105,6 +110,7 @@ BOOL CMainDialog::OnInitDialog() {
 
     g_hdcCapture.Create(g_hdcScreen);
     m_driver.Attach(this);
+    ApplyOptions();
 
     m_trayIcon.Add(m_hWnd, kTrayIconId, g_uMsgTray, m_hIcon, kMainWindowCaption);
     // Last: the controls that other parts subclass (the preview pane) are theirs by now.
@@ -162,7 +168,7 @@ void CMainDialog::OnDestroy() {
 LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == g_uMsgTray) OnTrayNotify(lParam);
     if (message == g_uMsgSave) {
-        OnSaveFromEdit();
+        OnSaveFromEdit(wParam == kEditQuickSave);
         return 0;
     }
     if (message == g_uMsgKeyboard) {
@@ -200,6 +206,9 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         m_driver.OnTimer(static_cast<UINT>(wParam), CaptureRequestNow());
         break;
+    case WM_HOTKEY:
+        m_driver.OnHotKey(static_cast<int>(wParam));
+        return 0;
     case WM_DESTROY:
         OnDestroy();
         break;
@@ -264,6 +273,18 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     case IDC_SAVE_FILE:
         OnSaveFile();
         return true;
+    case IDM_QUICK_SAVE:
+        OnQuickSave();
+        return true;
+    case IDM_DELAY_NONE:
+    case IDM_DELAY_3:
+    case IDM_DELAY_5:
+    case IDM_DELAY_10:
+        OnDelay(nID);
+        return true;
+    case IDM_INCLUDE_POINTER:
+        OnIncludePointer();
+        return true;
     case IDC_OPEN:
         RunOpenCommand(m_hWnd);
         return true;
@@ -280,7 +301,7 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
     case IDM_DEPTH_8:
     case IDM_DEPTH_16:
     case IDM_DEPTH_24:
-        ApplyColorDepthCommand(m_hWnd, nID);
+        ChooseColorDepth(m_hWnd, nID);
         return true;
     case IDM_SCREEN_DESKTOP:
     case IDM_SCREEN_POINTER_MONITOR:
@@ -374,6 +395,17 @@ CaptureRequest CMainDialog::CaptureRequestNow() const {
 
 void CMainDialog::OnSaveFile() { RunSaveCommand(m_hWnd); }
 
+void CMainDialog::OnQuickSave() {
+    const std::wstring path = RunQuickSave(m_hWnd);
+    if (path.empty()) return;
+    // Where it went, where the user can look without a box in the way (the tip is the code
+    // page's: a character it lacks shows as a question mark).
+    const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    char shown[64] = "";
+    WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, shown, sizeof shown - 1, nullptr, nullptr);
+    m_trayIcon.SetTip((std::string("Tessary: saved ") + shown).c_str());
+}
+
 HWND CMainDialog::MainWindow() const { return m_hWnd; }
 
 void CMainDialog::HideEditWindows() {
@@ -393,15 +425,15 @@ void CMainDialog::SetMouseHook(bool bInstall) { InstallMouseHook(m_hWnd, bInstal
 void CMainDialog::PlayClick() { PlayClickSound(); }
 
 void CMainDialog::OnScreenArea(bool bPointerMonitor) {
-    m_settings.bScreenIsPointerMonitor = bPointerMonitor;
+    CurrentSettings().bScreenIsPointerMonitor = bPointerMonitor;
     m_driver.SetScreenArea(bPointerMonitor ? ScreenArea::PointerMonitor : ScreenArea::Desktop);
     ShowScreenAreaCheck();
-    SaveSettings(m_settings);
+    StoreSettings(m_hWnd);
 }
 
 void CMainDialog::ShowScreenAreaCheck() {
     HMENU menu = GetMenu(m_hWnd);
-    const bool pointer = m_settings.bScreenIsPointerMonitor;
+    const bool pointer = CurrentSettings().bScreenIsPointerMonitor;
     CheckMenuItem(menu, IDM_SCREEN_DESKTOP, MF_BYCOMMAND | (pointer ? MF_UNCHECKED : MF_CHECKED));
     CheckMenuItem(menu, IDM_SCREEN_POINTER_MONITOR, MF_BYCOMMAND | (pointer ? MF_CHECKED : MF_UNCHECKED));
 }
@@ -421,16 +453,7 @@ void CMainDialog::OnFatalFailure(bool bAlsoEditWindow) {
 
 bool CMainDialog::RunOpenDialog(std::string* path) { return ChooseBmpFile(path); }
 
-void CMainDialog::CheckDepth(int depth) {
-    UINT id = IDM_DEPTH_24;
-    switch (depth) {
-    case 4: id = IDM_DEPTH_4; break;
-    case 8: id = IDM_DEPTH_8; break;
-    case 16: id = IDM_DEPTH_16; break;
-    default: break;
-    }
-    SetDepthCheckMarks(m_hWnd, id);
-}
+void CMainDialog::CheckDepth(int depth) { SetDepthCheckMarks(m_hWnd, DepthCommandOfItem(depth)); }
 
 void CMainDialog::EndWindowCapture() { m_driver.EndWindowCapture(); }
 
@@ -444,6 +467,8 @@ void CMainDialog::EnterEightBitMode() { g_b8BitMode = true; }
 
 void CMainDialog::RequestSave() { PostMessageA(m_hWnd, g_uMsgSave, 0, 0); }
 
+void CMainDialog::RequestQuickSave() { PostMessageA(m_hWnd, g_uMsgSave, kEditQuickSave, 0); }
+
 void CMainDialog::RequestPrint(HWND hwndFrom) {
     PostMessageA(m_hWnd, g_uMsgPrint, reinterpret_cast<WPARAM>(hwndFrom), 0);
 }
@@ -453,3 +478,45 @@ void CMainDialog::RequestRepaint() { PostMessageA(m_hWnd, WM_PAINT, 0, 0); }
 void CMainDialog::RestartScreenTimer(UINT elapse) { m_driver.RestartScreenTimer(elapse); }
 
 void CMainDialog::StopWindowTracking() { m_driver.StopWindowTracking(); }
+
+void CMainDialog::ShowCountdown(int nSecondsLeft) {
+    if (nSecondsLeft <= 0) {
+        m_countdown.Hide();
+        m_trayIcon.SetTip(kMainWindowCaption);
+        return;
+    }
+    m_countdown.Show(nSecondsLeft);
+    const std::string tip = "Tessary: capture in " + std::to_string(nSecondsLeft) + " s (Esc cancels)";
+    m_trayIcon.SetTip(tip.c_str());
+}
+
+namespace {
+struct DelayItem {
+    UINT id;
+    int seconds;
+};
+const DelayItem kDelayItems[] = {{IDM_DELAY_NONE, 0}, {IDM_DELAY_3, 3}, {IDM_DELAY_5, 5}, {IDM_DELAY_10, 10}};
+}  // namespace
+
+void CMainDialog::ApplyOptions() {
+    const Settings& settings = CurrentSettings();
+    HMENU menu = GetMenu(m_hWnd);
+    for (const DelayItem& item : kDelayItems)
+        CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.seconds == settings.delaySeconds ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(menu, IDM_INCLUDE_POINTER, MF_BYCOMMAND | (settings.includePointer ? MF_CHECKED : MF_UNCHECKED));
+    m_driver.SetDelay(settings.delaySeconds);
+    m_driver.SetIncludePointer(settings.includePointer);
+}
+
+void CMainDialog::OnDelay(UINT id) {
+    for (const DelayItem& item : kDelayItems)
+        if (item.id == id) CurrentSettings().delaySeconds = item.seconds;
+    ApplyOptions();
+    StoreSettings(m_hWnd);
+}
+
+void CMainDialog::OnIncludePointer() {
+    CurrentSettings().includePointer = !CurrentSettings().includePointer;
+    ApplyOptions();
+    StoreSettings(m_hWnd);
+}

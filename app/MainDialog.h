@@ -6,7 +6,7 @@
 // host (CMainWindowHost) of both its capture driver and the edit windows.
 #pragma once
 
-#include "app/Settings.h"
+#include "app/Countdown.h"
 #include "app/TrayIcon.h"
 #include "base/ClickSound.h"
 #include "capture/CaptureDriver.h"
@@ -71,14 +71,22 @@ private:
     void OnImageHandedOver() override;
     void EnterEightBitMode() override;
     void RequestSave() override;
+    void RequestQuickSave() override;
     void RequestPrint(HWND hwndFrom) override;
     void RequestRepaint() override;
     void RestartScreenTimer(UINT elapse) override;
     void StopWindowTracking() override;
+    void ShowCountdown(int nSecondsLeft) override;
+
+    // ---- Options of the Settings menu (MainDialog.cpp) ----
+    void OnDelay(UINT id);
+    void OnIncludePointer();
+    // The options' check marks and the driver's delay, from the settings of this run.
+    void ApplyOptions();
 
     // ---- Edit windows (EditCommand.cpp) ----
     void OnEdit();
-    void OnSaveFromEdit();
+    void OnSaveFromEdit(bool bQuick);
     void SetUpEditWindows();
 
     // ---- Buttons and preview (Preview.cpp) ----
@@ -107,6 +115,8 @@ private:
     // Settings > Capture Screen: the whole desktop or the monitor under the pointer, remembered.
     void OnScreenArea(bool bPointerMonitor);
     void ShowScreenAreaCheck();
+    // CTRL+S: saved without a dialog; the tray icon's tip names the file.
+    void OnQuickSave();
 
     // The preview pane paints its picture after the static control's own painting, so that a
     // repaint of the control alone (after another window uncovered it) keeps the preview.
@@ -120,10 +130,10 @@ private:
     };
 
     CCaptureDriver m_driver;
-    Settings m_settings;
     std::unique_ptr<EditSlot[]> m_editSlots;  // the five records g_pEditSlots names
     CPreviewPane m_pane{*this};
     CTrayIcon m_trayIcon;
+    CCountdownWindow m_countdown;
     CScrollBar m_ctlVScroll;
     CScrollBar m_ctlHScroll;
     int m_nPrintAspect = 0;    // the mode of the last Print Aspect dialog

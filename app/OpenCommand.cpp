@@ -4,6 +4,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/SaveFileDialog.h"
+#include "app/SettingsStore.h"
 #include "app/res/resource.h"
 #include "base/ClickSound.h"
 #include "base/Messages.h"
@@ -24,8 +25,15 @@ OpenDialogRunner s_runDialog = RunOpenDialog;
 bool RunOpenDialog(std::string* path) {
     CSaveFile dialog(TRUE, nullptr, "", OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kOpenFilter,
                      nullptr);
+    dialog.SetInitialFolder(Utf8OfWide(CurrentSettings().openFolder));
     if (dialog.DoModal() != IDOK) return false;
     *path = dialog.GetPathName();
+    // Offered first next time, by the Open button and the edit windows' Open alike.
+    const std::wstring folder = FolderOfPath(WideOfUtf8(*path));
+    if (!folder.empty() && folder != CurrentSettings().openFolder) {
+        CurrentSettings().openFolder = folder;
+        StoreSettings(nullptr);
+    }
     return true;
 }
 

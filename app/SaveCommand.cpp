@@ -7,12 +7,15 @@
 #include "app/AppGlobals.h"
 #include "app/ColorDepth.h"
 #include "app/GifJob.h"
+#include "app/QuickSaveName.h"
 #include "app/SaveFileDialog.h"
 #include "app/SaveState.h"
+#include "app/SettingsStore.h"
 #include "app/res/resource.h"
 #include "base/ClickSound.h"
 #include "base/ExclusiveFile.h"
 #include "base/Messages.h"
+#include "base/Utf8Path.h"
 #include "framework/GdiOwners.h"
 #include "image/BmpFile.h"
 #include "image/CurrentImage.h"
@@ -22,11 +25,14 @@
 #include "image/SaveFile.h"
 #include "image/ScreenConvert.h"
 
+#include <shlobj.h>
+
 const char kNothingToSaveText[] = "Nothing To Save!! Capture A Screen First!!";
 const char kGifDepthText[] = "Color depth must be 8 bits for GIF.";
 const char kTryAgainText[] = "Please try your save again as a bitmap.";
 const char kGifBusyText[] =
     "The GIF compressor is still busy with your last GIF save!\nPlease wait a few seconds and try your save again";
+const char kQuickSaveNoFolderText[] = "There is no folder to save in: save once with Save File to choose one.";
 const char kJpegDepthText[] =
     "Color depth must be  at least 16 bit for JPG!\n\n     The image must be saved as a BMP";
 
@@ -65,18 +71,29 @@ void WriteBmpTellingUser(const std::string& path) {
         ShowMessage(MessageOwner::App, SaveWriteFailedText(path).c_str(), "", MB_OK);
 }
 
-void SaveJpeg(HWND hwndMain, HDC hdcDisplay, const SaveDialogAnswer& answer) {
+bool SaveJpeg(HWND hwndMain, HDC hdcDisplay, const SaveDialogAnswer& answer) {
     if (GetDeviceCaps(hdcDisplay, BITSPIXEL) < 16 || g_iColorDepth < 16) {
         ShowMessage(MessageOwner::MainWindow, kJpegDepthText, "Color Error", MB_OK, hwndMain);
-        return;
+        return false;
     }
     ApplyColorDepthCommand(hwndMain, IDM_DEPTH_24);
     if (g_iColorDepth != g_iLastDepth) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
-    if (!PrepareCurrentImage(hwndMain)) return;
+    if (!PrepareCurrentImage(hwndMain)) return false;
     g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_JPEG);
     WriteJpegFile(g_strSaveName.c_str());
     g_iLastDepth = g_iColorDepth;
     g_bUnsaved = false;
+    return true;
+}
+
+// The folder and type of a save the user chose in the dialog, offered first next time.
+void RememberSave(HWND hwndMain, const SaveDialogAnswer& answer, int type) {
+    Settings& settings = CurrentSettings();
+    const std::wstring folder = FolderOfPath(WideOfUtf8(answer.pathName));
+    if (folder.empty() || (settings.saveFolder == folder && settings.saveType == type)) return;
+    settings.saveFolder = folder;
+    settings.saveType = type;
+    StoreSettings(hwndMain);
 }
 
 void SaveGif(HWND hwndMain, const SaveDialogAnswer& answer) {
@@ -122,6 +139,11 @@ void SavePng(HWND hwndMain, const SaveDialogAnswer& answer) {
 SaveDialogAnswer RunSaveDialog() {
     CSaveFile dialog(FALSE, nullptr, "MyFile", OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                      kSaveFilter, nullptr);
+    // Where and as what the user saved last time; with nothing stored, the platform's folder
+    // and the first type.
+    const Settings& settings = CurrentSettings();
+    dialog.SetInitialFolder(Utf8OfWide(settings.saveFolder));
+    dialog.SetFilterIndex(settings.saveType);
     SaveDialogAnswer answer;
     answer.result = dialog.DoModal();
     answer.pathName = dialog.GetPathName();
@@ -136,34 +158,37 @@ SaveDialogRunner SetSaveDialogRunner(SaveDialogRunner runner) {
     return previous;
 }
 
-void RunSaveCommand(HWND hwndMain) {
-    PlayClickSound();
-    if (!g_bHaveImage) {
-        ShowMessage(MessageOwner::MainWindow, kNothingToSaveText, "Error", MB_OK, hwndMain);
-        return;
-    }
+namespace {
 
+// The save of an answer, from the dialog or made by the quick save: each type's checks and
+// messages, then the file. remember: the folder and type are offered first next time.
+void SaveAnswered(HWND hwndMain, const SaveDialogAnswer& answer, bool remember) {
     CDcOwner display = CDcOwner::Display();
-    const SaveDialogAnswer answer = s_runDialog();
     if (answer.result == IDOK) {
         int type = answer.filterIndex;
         if (type == SAVE_GIF && g_iColorDepth < 8 &&
             ShowMessage(MessageOwner::MainWindow, kGifDepthText, "", MB_OKCANCEL, hwndMain) == IDCANCEL)
             type = kGifRefused;
 
+        bool saved = false;
         if (!g_bGifIdle) {
             ShowMessage(MessageOwner::MainWindow, kGifBusyText, "Busy", MB_OK, hwndMain);
         } else if (type == SAVE_JPEG) {
-            SaveJpeg(hwndMain, display, answer);
+            saved = SaveJpeg(hwndMain, display, answer);
         } else if (type == SAVE_GIF) {
             SaveGif(hwndMain, answer);
+            saved = true;
         } else if (type == SAVE_PNG) {
             SavePng(hwndMain, answer);
+            saved = true;
         } else if (type == kGifRefused) {
             ShowMessage(MessageOwner::MainWindow, kTryAgainText, "Try Again", MB_OK, hwndMain);
         } else {
             SaveBmp(hwndMain, answer);
+            saved = true;
+            type = SAVE_BMP;
         }
+        if (saved && remember) RememberSave(hwndMain, answer, type);
     }
 
     // Whatever the answer, the image counts as saved: the exit prompt does not ask again.
@@ -172,4 +197,56 @@ void RunSaveCommand(HWND hwndMain) {
     for (HWND hwnd : g_hwndEdit)
         if (hwnd && IsWindow(hwnd)) PostMessageA(hwnd, WM_PAINT, 0, 0);
     InvalidateScreen();
+}
+
+// The user's Pictures folder, made when it is not there yet; empty when the system has none.
+std::wstring PicturesFolder() {
+    wchar_t folder[MAX_PATH] = L"";
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
+        return std::wstring();
+    return folder;
+}
+
+// A file or folder of that name is there (a path beyond the classic limit asked in its long form).
+bool PathTaken(const std::wstring& path) {
+    const WideText wide = WidePathForOpen(Utf8OfWide(path));
+    return !wide.empty() && GetFileAttributesW(wide.data()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+void RunSaveCommand(HWND hwndMain) {
+    PlayClickSound();
+    if (!g_bHaveImage) {
+        ShowMessage(MessageOwner::MainWindow, kNothingToSaveText, "Error", MB_OK, hwndMain);
+        return;
+    }
+    SaveAnswered(hwndMain, s_runDialog(), true);
+}
+
+std::wstring RunQuickSave(HWND hwndMain) {
+    if (!g_bHaveImage) {
+        ShowMessage(MessageOwner::MainWindow, kNothingToSaveText, "Error", MB_OK, hwndMain);
+        return std::wstring();
+    }
+    const Settings& settings = CurrentSettings();
+    const bool bStored = !settings.saveFolder.empty();
+    const std::wstring folder = bStored ? settings.saveFolder : PicturesFolder();
+    const int type = bStored ? settings.saveType : SAVE_PNG;
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const ClockTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+    std::wstring title;
+    const std::wstring path = folder.empty() ? std::wstring() : QuickSavePath(folder, time, type, PathTaken, &title);
+    SaveDialogAnswer answer;
+    answer.result = IDOK;
+    answer.pathName = Utf8OfWide(path);
+    answer.fileName = Utf8OfWide(title);
+    answer.filterIndex = type;
+    if (answer.pathName.empty() || answer.fileName.empty()) {
+        ShowMessage(MessageOwner::MainWindow, kQuickSaveNoFolderText, "Error", MB_OK, hwndMain);
+        return std::wstring();
+    }
+    SaveAnswered(hwndMain, answer, false);
+    return PathTaken(path) || type == SAVE_GIF ? path : std::wstring();
 }

@@ -25,9 +25,15 @@ SaveDialogRunner SetSaveDialogRunner(SaveDialogRunner runner);
 // once, or as GIF through the background job. Message boxes are owned by hwndMain.
 void RunSaveCommand(HWND hwndMain);
 
+// The quick save (CTRL+S): no dialog; the current image in the last save's folder and type (the
+// user's Pictures folder and PNG before any), under a new automatic name (QuickSaveName.h). The
+// same checks and messages as Save. Returns the file's path, empty when nothing was written.
+std::wstring RunQuickSave(HWND hwndMain);
+
 // The texts of its boxes.
 extern const char kNothingToSaveText[];
 extern const char kGifDepthText[];
 extern const char kTryAgainText[];
 extern const char kGifBusyText[];
 extern const char kJpegDepthText[];
+extern const char kQuickSaveNoFolderText[];

@@ -54,7 +54,10 @@ CSaveFile::~CSaveFile() = default;
 std::string CSaveFile::GetPathName() const { return NarrowToUtf8(m_szFile.data()); }
 std::string CSaveFile::GetFileName() const { return NarrowToUtf8(m_szFileTitle.data()); }
 
+void CSaveFile::SetInitialFolder(const std::string& folder) { m_initialFolder = WidenUtf8(folder.c_str()); }
+
 INT_PTR CSaveFile::DoModal() {
+    m_ofn.lpstrInitialDir = m_initialFolder.size() <= 1 ? nullptr : m_initialFolder.data();
     BOOL chosen = m_bOpenFileDialog ? GetOpenFileNameW(&m_ofn) : GetSaveFileNameW(&m_ofn);
     m_hWnd = nullptr;
     return chosen ? IDOK : IDCANCEL;

@@ -30,6 +30,11 @@ public:
     // The chosen type: 1 for the filter's first pair, 2 for the second, ...
     int GetFilterIndex() const { return static_cast<int>(m_ofn.nFilterIndex); }
 
+    // Before DoModal: the folder the dialog opens in (UTF-8; empty: the platform's choice) and
+    // the type it offers first.
+    void SetInitialFolder(const std::string& folder);
+    void SetFilterIndex(int index) { m_ofn.nFilterIndex = static_cast<DWORD>(index); }
+
     // The dialog's window while it runs; null before and after.
     HWND m_hWnd = nullptr;
 
@@ -43,6 +48,7 @@ private:
     BOOL m_bOpenFileDialog;
     std::vector<wchar_t> m_filter;
     std::vector<wchar_t> m_defExt;
+    std::vector<wchar_t> m_initialFolder;  // empty: none
     OPENFILENAMEW m_ofn{};
     // Room for the longest path the platform has (32767 characters and the terminator), so
     // that no choice is cut or refused for its length.

@@ -29,3 +29,11 @@ void CTrayIcon::Remove() {
     s_notify(NIM_DELETE, &m_nid);
     m_bAdded = false;
 }
+
+void CTrayIcon::SetTip(const char* tip) {
+    if (!m_bAdded) return;
+    lstrcpynA(m_nid.szTip, tip, 64);  // the length every shell shows
+    m_nid.uFlags = NIF_TIP;
+    s_notify(NIM_MODIFY, &m_nid);
+    m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+}

@@ -17,6 +17,8 @@ public:
     bool Add(HWND hwnd, UINT uID, UINT uCallbackMessage, HICON hIcon, const char* tip);
     // Takes the icon out of the notification area; nothing when it is not there.
     void Remove();
+    // A new tip for the icon that is there.
+    void SetTip(const char* tip);
     bool Added() const { return m_bAdded; }
 
 private:

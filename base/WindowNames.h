@@ -17,4 +17,6 @@ constexpr char kMsgNameLButtonDown[] = "WM_MYLBUTTONDOWN";  // registered by Key
 constexpr char kMsgNameLButtonUp[] = "WM_MYLBUTTONUP";
 constexpr char kMsgNameTray[] = "WM_MYTRAY";    // the tray icon's notifications
 constexpr char kMsgNameSave[] = "WM_MYSAVE";    // an edit window asks for its image to be saved
+// WM_MYSAVE's wParam for the quick save (CTRL+S in the edit window); 0 is the Save with its dialog.
+constexpr unsigned kEditQuickSave = 1;
 constexpr char kMsgNamePrint[] = "WM_MYPRINT";  // an edit window asks for the image to be printed

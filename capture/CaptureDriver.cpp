@@ -26,6 +26,7 @@ void CCaptureDriver::Attach(CMainWindowHost* host) {
 
 void CCaptureDriver::Detach() {
     if (!m_pHost) return;
+    CancelDelay(false);
     if (GetCapture() == Wnd()) ReleaseCapture();
     for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(Wnd(), id);
     m_pHost->SetMouseHook(false);
@@ -72,7 +73,67 @@ void CCaptureDriver::CancelPending() {
     InvalidateScreen();  // the highlight or the band goes with the repaint
 }
 
+bool CCaptureDriver::DelayCommand(CaptureKind kind) {
+    if (m_bRunningDelayed) return false;
+    if (DelayPending()) {
+        const bool bSame = kind == m_delayedKind;
+        CancelDelay(bSame || m_nDelay == 0);
+        if (bSame) return true;  // the same command again: the countdown is called off
+    }
+    if (m_nDelay == 0) return false;
+    // What waits for clicks goes before the count, so that the count alone is pending.
+    CancelPending();
+    m_delayedKind = kind;
+    m_nDelayLeft = m_nDelay;
+    m_pHost->HideEditWindows();
+    m_pHost->ShowMainWindow(SW_SHOWMINIMIZED);
+    RegisterHotKey(Wnd(), kDelayEscapeHotKey, 0, VK_ESCAPE);
+    SetTimer(Wnd(), kTimerDelay, 1000, nullptr);
+    m_pHost->ShowCountdown(m_nDelayLeft);
+    return true;
+}
+
+void CCaptureDriver::CancelDelay(bool bRestore) {
+    if (!DelayPending()) return;
+    KillTimer(Wnd(), kTimerDelay);
+    UnregisterHotKey(Wnd(), kDelayEscapeHotKey);
+    m_nDelayLeft = 0;
+    m_pHost->ShowCountdown(0);
+    if (bRestore) {
+        m_pHost->ShowMainWindow(SW_RESTORE);
+        m_pHost->RestoreEditWindows();
+    }
+}
+
+void CCaptureDriver::OnHotKey(int id) {
+    if (id == kDelayEscapeHotKey) CancelDelay();
+}
+
+void CCaptureDriver::OnDelayTick() {
+    if (!DelayPending()) {
+        KillTimer(Wnd(), kTimerDelay);
+        return;
+    }
+    if (--m_nDelayLeft > 0) {
+        m_pHost->ShowCountdown(m_nDelayLeft);
+        return;
+    }
+    KillTimer(Wnd(), kTimerDelay);
+    UnregisterHotKey(Wnd(), kDelayEscapeHotKey);
+    m_bRunningDelayed = true;
+    switch (m_delayedKind) {
+    case CaptureKind::Screen: OnCaptureScreen(); break;
+    case CaptureKind::Window: OnCaptureWindow(); break;
+    case CaptureKind::Area: OnSelectArea(); break;
+    }
+    m_bRunningDelayed = false;
+    // The count goes once the command has started (an area then takes its clicks), and before
+    // the command's own timers take any picture.
+    m_pHost->ShowCountdown(0);
+}
+
 void CCaptureDriver::OnCaptureScreen() {
+    if (DelayCommand(CaptureKind::Screen)) return;
     // A window or area capture still waiting for its clicks would go on holding the mouse.
     CancelPending();
     g_bFromCaptureCommand = true;
@@ -89,13 +150,18 @@ void CCaptureDriver::OnCaptureScreen() {
 }
 
 void CCaptureDriver::OnCaptureWindow() {
+    if (DelayCommand(CaptureKind::Window)) return;
     if (g_bAreaMode) CancelPending();
     g_bFromCaptureCommand = true;
     m_pHost->HideEditWindows();
     if (!m_bWindowReady) return;
     g_bFullScreen = false;
-    SetWindowPos(Wnd(), nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
-    m_pHost->ShowMainWindow(SW_RESTORE);
+    // After a countdown the screen stays as the user arranged it: no restore that would take
+    // the focus (and close an open menu) before the window is picked.
+    if (!m_bRunningDelayed) {
+        SetWindowPos(Wnd(), nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+        m_pHost->ShowMainWindow(SW_RESTORE);
+    }
     m_pHost->PlayClick();
     m_bFirstHighlight = true;
     g_bSplash = false;
@@ -110,6 +176,7 @@ void CCaptureDriver::OnCaptureWindow() {
 }
 
 void CCaptureDriver::OnSelectArea() {
+    if (DelayCommand(CaptureKind::Area)) return;
     if (g_bWindowCapture || !m_bWindowReady) CancelPending();
     g_bFromCaptureCommand = true;
     m_pHost->HideEditWindows();
@@ -139,6 +206,9 @@ void CCaptureDriver::OnTimer(UINT nIDEvent, const CaptureRequest& request) {
         m_bWindowReady = true;
     }
     switch (nIDEvent) {
+    case kTimerDelay:
+        OnDelayTick();
+        break;
     case kTimerScreen:
         if (!TwoTickRule(m_nTicks)) break;
         KillTimer(Wnd(), kTimerScreen);

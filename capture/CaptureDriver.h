@@ -18,7 +18,14 @@ enum CaptureTimer : UINT {
     kTimerAreaStep = 6,    // area selection step (50 ms, 1 ms after a screen copy)
     kFirstCaptureTimer = kTimerScreen,
     kLastCaptureTimer = kTimerAreaStep,
+    kTimerDelay = 7,  // the countdown of a delayed capture (1 s), outside the capture's own timers
 };
+
+// The main window's hot key that exists only while a countdown runs: Escape cancels it without
+// Tessary taking the focus (a menu the user opened for the picture stays open).
+const int kDelayEscapeHotKey = 0x7E01;
+
+enum class CaptureKind { Screen, Window, Area };
 
 // What the main window hands the driver with each timer tick, for the capture the tick may
 // take: the depth mode, and an edit window's stretched size that a capture which does not
@@ -45,6 +52,17 @@ public:
     void Attach(CMainWindowHost* host);
     // Ends whatever is under way (timers, mouse capture, hook) and releases the screen copy.
     void Detach();
+
+    // Seconds between a capture command and its start (0: none), for the commands after it.
+    void SetDelay(int nSeconds) { m_nDelay = nSeconds > 0 ? nSeconds : 0; }
+    // Captures draw the mouse pointer into the picture.
+    void SetIncludePointer(bool bInclude) { m_bIncludePointer = bInclude; }
+    // A countdown is running.
+    bool DelayPending() const { return m_nDelayLeft > 0; }
+    // Ends a countdown; the main window comes back unless another capture takes its place.
+    void CancelDelay(bool bRestore = true);
+    // WM_HOTKEY: Escape during a countdown.
+    void OnHotKey(int id);
 
     // Command handlers of 1022, 1021 and 1046.
     void OnCaptureScreen();
@@ -83,6 +101,11 @@ public:
     ScreenArea GetScreenArea() const { return m_screenArea; }
 
 private:
+    // The delay's part of a capture command: true when the command is the delay's (its
+    // countdown started, replaced another, or the same command cancelled it).
+    bool DelayCommand(CaptureKind kind);
+    void OnDelayTick();
+
     void TrackWindow(HDC display);
     void ReleaseScreenCopy();
     BOOL FailFatally(bool bAlsoEditWindow);
@@ -93,6 +116,12 @@ private:
 
     CMainWindowHost* m_pHost = nullptr;
     ScreenArea m_screenArea = ScreenArea::Desktop;
+
+    bool m_bIncludePointer = false;
+    int m_nDelay = 0;
+    int m_nDelayLeft = 0;
+    CaptureKind m_delayedKind = CaptureKind::Screen;
+    bool m_bRunningDelayed = false;  // the command runs at the end of its countdown
 
     bool m_bScreenReady = true;
     bool m_bWindowReady = true;

@@ -25,6 +25,9 @@ public:
     virtual void OnCaptureStarted() = 0;
     // The new current image is ready: the preview shows it, and it counts as unsaved.
     virtual void OnImageTaken() = 0;
+    // The countdown of a delayed capture: seconds left, 0 when it ends or is cancelled (the
+    // count goes from wherever it is shown before the picture is taken).
+    virtual void ShowCountdown(int nSecondsLeft) = 0;
     // A picture's memory could not be made (a capture, a hand-over, a conversion): the program
     // ends. The main window, and with bAlsoEditWindow the current edit window, are destroyed.
     virtual void OnFatalFailure(bool bAlsoEditWindow) = 0;
@@ -41,9 +44,11 @@ public:
     virtual void OnImageHandedOver() = 0;
     // A GIF save from an edit window took its picture at 8 bits: so do the captures after it.
     virtual void EnterEightBitMode() = 0;
-    // Posted to the main window: save the current edit window's picture, print the current
-    // image (hwndFrom, the edit window that asks, owns the print's dialogs), repaint.
+    // Posted to the main window: save the current edit window's picture (with the Save dialog,
+    // or the quick save's without one), print the current image (hwndFrom, the edit window that
+    // asks, owns the print's dialogs), repaint.
     virtual void RequestSave() = 0;
+    virtual void RequestQuickSave() = 0;
     virtual void RequestPrint(HWND hwndFrom) = 0;
     virtual void RequestRepaint() = 0;
     // The capture driver's screen timer started again (elapse ms): with no full-screen capture

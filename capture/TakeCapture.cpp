@@ -4,8 +4,6 @@
 
 #include "base/DeskCover.h"
 #include "base/Messages.h"
-#include "base/DeskCover.h"
-#include "base/Messages.h"
 #include "base/Screen.h"
 #include "capture/CaptureRules.h"
 #include "capture/CaptureState.h"
@@ -18,8 +16,33 @@
 #include <cstring>
 #include <string>
 #include <utility>
-#include <string>
-#include <utility>
+
+namespace {
+// The mouse pointer as the user sees it, drawn into the picture of the screen area whose
+// top-left corner is at origin: its current shape (an animated or a program's own one too) with
+// its hot spot on the pointer's position. Nothing when the pointer is hidden or outside the area.
+void DrawPointer(HDC hdc, int originX, int originY, int width, int height) {
+    CURSORINFO cursor = {};
+    cursor.cbSize = sizeof cursor;
+    if (!GetCursorInfo(&cursor)) return;
+    if (cursor.hCursor && !(cursor.flags & CURSOR_SHOWING)) return;
+    if (!cursor.hCursor) {
+        // The system may give the shape only to the program under the pointer (Wine does):
+        // then it is the one that window's class shows, or the arrow.
+        HWND under = WindowFromPoint(cursor.ptScreenPos);
+        if (under) cursor.hCursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(under, GCLP_HCURSOR));
+        if (!cursor.hCursor) cursor.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    }
+    const int x = cursor.ptScreenPos.x - originX, y = cursor.ptScreenPos.y - originY;
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    ICONINFO icon = {};
+    if (!GetIconInfo(cursor.hCursor, &icon)) return;
+    // The bitmaps GetIconInfo makes are the caller's.
+    const CBitmapOwner mask(icon.hbmMask), colour(icon.hbmColor);
+    DrawIconEx(hdc, x - static_cast<int>(icon.xHotspot), y - static_cast<int>(icon.yHotspot), cursor.hCursor, 0, 0,
+               0, nullptr, DI_NORMAL);
+}
+}  // namespace
 
 // The capture's memory could not be made: the owner of the main window ends the program.
 BOOL CCaptureDriver::FailFatally(bool bAlsoEditWindow) {
@@ -110,6 +133,11 @@ BOOL CCaptureDriver::TakeCapture(const CaptureRequest& request) {
         const RECT shot = {ox, oy, ox + info.bmWidth, oy + info.bmHeight};
         for (const RECT& part : UncoveredParts(shot, MonitorRects()))
             PatBlt(g_hdcCapture, part.left - ox, part.top - oy, RectWidth(part), RectHeight(part), BLACKNESS);
+    }
+
+    if (m_bIncludePointer && !request.bImageResized) {
+        if (g_bFullScreen) DrawPointer(g_hdcCapture, source.x, source.y, source.width, source.height);
+        else DrawPointer(g_hdcCapture, g_rcCapture.left, g_rcCapture.top, rcWidth, rcHeight);
     }
 
     // The whole block at once: header, colour table and pixels.

@@ -28,7 +28,8 @@ void OnEditRotate(HWND hwnd);
 
 // EditFile.cpp
 void OnEditOpen(HWND hwnd);
-void OnEditSave();
+// bQuick: the main window's quick save (CTRL+S), else its Save with the dialog.
+void OnEditSave(bool bQuick = false);
 void OnEditPrint(HWND hwnd);
 
 // EditClipboard.cpp: CTRL+C, the window's picture to the clipboard at its slot's depth.

@@ -50,7 +50,7 @@ void OnEditOpen(HWND hwnd) {
     SetWindowPos(hwnd, nullptr, 0, 0, w + g_cxEditFrame, h + g_cyEditFrame, SWP_NOMOVE);
 }
 
-void OnEditSave() {
+void OnEditSave(bool bQuick) {
     EditSlot* slot = CurrentEditSlot();
     CMainWindowHost* host = GetEditHost();
     if (!slot || !host) return;
@@ -59,7 +59,8 @@ void OnEditSave() {
     host->CheckDepth(slot->m_iDepth);
     g_cxDraw = slot->m_cx;
     g_cyDraw = slot->m_cy;
-    host->RequestSave();
+    if (bQuick) host->RequestQuickSave();
+    else host->RequestSave();
 }
 
 void OnEditPrint(HWND hwnd) {

@@ -210,13 +210,14 @@ void OnCommand(HWND hwnd, WORD id) {
     change.Commit();
 }
 
-// CTRL+C copies, CTRL+Z undoes, CTRL+Y redoes.
+// CTRL+C copies, CTRL+Z undoes, CTRL+Y redoes, CTRL+S saves without a dialog.
 bool OnControlKey(HWND hwnd, WPARAM key) {
     if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
     switch (key) {
     case 'C': OnEditCopy(hwnd); return true;
     case 'Z': OnEditUndo(hwnd); return true;
     case 'Y': OnEditRedo(hwnd); return true;
+    case 'S': OnEditSave(true); return true;  // the quick save, without a dialog
     default: return false;
     }
 }

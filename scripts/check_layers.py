@@ -43,7 +43,8 @@ WINDOWS_FILES_MAY_USE = {
 # names through base/wintypes.h (the one file that includes <windows.h> for them). Patterns
 # relative to the root; "image/" means the folder's files apart from its Windows files.
 PORTABLE = ["base/", "hotkeys/", "hooklib/KeyMatch.*", "image/", "capture/CaptureRules.h",
-            "app/PreviewRules.h", "app/PrintRules.h", "app/CommandLine.*", "app/SettingsLocation.*"]
+            "app/PreviewRules.h", "app/PrintRules.h", "app/CommandLine.*", "app/SettingsLocation.*",
+            "app/Settings.*", "app/QuickSaveName.*"]
 PLATFORM_HEADER_GATE = "base/wintypes.h"
 PLATFORM_HEADER = re.compile(r"^(windows|win[a-z0-9]*|mmsystem|commdlg|commctrl|shellapi)\.h$", re.I)
 

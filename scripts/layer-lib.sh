@@ -12,6 +12,7 @@ retried=()
 # The output goes to a file, not a pipe: a program of ours that a dying test left running would
 # hold a pipe open, and the run with it. wineserver -k then ends whatever is left.
 run_wine_program() {
+  wine reg delete 'HKCU\Software\Tessary' /f >/dev/null 2>&1  # every program starts with nothing remembered
   (cd "$(dirname "$1")" && timeout -k 10 1200 wine "$1" --gtest_color=no --gtest_filter="$2") >"$3.raw" 2>&1
   local rc=$?
   wineserver -k >/dev/null 2>&1 || true

@@ -46,6 +46,7 @@ tessary_prefix_plain() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   wineboot -i >/dev/null 2>&1
   tessary_prefix_fonts
+  tessary_prefix_plain_pictures
   # No sound device here: without a driver to probe, the click sound returns at once instead of
   # holding up the first command of a run.
   wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f >/dev/null 2>&1
@@ -54,6 +55,16 @@ tessary_prefix_plain() {
   # Wine's debugger still starts on a crash; it must write its backtrace to the log and let the
   # program end, not wait for a click on its crash dialog.
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+}
+
+# tessary_prefix_plain_pictures: the prefix's Pictures folder as a plain folder of its own. Wine
+# links it into the home folder of the user running the tests, where quick saves would land.
+tessary_prefix_plain_pictures() {
+  local user
+  for user in "$WINEPREFIX"/drive_c/users/*/Pictures; do
+    if [ -L "$user" ]; then rm -f "$user" && mkdir -p "$user"; fi
+  done
+  return 0
 }
 
 # tessary_prefix_fonts: Wine's own TrueType fonts (Marlett for the caption buttons, Tahoma, MS

@@ -82,6 +82,12 @@
 #define IDM_HELP                    32810
 #define IDM_SCREEN_DESKTOP          32811  // Settings > Capture Screen > Whole Desktop
 #define IDM_SCREEN_POINTER_MONITOR  32812  // Settings > Capture Screen > Monitor Under Pointer
+#define IDM_QUICK_SAVE              32813  // CTRL+S: no menu item
+#define IDM_DELAY_NONE              32814
+#define IDM_DELAY_3                 32815
+#define IDM_DELAY_5                 32816
+#define IDM_DELAY_10                32817
+#define IDM_INCLUDE_POINTER         32818
 // The standard Help command (F1 in the main window)
 #define ID_HELP                     57670
 

@@ -60,3 +60,72 @@ TEST(CommandLine, TraySwitchInAnyCaseWithSlashOrDash) {
 }
 
 }  // namespace
+
+namespace {
+
+// A capture from the command line: every good form, and each bad one with the line it prints.
+TEST(CommandLine, CaptureRequestsGoodAndBad) {
+    const struct {
+        const char* line;
+        CommandLineCapture capture;
+        int delay;
+        bool pointer;
+        const char* save;
+        int type;
+        bool clipboard;
+        const char* error;  // the start of the line printed; null: none
+    } cases[] = {
+        {"/capture screen /save a.png", CommandLineCapture::Screen, 0, false, "a.png", 4, false, nullptr},
+        {"/CAPTURE Window /clipboard", CommandLineCapture::Window, 0, false, "", 0, true, nullptr},
+        {"-capture area /delay 3 /pointer /save \"C:\\My Pictures\\x.JPG\" /clipboard", CommandLineCapture::Area, 3, true,
+         "C:\\My Pictures\\x.JPG", 2, true, nullptr},
+        {"/capture screen /save b.bmp", CommandLineCapture::Screen, 0, false, "b.bmp", 1, false, nullptr},
+        {"/capture screen /save c.gif /delay 0", CommandLineCapture::Screen, 0, false, "c.gif", 3, false, nullptr},
+        {"/capture screen /save \"d.e\\f.jpg\"", CommandLineCapture::Screen, 0, false, "d.e\\f.jpg", 2, false, nullptr},
+        {"/capture screen /save f.jpeg", CommandLineCapture::Screen, 0, false, "f.jpeg", 0, false, "/save needs a name ending in"},
+        {"/capture screen /delay 60 /clipboard", CommandLineCapture::Screen, 60, false, "", 0, true, nullptr},
+        {"/capture", CommandLineCapture::None, 0, false, "", 0, false, "/capture needs screen, window or area"},
+        {"/capture desk /clipboard", CommandLineCapture::None, 0, false, "", 0, true, "/capture needs screen, window or area, not \"desk\""},
+        {"/capture screen", CommandLineCapture::Screen, 0, false, "", 0, false, "/capture needs /save PATH or /clipboard"},
+        {"/capture screen /save", CommandLineCapture::Screen, 0, false, "", 0, false, "/save needs a file name"},
+        {"/capture screen /save /clipboard", CommandLineCapture::Screen, 0, false, "", 0, true, "/save needs a file name"},
+        {"/capture screen /save a.tif", CommandLineCapture::Screen, 0, false, "a.tif", 0, false, "/save needs a name ending in"},
+        {"/capture screen /save a.d\\b", CommandLineCapture::Screen, 0, false, "a.d\\b", 0, false, "/save needs a name ending in"},
+        {"/capture screen /delay /clipboard", CommandLineCapture::Screen, 0, false, "", 0, false, "/delay needs a number"},
+        {"/capture screen /delay 61 /clipboard", CommandLineCapture::Screen, 0, false, "", 0, true, "/delay needs a number"},
+        {"/capture screen /delay -1 /clipboard", CommandLineCapture::Screen, 0, false, "", 0, true, "/delay needs a number"},
+        {"/capture screen /clipboard /tray", CommandLineCapture::Screen, 0, false, "", 0, true, "unknown argument \"/tray\""},
+        {"/capture screen /clipboard extra", CommandLineCapture::Screen, 0, false, "", 0, true, "unknown argument \"extra\""},
+        {"/capture screen /capture area /clipboard", CommandLineCapture::Screen, 0, false, "", 0, true, "/capture is given twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const CommandLineFlags f = ParseCommandLine(c.line);
+        if (c.error) {
+            EXPECT_EQ(0u, f.error.rfind(c.error, 0)) << f.error;
+            continue;
+        }
+        EXPECT_EQ("", f.error);
+        EXPECT_EQ(c.capture, f.capture);
+        EXPECT_EQ(c.delay, f.delaySeconds);
+        EXPECT_EQ(c.pointer, f.bPointer);
+        EXPECT_EQ(c.save, f.savePath);
+        EXPECT_EQ(c.type, f.saveType);
+        EXPECT_EQ(c.clipboard, f.bClipboard);
+        EXPECT_FALSE(f.bTray);
+    }
+}
+
+TEST(CommandLine, UsageAndTheTrayStartAreNoCapture) {
+    for (const char* line : {"/?", "-?", "/capture screen /?"}) {
+        const CommandLineFlags f = ParseCommandLine(line);
+        EXPECT_TRUE(f.bUsage) << line;
+        EXPECT_EQ("", f.error);
+    }
+    const CommandLineFlags tray = ParseCommandLine("/tray /whatever");
+    EXPECT_TRUE(tray.bTray);
+    EXPECT_EQ(CommandLineCapture::None, tray.capture);
+    EXPECT_EQ("", tray.error) << "without /capture an unknown switch is still ignored";
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // The settings store under HKCU\Software\Tessary: defaults when nothing is stored, a value that
 // is missing, of another type or out of range keeps its default, and what is saved is read back.
-#include "app/Settings.h"
+#include "app/SettingsStore.h"
 
 #include <windows.h>
 

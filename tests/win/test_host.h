@@ -19,6 +19,7 @@ public:
     void PlayClick() override {}
     void OnCaptureStarted() override {}
     void OnImageTaken() override { ++images; }
+    void ShowCountdown(int nSecondsLeft) override { countdown = nSecondsLeft; }
     void OnFatalFailure(bool) override { ++fatal; }
     bool RunOpenDialog(std::string*) override { return false; }
     void CheckDepth(int depth) override { checkedDepth = depth; }
@@ -26,6 +27,7 @@ public:
     void OnImageHandedOver() override { ++handOvers; }
     void EnterEightBitMode() override { eightBitMode = true; }
     void RequestSave() override { ++saves; }
+    void RequestQuickSave() override { ++quickSaves; }
     void RequestPrint(HWND) override { ++prints; }
     void RequestRepaint() override {}
     void RestartScreenTimer(UINT) override { ++screenTimerRestarts; }
@@ -38,6 +40,8 @@ public:
     int fatal = 0;
     int checkedDepth = 0;
     int saves = 0;
+    int quickSaves = 0;
+    int countdown = 0;
     int prints = 0;
     int screenTimerRestarts = 0;
     int handOvers = 0;

@@ -1,0 +1,26 @@
+// The countdown of a delayed capture where the user sees it without it entering the picture: a
+// small topmost window in the screen's bottom-right corner that never takes the focus (an open
+// menu stays open), shown during the count and destroyed before the capture begins.
+#pragma once
+
+#include "base/wintypes.h"
+
+class CCountdownWindow {
+public:
+    CCountdownWindow() = default;
+    ~CCountdownWindow() { Hide(); }
+    CCountdownWindow(const CCountdownWindow&) = delete;
+    CCountdownWindow& operator=(const CCountdownWindow&) = delete;
+
+    // Shows the seconds left (made on the first call).
+    void Show(int nSecondsLeft);
+    // Destroys the window; the screen below is repainted at once.
+    void Hide();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND m_hWnd = nullptr;
+};
+
+// The count window's class, by which tests find it.
+extern const char kCountdownClassName[];
