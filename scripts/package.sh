@@ -54,7 +54,9 @@ crlf /usr/share/common-licenses/GPL-3 >"$stage/Licences/gcc-runtime-GPL-3.txt"
 portable=$dist/Tessary-$version
 mkdir -p "$portable"
 cp -r "$stage"/. "$portable/"
-crlf "$root/package/Tessary.ini" >"$portable/Tessary.ini"
+# As UTF-16 with its byte-order mark: the platform's profile calls then keep any character, so
+# a folder named in any language can be remembered by a portable copy too.
+{ printf '\xff\xfe'; crlf "$root/package/Tessary.ini" | iconv -f UTF-8 -t UTF-16LE; } >"$portable/Tessary.ini"
 (cd "$dist" && zip -q -r -X -9 "Tessary-$version-portable.zip" "Tessary-$version")
 rm -rf "$portable"
 
