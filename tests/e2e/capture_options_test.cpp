@@ -135,10 +135,14 @@ TEST_F(CaptureOptionsE2e, AnotherCommandDuringTheCountReplacesIt) {
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     ASSERT_NO_FATAL_FAILURE(ChooseDelay('3'));
     ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_SCREEN));
-    ASSERT_TRUE(WaitFor([] { return CountWindow() != nullptr; }, 3000));
+    HWND screenCount = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (screenCount = CountWindow()) != nullptr; }, 3000));
     app_.TrayMessage(WM_RBUTTONUP);
     ASSERT_TRUE(ChooseFromMenu('A')) << "Get Area from the tray menu";
-    ASSERT_TRUE(WaitFor([] { return CountWindow() != nullptr; }, 3000)) << "the area's own count";
+    // The screen's count is still up until Tessary takes the command, and the area's count
+    // replaces it with a window of its own: between the two no count is shown at all.
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(screenCount) && CountWindow() != nullptr; }, 3000))
+        << "the area's own count";
     ASSERT_TRUE(WaitFor([] { return CountWindow() == nullptr; }, 10000));
     const RECT rc = pattern_.Rect();
     const COLORREF c = PatternAt(70, 10);
