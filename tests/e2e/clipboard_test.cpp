@@ -3,6 +3,7 @@
 // pixels exactly; an edit window copies its own picture at its depth; without an image the
 // clipboard keeps what it had.
 #include "tests/support/PatternSession.h"
+#include "tests/support/ClipboardReader.h"
 #include "tests/support/ClipboardText.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +16,6 @@ namespace {
 
 using namespace tessary_e2e;
 using namespace tessary_e2e::pattern_session;
-
-// Runs the reader; its exit code (-1 when it could not run or did not end, and then it is
-// ended). With afterSequence it first waits for the clipboard to change from that state.
-int RunReader(const std::string& out, const DWORD* afterSequence = nullptr) {
-    const std::string exe = ProgramFolder() + "\\clipboard_reader.exe";
-    std::string command = "\"" + exe + "\" \"" + out + "\"";
-    if (afterSequence) command += " " + std::to_string(*afterSequence);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si, &pi))
-        return -1;
-    DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-    else TerminateProcess(pi.hProcess, code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return static_cast<int>(code);
-}
 
 bool ClipboardHasDib() { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }
 
@@ -58,7 +40,7 @@ protected:
         const DWORD before = GetClipboardSequenceNumber();
         app_.CatchUp();  // the window just brought to the front has the keyboard by now
         PressCtrlC();
-        EXPECT_EQ(0, RunReader(out, &before)) << "the other program read a new CF_DIB";
+        EXPECT_EQ(0, RunClipboardReader(out, &before)) << "the other program read a new CF_DIB";
         return ReadBytes(out);
     }
 };

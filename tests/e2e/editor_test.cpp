@@ -3,6 +3,7 @@
 // file dialog and decoded with an independent decoder. An undo gives back exactly the picture
 // saved before the change, a redo the one after it, and a new change after an undo drops the
 // redo steps.
+#include "tests/support/ClipboardReader.h"
 #include "tests/support/EditSteps.h"
 
 #include "image/ArrowHead.h"
@@ -54,27 +55,6 @@ bool PaletteDisplay() {
 const int kNoiseW = 211, kNoiseH = 67;  // odd: rows with padding, blocks cut by the edges; wide enough for a one-line menu bar
 COLORREF Noise(int x, int y) {
     return RGB((x * 37 + y * 11) & 255, (x * 5 + y * 23) & 255, (x * y * 3 + 7) & 255);
-}
-
-std::vector<unsigned char> Bmp24(int w, int h, COLORREF (*colourOf)(int, int)) {
-    const unsigned row = ((w * 24 + 31) / 32) * 4;
-    std::vector<unsigned char> out;
-    auto put = [&](unsigned v, int n) {
-        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    out.push_back('B');
-    out.push_back('M');
-    put(54 + row * h, 4), put(0, 4), put(54, 4);
-    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(24, 2), put(0, 4), put(row * h, 4);
-    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = colourOf(x, y);
-            put(GetBValue(c), 1), put(GetGValue(c), 1), put(GetRValue(c), 1);
-        }
-        put(0, static_cast<int>(row - 3 * w));
-    }
-    return out;
 }
 
 // The picture with the area's 8 x 8 blocks of the grid fixed to its corner (the area grown to
@@ -130,23 +110,6 @@ std::vector<std::vector<unsigned char>> OriginalRuns(RECT grown, bool bgr) {
         if (std::search(bytes.begin(), bytes.end(), run.begin(), run.end()) != bytes.end())
             return ::testing::AssertionFailure() << "an original run of pixels is still there";
     return ::testing::AssertionSuccess();
-}
-
-// The clipboard read by another program of ours, which writes what it pasted as a BMP file.
-int RunClipboardReader(const std::string& out, DWORD afterSequence) {
-    const std::string exe = ProgramFolder() + "\\clipboard_reader.exe";
-    std::string command = "\"" + exe + "\" \"" + out + "\" " + std::to_string(afterSequence);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, ProgramFolder().c_str(), &si, &pi))
-        return -1;
-    DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-    else TerminateProcess(pi.hProcess, code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return static_cast<int>(code);
 }
 
 class EditorE2e : public ::testing::Test {
@@ -224,7 +187,7 @@ protected:
         SendKey(VK_CONTROL, false);
         Tap('C');
         SendKey(VK_CONTROL, true);
-        EXPECT_EQ(0, RunClipboardReader(out, before)) << "the other program read a new CF_DIB";
+        EXPECT_EQ(0, RunClipboardReader(out, &before)) << "the other program read a new CF_DIB";
         return ReadBytes(out);
     }
 

@@ -22,6 +22,28 @@ using testfiles::WriteBytes;
 
 inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A 24-bit BMP of w x h with pixels from colourOf, as files of other programs are.
+inline std::vector<unsigned char> Bmp24(int w, int h, COLORREF (*colourOf)(int, int)) {
+    const unsigned row = ((w * 24 + 31) / 32) * 4;
+    std::vector<unsigned char> out;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    out.push_back('B');
+    out.push_back('M');
+    put(54 + row * h, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(24, 2), put(0, 4), put(row * h, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colourOf(x, y);
+            put(GetBValue(c), 1), put(GetGValue(c), 1), put(GetRValue(c), 1);
+        }
+        put(0, static_cast<int>(row - 3 * w));
+    }
+    return out;
+}
+
 // A decoded picture, top row first, 3 bytes per pixel.
 struct Picture {
     int w = 0, h = 0;
