@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -76,7 +77,10 @@ const char kCommandLineUsage[] =
     "  /pointer   draws the mouse pointer into the picture\n"
     "  /save PATH writes the picture; the type comes from the extension: .bmp, .jpg, .gif, .png\n"
     "  /clipboard copies the picture to the clipboard\n"
-    "Exit code 0 when done, 1 when the capture or the save failed, 2 for bad arguments.\n";
+    "Esc calls the capture off. When Tessary is running already, that copy takes the capture.\n"
+    "Exit code 0 when done, 1 when the capture, the save or the copy failed or was called off,\n"
+    "2 for bad arguments. Tessary is a windows program: from cmd, start /wait Tessary.exe ...;\n"
+    "from PowerShell, Start-Process -Wait.\n";
 
 namespace {
 
@@ -87,6 +91,10 @@ std::string Lower(std::string s) {
 }
 
 bool IsSwitch(const std::string& arg) { return arg.size() >= 2 && (arg[0] == '/' || arg[0] == '-'); }
+
+std::string UnknownArgumentText(const std::string& arg) {
+    return "unknown argument \"" + arg + "\" (Tessary.exe /? shows the usage)";
+}
 
 // The type of a save path by its extension (1 BMP, 2 JPEG, 3 GIF, 4 PNG); 0 for any other.
 int TypeOfPath(const std::string& path) {
@@ -140,7 +148,7 @@ void ParseCaptureRequest(const std::vector<std::string>& args, CommandLineFlags*
             flags->saveType = TypeOfPath(flags->savePath);
             if (!flags->saveType) fail("/save needs a name ending in .bmp, .jpg, .gif or .png: \"" + flags->savePath + "\"");
         } else {
-            fail("unknown argument \"" + arg + "\" (Tessary.exe /? shows the usage)");
+            fail(UnknownArgumentText(arg));
         }
     }
     if (flags->capture == CommandLineCapture::None) fail("/capture needs screen, window or area");
@@ -165,7 +173,7 @@ CommandLineFlags ParseCommandLine(const std::string& line) {
         }
     }
     for (const std::string& arg : args) {
-        if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) continue;
+        if (!IsSwitch(arg)) continue;
         const std::string name = arg.substr(1);
         bool known = false;
         for (const SwitchEntry& entry : kSwitches) {
@@ -175,7 +183,42 @@ CommandLineFlags ParseCommandLine(const std::string& line) {
                 break;
             }
         }
-        if (!known) flags.unknown.push_back(name);
+        if (!known && flags.error.empty()) flags.error = UnknownArgumentText(arg);
     }
     return flags;
+}
+
+std::string ArgumentsAfterProgramName(const std::string& wholeLine) {
+    std::size_t i = 0;
+    const std::size_t n = wholeLine.size();
+    if (n > 0 && wholeLine[0] == '"') {
+        const std::size_t close = wholeLine.find('"', 1);
+        i = close == std::string::npos ? n : close + 1;
+    } else {
+        while (i < n && wholeLine[i] != ' ' && wholeLine[i] != '\t') ++i;
+    }
+    while (i < n && (wholeLine[i] == ' ' || wholeLine[i] == '\t')) ++i;
+    return wholeLine.substr(i);
+}
+
+std::string CommandLineOfRequest(const CommandLineFlags& flags) {
+    std::string line = "/capture ";
+    switch (flags.capture) {
+    case CommandLineCapture::Window: line += "window"; break;
+    case CommandLineCapture::Area: line += "area"; break;
+    default: line += "screen"; break;
+    }
+    if (flags.delaySeconds > 0) line += " /delay " + std::to_string(flags.delaySeconds);
+    if (flags.bPointer) line += " /pointer";
+    if (!flags.savePath.empty()) {
+        // A path holds no quote; backslashes before the closing quote are doubled, so that
+        // they stay backslashes.
+        std::string quoted = flags.savePath;
+        std::size_t trailing = 0;
+        while (trailing < quoted.size() && quoted[quoted.size() - 1 - trailing] == '\\') ++trailing;
+        quoted.append(trailing, '\\');
+        line += " /save \"" + quoted + "\"";
+    }
+    if (flags.bClipboard) line += " /clipboard";
+    return line;
 }

@@ -23,10 +23,16 @@ struct CommandLineFlags {
     std::string savePath;  // as given (UTF-8)
     int saveType = 0;      // image/SaveFile.h's type of the path's extension
     bool bClipboard = false;
-    // Not empty: the arguments are bad, and this is the one line that says why.
+    // Not empty: the arguments are bad, and this is the one line that says why. A switch no
+    // one knows is bad, so that a mistyped request never starts the user interface.
     std::string error;
-    // Switches no one knows, as given (without their "/" or "-"): ignored for now.
-    std::vector<std::string> unknown;
+};
+
+// The exit codes of a run from the command line.
+enum CommandLineExit : int {
+    kExitDone = 0,          // the capture was saved and/or copied; or the usage was printed
+    kExitFailed = 1,        // the capture, the save or the copy failed, or was called off
+    kExitBadArguments = 2,  // the arguments are bad: nothing was started
 };
 
 // The arguments of a command line (the program's name not included), split as the platform's
@@ -34,12 +40,20 @@ struct CommandLineFlags {
 // give n and the quote acts, 2n+1 give n and a literal quote.
 std::vector<std::string> SplitCommandLine(const std::string& line);
 
-// Parses the arguments after the program's name (WinMain's command line). A switch begins with
-// "/" or "-" and is matched without regard to case; anything else is not a switch of ours and
-// is ignored.
+// What follows the program's name in a whole command line as the system gives it
+// (GetCommandLine): the name ends at its closing quote when it starts with one, else at the first
+// blank; the blanks after it go too.
+std::string ArgumentsAfterProgramName(const std::string& wholeLine);
+
+// Parses the arguments after the program's name. A switch begins with "/" or "-" and is matched
+// without regard to case; anything else is not a switch of ours and is ignored.
 // With "/capture", every argument must be one of its own: anything else is an error, so that a
 // script never starts the user interface by a typing mistake.
 CommandLineFlags ParseCommandLine(const std::string& line);
+
+// A capture request written back as arguments that ParseCommandLine reads as the same request
+// (the form handed to a running copy of the program).
+std::string CommandLineOfRequest(const CommandLineFlags& flags);
 
 // The text "/?" prints.
 extern const char kCommandLineUsage[];

@@ -36,26 +36,68 @@ TEST(CommandLine, TraySwitchInAnyCaseWithSlashOrDash) {
     const struct {
         const char* line;
         bool tray;
-        std::vector<std::string> unknown;
+        const char* error;  // the line printed for a switch no one knows; null: none
     } cases[] = {
-        {"", false, {}},
-        {"/tray", true, {}},
-        {"-tray", true, {}},
-        {"/TRAY", true, {}},
-        {"/Tray /tray", true, {}},
-        {"\"/tray\"", true, {}},
-        {"tray", false, {}},              // not a switch: ignored
-        {"/tray2", false, {"tray2"}},     // a switch is matched whole
-        {"/tra", false, {"tra"}},
-        {"/", false, {}},
-        {"/x /tray -Y", true, {"x", "Y"}},
-        {"picture.bmp /tray", true, {}},  // a file name is not a switch of ours
+        {"", false, nullptr},
+        {"/tray", true, nullptr},
+        {"-tray", true, nullptr},
+        {"/TRAY", true, nullptr},
+        {"/Tray /tray", true, nullptr},
+        {"\"/tray\"", true, nullptr},
+        {"tray", false, nullptr},              // not a switch: ignored
+        {"/", false, nullptr},
+        {"picture.bmp /tray", true, nullptr},  // a file name is not a switch of ours
+        {"/tray2", false, "unknown argument \"/tray2\""},  // a switch is matched whole
+        {"/tra", false, "unknown argument \"/tra\""},
+        {"/x /tray -Y", true, "unknown argument \"/x\""},  // the first one is named
+        {"/captur screen /save a.png", false, "unknown argument \"/captur\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         const CommandLineFlags flags = ParseCommandLine(c.line);
         EXPECT_EQ(c.tray, flags.bTray);
-        EXPECT_EQ(c.unknown, flags.unknown);
+        if (c.error) EXPECT_EQ(0u, flags.error.rfind(c.error, 0)) << flags.error;
+        else EXPECT_EQ("", flags.error);
+    }
+}
+
+TEST(CommandLine, ArgumentsFollowTheProgramsName) {
+    const struct {
+        const char* whole;
+        const char* args;
+    } cases[] = {
+        {"Tessary.exe", ""},
+        {"Tessary.exe /tray", "/tray"},
+        {"C:\\T\\Tessary.exe  \t/capture screen", "/capture screen"},
+        {"\"C:\\Program Files\\Tessary\\Tessary.exe\" /capture area /save \"a b.png\"",
+         "/capture area /save \"a b.png\""},
+        {"\"C:\\x y\\Tessary.exe\"/tray", "/tray"},
+        {"\"unclosed /tray", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.whole);
+        EXPECT_EQ(c.args, ArgumentsAfterProgramName(c.whole));
+    }
+}
+
+// What a running copy is handed reads back as the request it came from.
+TEST(CommandLine, HandedOverRequestReadsBackTheSame) {
+    for (const char* line : {"/capture screen /save \"C:\\My Pictures\\a.png\"",
+                             "/capture window /delay 5 /pointer /clipboard",
+                             "/capture area /save \"\\\\server\\share\\\xc3\xa9t\xc3\xa9 b.JPG\" /clipboard",
+                             "/capture area /delay 60 /save C:\\x.gif"}) {
+        SCOPED_TRACE(line);
+        const CommandLineFlags first = ParseCommandLine(line);
+        ASSERT_EQ("", first.error);
+        const CommandLineFlags again = ParseCommandLine(CommandLineOfRequest(first));
+        EXPECT_EQ("", again.error);
+        EXPECT_EQ(first.capture, again.capture);
+        EXPECT_EQ(first.delaySeconds, again.delaySeconds);
+        EXPECT_EQ(first.bPointer, again.bPointer);
+        EXPECT_EQ(first.savePath, again.savePath);
+        EXPECT_EQ(first.saveType, again.saveType);
+        EXPECT_EQ(first.bClipboard, again.bClipboard);
     }
 }
 
@@ -122,10 +164,10 @@ TEST(CommandLine, UsageAndTheTrayStartAreNoCapture) {
         EXPECT_TRUE(f.bUsage) << line;
         EXPECT_EQ("", f.error);
     }
-    const CommandLineFlags tray = ParseCommandLine("/tray /whatever");
+    const CommandLineFlags tray = ParseCommandLine("/tray picture.bmp");
     EXPECT_TRUE(tray.bTray);
     EXPECT_EQ(CommandLineCapture::None, tray.capture);
-    EXPECT_EQ("", tray.error) << "without /capture an unknown switch is still ignored";
+    EXPECT_EQ("", tray.error);
 }
 
 }  // namespace
