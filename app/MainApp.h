@@ -9,10 +9,13 @@ class CMainApp : public CWinApp {
 public:
     // Always FALSE: the program ends after the dialog.
     BOOL InitInstance() override;
+    // The exit code: a command-line capture's result, else 0.
+    int ExitInstance() override;
 
     // What the command line asked for, read by the entry point before InitInstance.
     void SetCommandLine(const CommandLineFlags& flags) { m_flags = flags; }
 
 private:
     CommandLineFlags m_flags;
+    int m_nExitCode = 0;
 };

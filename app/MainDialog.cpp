@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/Clipboard.h"
 #include "app/ColorDepth.h"
+#include "app/CommandLineRun.h"
 #include "app/GifJob.h"
 #include "app/HotKeyStartup.h"
 #include "app/InfoDialogs.h"
@@ -79,8 +80,11 @@ BOOL CMainDialog::OnInitDialog() {
     if (m_bAlreadyRunning) OnCancel();  // ends the dialog once this returns
 
     SetMainMessageWindow(m_hWnd);
-    LoadHotKeyFile(m_hWnd);
-    InstallHook(m_hWnd, m_bFirstInstance ? 1 : 0);
+    // A run for one command-line capture takes no hot keys.
+    if (!m_bCommandLineOnly) {
+        LoadHotKeyFile(m_hWnd);
+        InstallHook(m_hWnd, m_bFirstInstance ? 1 : 0);
+    }
 
     char about[64] = "";
     LoadStringA(AfxGetResourceHandle(), IDS_ABOUTBOX, about, sizeof about);
@@ -112,10 +116,13 @@ BOOL CMainDialog::OnInitDialog() {
     m_driver.Attach(this);
     ApplyOptions();
 
-    m_trayIcon.Add(m_hWnd, kTrayIconId, g_uMsgTray, m_hIcon, kMainWindowCaption);
+    if (!m_bCommandLineOnly) m_trayIcon.Add(m_hWnd, kTrayIconId, g_uMsgTray, m_hIcon, kMainWindowCaption);
     // Last: the controls that other parts subclass (the preview pane) are theirs by now.
     InstallCopyKey(m_hWnd);
-    return TRUE;
+    if (m_bCommandLineOnly && !m_bAlreadyRunning)
+        PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(kCommandLineStartCommand, 0), 0);
+    // No focus for a run of the command line: focus would make the hidden window the active one.
+    return m_bCommandLineOnly ? FALSE : TRUE;
 }
 
 void CMainDialog::OnOK() {
@@ -177,6 +184,7 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnKeyboardCommand(wParam);
         return 0;
     }
+    if (message == WM_COPYDATA) return OnCopyData(wParam, lParam) ? TRUE : FALSE;
     if (message == g_uMsgPrint) {  // an edit window's Print (wParam: that window): the current image
         OnPrint(reinterpret_cast<HWND>(wParam));
         return 0;
@@ -191,6 +199,9 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // Started in the tray: the dialog manager shows a modal dialog when it is created and
         // again when its queue first runs empty; the window stays hidden until shown by us.
         if (m_bStartInTray) reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~SWP_SHOWWINDOW;
+        // A run for the command line never takes the foreground: the window in front is what
+        // its "window" captures.
+        if (m_bCommandLineOnly) reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOACTIVATE;
         break;
     case WM_SYSCOMMAND:
         OnSysCommand(static_cast<UINT>(wParam), lParam);
@@ -207,7 +218,8 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_driver.OnTimer(static_cast<UINT>(wParam), CaptureRequestNow());
         break;
     case WM_HOTKEY:
-        m_driver.OnHotKey(static_cast<int>(wParam));
+        if (static_cast<int>(wParam) == kCommandLineEscapeHotKey) CancelCommandLineJob();
+        else m_driver.OnHotKey(static_cast<int>(wParam));
         return 0;
     case WM_DESTROY:
         OnDestroy();
@@ -309,6 +321,12 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         return true;
     case kGifJobDoneCommand:  // posted by the GIF job when its file is written
         OnGifJobDone();
+        return true;
+    case kCommandLineStartCommand:
+        StartCommandLineJob();
+        return true;
+    case kCommandLineImageCommand:
+        OnCommandLineImage();
         return true;
     default:
         return CDialog::OnCommand(nID, nCode, hwndControl);
@@ -418,9 +436,19 @@ void CMainDialog::RestoreEditWindows() {
         if (IsWindow(hwnd)) ::ShowWindow(hwnd, SW_RESTORE);
 }
 
-void CMainDialog::ShowMainWindow(int nCmdShow) { ShowWindow(nCmdShow); }
+void CMainDialog::ShowMainWindow(int nCmdShow) {
+    if (!m_bCommandLineOnly) ShowWindow(nCmdShow);
+}
 
-void CMainDialog::SetMouseHook(bool bInstall) { InstallMouseHook(m_hWnd, bInstall ? 1 : 0); }
+void CMainDialog::SetMouseHook(bool bInstall) {
+    InstallMouseHook(m_hWnd, bInstall ? 1 : 0);
+    // The area's clicks count from here: the script's user is told to click now.
+    if (bInstall && m_job.bActive && !m_job.bPrompted && m_job.request.capture == CommandLineCapture::Area) {
+        m_job.bPrompted = true;
+        if (m_job.hwndAsker) AnswerHandedOverRequest(m_job.hwndAsker, m_hWnd, kHandOverReady, kAreaPromptText);
+        else WriteStdLine(StdStream::Output, kAreaPromptText);
+    }
+}
 
 void CMainDialog::PlayClick() { PlayClickSound(); }
 
@@ -444,9 +472,12 @@ void CMainDialog::OnImageTaken() {
     g_bStartSplash = false;
     g_bUnsaved = true;
     InvalidateRect(m_hWnd, nullptr, FALSE);
+    // The job's save comes after the capture's own steps have ended.
+    if (m_job.bActive) PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(kCommandLineImageCommand, 0), 0);
 }
 
 void CMainDialog::OnFatalFailure(bool bAlsoEditWindow) {
+    if (m_job.bActive) FinishCommandLineJob(kExitFailed, JobFailureText("there is not enough memory for the capture"));
     DestroyWindow(m_hWnd);
     if (bAlsoEditWindow && IsWindow(g_hwndEdit[g_iCurEdit])) DestroyWindow(g_hwndEdit[g_iCurEdit]);
 }

@@ -6,6 +6,7 @@
 // host (CMainWindowHost) of both its capture driver and the edit windows.
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/Countdown.h"
 #include "app/TrayIcon.h"
 #include "base/ClickSound.h"
@@ -15,6 +16,7 @@
 #include "framework/Subclass.h"
 
 #include <memory>
+#include <string>
 
 class CMainDialog : public CDialog, private CMainWindowHost {
 public:
@@ -26,6 +28,11 @@ public:
     // Start in the tray, with the main window not shown until the user or a command asks for
     // it (the /tray switch of the sign-in start). Before DoModal.
     void StartInTray(bool bTray) { m_bStartInTray = bTray; }
+
+    // A run from the command line: the window is never shown, takes the one capture the
+    // request asks for, saves and/or copies it, and ends with ExitCode. Before DoModal.
+    void RunCommandLine(const CommandLineFlags& request);
+    int ExitCode() const { return m_nExitCode; }
 
 protected:
     void DoDataExchange() override;
@@ -78,6 +85,35 @@ private:
     void StopWindowTracking() override;
     void ShowCountdown(int nSecondsLeft) override;
 
+    // ---- Captures asked for on the command line (CommandLineCommand.cpp) ----
+    // A request from a copy started with /capture (WM_COPYDATA): true when taken; it is refused
+    // while anything else is under way.
+    bool OnCopyData(WPARAM wParam, LPARAM lParam);
+    // The request's capture starts (posted, so that the request's sender has its answer first).
+    void StartCommandLineJob();
+    // Its picture was taken: saved and/or copied, and the job answered.
+    void OnCommandLineImage();
+    // Escape during the job: everything it started is called off.
+    void CancelCommandLineJob();
+    // The job ends with this exit code and line (empty when done): told to the script, the
+    // options of this run back, and the program ends when it ran for this job alone.
+    void FinishCommandLineJob(int code, const std::string& line);
+    // The line of a failure: the first box the job's steps would have shown, or fallback.
+    std::string JobFailureText(const char* fallback) const;
+    void OnDelayCancelled() override;
+    void OnCaptureFailed(const char* reason) override;
+
+    struct CommandLineJob {
+        bool bActive = false;
+        bool bPrompted = false;  // the area's line has been shown
+        CommandLineFlags request;
+        HWND hwndAsker = nullptr;  // the copy that handed it over (null: this run's own)
+        HWND hwndMain = nullptr;   // this window, for the answer after it may have gone
+    };
+    CommandLineJob m_job;
+    bool m_bCommandLineOnly = false;  // this run exists for its command line's capture
+    int m_nExitCode = 0;
+
     // ---- Options of the Settings menu (MainDialog.cpp) ----
     void OnDelay(UINT id);
     void OnIncludePointer();
@@ -128,6 +164,11 @@ private:
         LRESULT OnSubclassMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
         CMainDialog& m_dialog;
     };
+
+    // Commands the dialog posts to itself, and the hot key of a command-line job's Escape.
+    static const WORD kCommandLineStartCommand = 0x7E03;
+    static const WORD kCommandLineImageCommand = 0x7E04;
+    static const int kCommandLineEscapeHotKey = 0x7E02;
 
     CCaptureDriver m_driver;
     std::unique_ptr<EditSlot[]> m_editSlots;  // the five records g_pEditSlots names

@@ -224,6 +224,30 @@ void RunSaveCommand(HWND hwndMain) {
     SaveAnswered(hwndMain, s_runDialog(), true);
 }
 
+bool SaveCurrentImageAs(HWND hwndMain, const std::string& path, int type) {
+    if (!g_bHaveImage) {
+        ShowMessage(MessageOwner::MainWindow, kNothingToSaveText, "Error", MB_OK, hwndMain);
+        return false;
+    }
+    // The writers add the type's extension to the title.
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::size_t dot = path.find_last_of('.');
+    SaveDialogAnswer answer;
+    answer.result = IDOK;
+    answer.pathName = path;
+    answer.fileName = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        answer.fileName.resize(answer.fileName.size() - (path.size() - dot));
+    answer.filterIndex = type;
+    const std::wstring written = WideOfUtf8(SavePath(answer.pathName, answer.fileName, type));
+    SaveAnswered(hwndMain, answer, false);
+    if (type == SAVE_GIF) {
+        FinishGifJob();
+        ReportFinishedGifJob();
+    }
+    return !answer.fileName.empty() && PathTaken(written);
+}
+
 std::wstring RunQuickSave(HWND hwndMain) {
     if (!g_bHaveImage) {
         ShowMessage(MessageOwner::MainWindow, kNothingToSaveText, "Error", MB_OK, hwndMain);

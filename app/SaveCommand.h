@@ -30,6 +30,11 @@ void RunSaveCommand(HWND hwndMain);
 // same checks and messages as Save. Returns the file's path, empty when nothing was written.
 std::wstring RunQuickSave(HWND hwndMain);
 
+// The save of a path given in full (the command line's /save): no dialog; the type's checks and
+// messages as Save has them, nothing remembered. A GIF is written before it returns. True when
+// the file is there and no message said otherwise (the messages go through ShowMessage).
+bool SaveCurrentImageAs(HWND hwndMain, const std::string& path, int type);
+
 // The texts of its boxes.
 extern const char kNothingToSaveText[];
 extern const char kGifDepthText[];

@@ -1,19 +1,50 @@
 // The program's entry point: the one application object and the hot-key reader that the
 // program exports under the library's name.
 #include "app/CommandLine.h"
+#include "app/CommandLineRun.h"
 #include "app/MainApp.h"
+#include "base/Utf8Path.h"
+#include "base/WindowNames.h"
 #include "hotkeys/HotKeyFileWin.h"
+
+#include <cstring>
 
 namespace {
 CMainApp theApp;
+
+void PrintUsage() {
+    const char* line = kCommandLineUsage;
+    while (*line) {
+        const char* end = std::strchr(line, '\n');
+        if (!end) end = line + std::strlen(line);
+        WriteStdLine(StdStream::Output, std::string(line, end));
+        line = *end ? end + 1 : end;
+    }
 }
+}  // namespace
 
 extern "C" HotKeysCluster* WINAPI ReadDataHK() { return ReadHotKeyCluster(); }
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int) {
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     AfxSetInstanceHandle(hInstance);
-    // The whole command line is read before any window exists.
-    theApp.SetCommandLine(ParseCommandLine(lpCmdLine ? lpCmdLine : ""));
+    // The whole command line is read before any window exists, wide: a path in it may be in
+    // any language.
+    CommandLineFlags flags = ParseCommandLine(ArgumentsAfterProgramName(NarrowToUtf8(GetCommandLineW())));
+    if (flags.bUsage) {
+        PrintUsage();
+        return kExitDone;
+    }
+    // Bad arguments never start the user interface.
+    if (!flags.error.empty()) {
+        WriteStdLine(StdStream::Error, "Tessary: " + flags.error);
+        return kExitBadArguments;
+    }
+    if (flags.capture != CommandLineCapture::None) {
+        MakeSavePathAbsolute(&flags);
+        // The copy that runs already takes the capture, so that its hot keys and tray stay.
+        if (HWND running = FindWindowA(kDialogClassName, kMainWindowCaption)) return HandOverCommandLine(running, flags);
+    }
+    theApp.SetCommandLine(flags);
     CWinApp* app = AfxGetApp();
     if (app) app->InitInstance();
     return app ? app->ExitInstance() : 0;

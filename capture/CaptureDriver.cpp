@@ -103,6 +103,7 @@ void CCaptureDriver::CancelDelay(bool bRestore) {
         m_pHost->ShowMainWindow(SW_RESTORE);
         m_pHost->RestoreEditWindows();
     }
+    m_pHost->OnDelayCancelled();
 }
 
 void CCaptureDriver::OnHotKey(int id) {
@@ -125,6 +126,7 @@ void CCaptureDriver::OnDelayTick() {
     case CaptureKind::Screen: OnCaptureScreen(); break;
     case CaptureKind::Window: OnCaptureWindow(); break;
     case CaptureKind::Area: OnSelectArea(); break;
+    case CaptureKind::Foreground: OnCaptureForeground(); break;
     }
     m_bRunningDelayed = false;
     // The count goes once the command has started (an area then takes its clicks), and before
@@ -186,6 +188,30 @@ void CCaptureDriver::OnSelectArea() {
     g_bAreaMode = true;
     m_pHost->ShowMainWindow(SW_SHOWMINIMIZED);
     m_nClicks = 0;
+}
+
+void CCaptureDriver::OnCaptureForeground() {
+    if (DelayCommand(CaptureKind::Foreground)) return;
+    CancelPending();
+    HWND front = GetForegroundWindow();
+    RECT rc{};
+    if (!front || !IsWindowVisible(front) || !GetWindowRect(front, &rc)) {
+        m_pHost->OnCaptureFailed("there is no window in front to capture");
+        return;
+    }
+    ClipRectToDesk(rc, DesktopRect());
+    if (RectIsEmpty(rc)) {
+        m_pHost->OnCaptureFailed("the window in front is off the screen");
+        return;
+    }
+    g_bFromCaptureCommand = true;
+    g_bFullScreen = false;
+    g_bSplash = false;
+    g_rcCapture = rc;
+    g_cxCaptureLimit = rc.right;
+    g_cyCaptureLimit = rc.bottom;
+    m_pHost->PlayClick();
+    RepeatCapture();
 }
 
 bool CCaptureDriver::RepeatCapture() {

@@ -25,7 +25,8 @@ enum CaptureTimer : UINT {
 // Tessary taking the focus (a menu the user opened for the picture stays open).
 const int kDelayEscapeHotKey = 0x7E01;
 
-enum class CaptureKind { Screen, Window, Area };
+// Foreground: the window in front, taken as it is (the command line's "window").
+enum class CaptureKind { Screen, Window, Area, Foreground };
 
 // What the main window hands the driver with each timer tick, for the capture the tick may
 // take: the depth mode, and an edit window's stretched size that a capture which does not
@@ -68,6 +69,9 @@ public:
     void OnCaptureScreen();
     void OnCaptureWindow();
     void OnSelectArea();
+    // The window in front as it is, without choosing it with the mouse (after the delay, the
+    // one in front then); with none, the host hears OnCaptureFailed.
+    void OnCaptureForeground();
     // Message handlers: the point of a click is not used (the hook posts 0), the cursor is read.
     void OnTimer(UINT nIDEvent, const CaptureRequest& request);
     void OnLButtonDown();

@@ -28,6 +28,12 @@ public:
     // The countdown of a delayed capture: seconds left, 0 when it ends or is cancelled (the
     // count goes from wherever it is shown before the picture is taken).
     virtual void ShowCountdown(int nSecondsLeft) = 0;
+    // A countdown was called off (Escape, the same command, or another capture in its place).
+    virtual void OnDelayCancelled() = 0;
+    // A capture ended without a picture and the program goes on: its memory could not be made
+    // (the user has been told), or there was nothing to capture (reason says what; null when a
+    // box has said it).
+    virtual void OnCaptureFailed(const char* reason) = 0;
     // A picture's memory could not be made (a capture, a hand-over, a conversion): the program
     // ends. The main window, and with bAlsoEditWindow the current edit window, are destroyed.
     virtual void OnFatalFailure(bool bAlsoEditWindow) = 0;

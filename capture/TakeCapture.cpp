@@ -63,6 +63,7 @@ BOOL CCaptureDriver::FailForMemory(int cx, int cy) {
     const std::string text =
         "Not enough memory to capture " + std::to_string(cx) + " x " + std::to_string(cy) + " pixels.";
     ShowMessage(MessageOwner::MainWindow, text.c_str(), g_szAppName, MB_OK | MB_ICONEXCLAMATION, Wnd());
+    m_pHost->OnCaptureFailed(nullptr);
     return FALSE;
 }
 

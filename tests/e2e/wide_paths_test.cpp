@@ -21,29 +21,6 @@ using namespace tessary_e2e::pattern_session;
 const char kFolder[] = u8"Снимки 写真 😀";  // Cyrillic, CJK and a character beyond 16 bits
 const char kName[] = u8"экран-画面";
 
-std::vector<unsigned char> ReadWide(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    FILE* file = _wfopen(WideOf(path).c_str(), L"rb");
-    if (!file) return bytes;
-    unsigned char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
-    return bytes;
-}
-
-// The file's bytes once it exists under its wide name and has stopped growing.
-std::vector<unsigned char> WaitWide(const std::string& path) {
-    long last = -1;
-    std::vector<unsigned char> bytes;
-    WaitFor([&] {
-        bytes = ReadWide(path);
-        const bool stable = static_cast<long>(bytes.size()) == last && !bytes.empty();
-        last = static_cast<long>(bytes.size());
-        return stable;
-    }, 15000);
-    return bytes;
-}
-
 COLORREF Upright(int x, int y) { return AreaColourAt(kAreas, x, y); }
 COLORREF Inverted(int x, int y) { return ~AreaColourAt(kAreas, x, y) & 0xFFFFFF; }
 
@@ -67,7 +44,7 @@ TEST_F(WidePathsE2e, EveryTypeIsSavedUnderTheNameAsTypedAndOpensAgain) {
     // its own file's picture.
     ASSERT_NO_FATAL_FAILURE(Save(1, base));
     Picture bmp;
-    ASSERT_TRUE(Decode(WaitWide(base + ".bmp"), &bmp)) << "the BMP is written under its whole name";
+    ASSERT_TRUE(Decode(WaitFile(base + ".bmp"), &bmp)) << "the BMP is written under its whole name";
     EXPECT_EQ(0, WrongPixels(bmp, Upright));
 
     pattern_.Invert();
@@ -75,13 +52,13 @@ TEST_F(WidePathsE2e, EveryTypeIsSavedUnderTheNameAsTypedAndOpensAgain) {
     ASSERT_NO_FATAL_FAILURE(CapturePattern());
     ASSERT_NO_FATAL_FAILURE(Save(4, base));
     Picture png;
-    ASSERT_TRUE(Decode(WaitWide(base + ".png"), &png)) << "the PNG is written under its whole name";
+    ASSERT_TRUE(Decode(WaitFile(base + ".png"), &png)) << "the PNG is written under its whole name";
     EXPECT_EQ(0, WrongPixels(png, Inverted));
 
     if (!PaletteDisplay()) {  // a palette display refuses JPEG
         ASSERT_NO_FATAL_FAILURE(Save(2, base));
         Picture jpeg;
-        ASSERT_TRUE(Decode(WaitWide(base + ".jpg"), &jpeg)) << "the JPEG is written under its whole name";
+        ASSERT_TRUE(Decode(WaitFile(base + ".jpg"), &jpeg)) << "the JPEG is written under its whole name";
         ASSERT_EQ(kPatternW, jpeg.w);
         for (POINT p : kSamples) {
             const COLORREF got = jpeg.At(p.x, p.y), want = Inverted(p.x, p.y);
@@ -93,7 +70,7 @@ TEST_F(WidePathsE2e, EveryTypeIsSavedUnderTheNameAsTypedAndOpensAgain) {
 
     ASSERT_NO_FATAL_FAILURE(Save(3, base));
     Picture gif;
-    ASSERT_TRUE(Decode(WaitWide(base + ".gif"), &gif)) << "the GIF is written under its whole name";
+    ASSERT_TRUE(Decode(WaitFile(base + ".gif"), &gif)) << "the GIF is written under its whole name";
     ASSERT_EQ(kPatternW, gif.w);
     for (POINT p : kSamples) EXPECT_EQ(Inverted(p.x, p.y), gif.At(p.x, p.y)) << p.x << "," << p.y;
 

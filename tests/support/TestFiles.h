@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,13 +64,24 @@ inline bool Decode(const std::vector<unsigned char>& bytes, Picture* out) {
     return true;
 }
 
-// Waits until the file exists and holds as many bytes as it will (two equal sizes in a row).
+// Every byte of the file, opened by its wide name (the path is UTF-8: any language).
+inline std::vector<unsigned char> ReadWide(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    FILE* file = _wfopen(WideOf(path).c_str(), L"rb");
+    if (!file) return bytes;
+    unsigned char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    return bytes;
+}
+
+// Waits until the file (UTF-8 path) exists and holds as many bytes as it will (two equal sizes
+// in a row).
 inline std::vector<unsigned char> WaitFile(const std::string& path) {
     long last = -1;
     std::vector<unsigned char> bytes;
     WaitFor([&] {
-        if (!Exists(path)) return false;
-        bytes = ReadBytes(path);
+        bytes = ReadWide(path);
         const bool stable = static_cast<long>(bytes.size()) == last && !bytes.empty();
         last = static_cast<long>(bytes.size());
         return stable;

@@ -1,0 +1,175 @@
+#include "app/CommandLineRun.h"
+
+#include "base/Utf8Path.h"
+
+const char kAreaPromptText[] = "Click two corners of the area (Esc calls the capture off).";
+
+namespace {
+
+// The console of the program that started this one, attached once on the first line that has
+// nowhere else to go; null when there is none.
+HANDLE ParentConsole() {
+    static HANDLE console = nullptr;
+    static bool tried = false;
+    if (tried) return console;
+    tried = true;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return nullptr;
+    HANDLE h = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    console = h == INVALID_HANDLE_VALUE ? nullptr : h;
+    return console;
+}
+
+}  // namespace
+
+void WriteStdLine(StdStream stream, const std::string& line) {
+    HANDLE h = GetStdHandle(stream == StdStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (!h || h == INVALID_HANDLE_VALUE) h = ParentConsole();
+    if (!h) return;
+    const std::string text = line + "\r\n";
+    DWORD mode = 0, written = 0;
+    if (GetConsoleMode(h, &mode)) {
+        const WideText wide = WidenUtf8(text.c_str());
+        if (wide.size() > 1) WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size() - 1), &written, nullptr);
+        return;
+    }
+    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void MakeSavePathAbsolute(CommandLineFlags* flags) {
+    if (flags->savePath.empty()) return;
+    const WideText wide = WidenUtf8(flags->savePath.c_str());
+    if (wide.empty()) return;
+    const DWORD needed = GetFullPathNameW(wide.data(), 0, nullptr, nullptr);
+    if (!needed) return;
+    WideText full(needed + 1, L'\0');
+    const DWORD got = GetFullPathNameW(wide.data(), needed + 1, full.data(), nullptr);
+    if (got && got <= needed) flags->savePath = NarrowToUtf8(full.data(), static_cast<int>(got));
+}
+
+namespace {
+
+const wchar_t kAnswerClassName[] = L"TessaryHandOverAnswer";
+
+// What the asking window has heard.
+struct HandOverState {
+    HWND running = nullptr;
+    bool done = false;
+    int code = kExitFailed;
+};
+HandOverState* s_state = nullptr;
+
+std::string TextOf(const COPYDATASTRUCT* data) {
+    if (!data || !data->lpData || !data->cbData) return std::string();
+    const char* text = static_cast<const char*>(data->lpData);
+    std::string line(text, data->cbData);
+    const std::size_t nul = line.find('\0');
+    if (nul != std::string::npos) line.resize(nul);
+    return line;
+}
+
+LRESULT CALLBACK AnswerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_COPYDATA || !s_state || reinterpret_cast<HWND>(wParam) != s_state->running)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const ULONG_PTR kind = data->dwData & ~static_cast<ULONG_PTR>(0xFF);
+    if (kind == kHandOverReady) {
+        WriteStdLine(StdStream::Output, TextOf(data));
+        return TRUE;
+    }
+    if (kind == kHandOverDone) {
+        const std::string line = TextOf(data);
+        if (!line.empty()) WriteStdLine(StdStream::Error, "Tessary: " + line);
+        s_state->code = static_cast<int>(data->dwData & 0xFF);
+        s_state->done = true;
+        return TRUE;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Fails with its line on the standard error stream.
+int Fail(const char* line) {
+    WriteStdLine(StdStream::Error, std::string("Tessary: ") + line);
+    return kExitFailed;
+}
+
+}  // namespace
+
+int HandOverCommandLine(HWND running, const CommandLineFlags& flags) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = AnswerWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kAnswerClassName;
+    RegisterClassW(&wc);
+    // A message-only window: it only hears the running copy's answers.
+    HWND asker = CreateWindowExW(0, kAnswerClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    if (!asker) return Fail("cannot wait for the running Tessary's answer");
+    HandOverState state;
+    state.running = running;
+    s_state = &state;
+
+    DWORD pid = 0;
+    GetWindowThreadProcessId(running, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+
+    const std::string request = CommandLineOfRequest(flags);
+    COPYDATASTRUCT data = {};
+    data.dwData = kHandOverRequest;
+    data.cbData = static_cast<DWORD>(request.size() + 1);
+    data.lpData = const_cast<char*>(request.c_str());
+    DWORD_PTR taken = 0;
+    int code = kExitFailed;
+    if (!SendMessageTimeoutW(running, WM_COPYDATA, reinterpret_cast<WPARAM>(asker), reinterpret_cast<LPARAM>(&data),
+                             SMTO_ABORTIFHUNG, 10000, &taken)) {
+        code = Fail("the running Tessary does not answer");
+    } else if (!taken) {
+        code = Fail("the running Tessary is busy (a capture, a print or a dialog): try again when it is done");
+    } else {
+        // Until the answer comes, or the running copy ends without one.
+        while (!state.done) {
+            const DWORD woke = process ? MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT)
+                                       : MsgWaitForMultipleObjects(0, nullptr, FALSE, 500, QS_ALLINPUT);
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            if (state.done) break;
+            if ((process && woke == WAIT_OBJECT_0) || !IsWindow(running)) {
+                Fail("the running Tessary ended before the capture was done");
+                break;
+            }
+        }
+        if (state.done) code = state.code;
+    }
+    s_state = nullptr;
+    if (process) CloseHandle(process);
+    DestroyWindow(asker);
+    return code;
+}
+
+bool ReadHandedOverRequest(WPARAM wParam, LPARAM lParam, HWND* asker, CommandLineFlags* flags) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (!data || data->dwData != kHandOverRequest) return false;
+    *asker = reinterpret_cast<HWND>(wParam);
+    if (!IsWindow(*asker)) return false;
+    *flags = ParseCommandLine(TextOf(data));
+    // Only a sound capture request, with a full path: a relative one would be the running
+    // copy's folder, not the script's.
+    if (!flags->error.empty() || flags->capture == CommandLineCapture::None) return false;
+    if (!flags->savePath.empty()) {
+        const std::string& p = flags->savePath;
+        const bool drive = p.size() > 2 && p[1] == ':' && (p[2] == '\\' || p[2] == '/');
+        const bool share = p.size() > 2 && p[0] == '\\' && p[1] == '\\';
+        if (!drive && !share) return false;
+    }
+    return true;
+}
+
+void AnswerHandedOverRequest(HWND asker, HWND from, ULONG_PTR kind, const std::string& line) {
+    if (!asker || !IsWindow(asker)) return;
+    COPYDATASTRUCT data = {};
+    data.dwData = kind;
+    data.cbData = static_cast<DWORD>(line.size() + 1);
+    data.lpData = const_cast<char*>(line.c_str());
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&data),
+                        SMTO_ABORTIFHUNG, 5000, &ignored);
+}
