@@ -4,7 +4,6 @@
 // saves and/or copies it, and answers with an exit code and one line.
 #include "app/MainDialog.h"
 
-#include "app/AppGlobals.h"
 #include "app/Clipboard.h"
 #include "app/CommandLineRun.h"
 #include "app/SaveCommand.h"
@@ -135,7 +134,6 @@ void CMainDialog::FinishCommandLineJob(int code, const std::string& line) {
     }
     if (!line.empty()) WriteStdLine(StdStream::Error, "Tessary: " + line);
     m_nExitCode = code;
-    // The picture was this run's only purpose: nothing to ask before the end.
-    g_bUnsaved = false;
+    // Straight to the end: the exit prompt (Cancel's) has no one to ask.
     if (m_hWnd) EndDialog(code == kExitDone ? IDOK : IDCANCEL);
 }
