@@ -79,13 +79,14 @@ protected:
     }
 
     // The two clicks of the area from (40, 10) to (160, 100) of the pattern, once Tessary asks
-    // for them: the second only after the band shows that the first one was taken.
+    // for them (xdotool clicks, as a script gives them): the second only after the band shows
+    // that the first one was taken.
     void ClickTheArea(const ScriptRun& run) {
         ASSERT_TRUE(run.Prompted()) << "out: " << run.Out() << " err: " << run.Err();
         const RECT rc = pattern_.Rect();
         HWND tessary = TessaryWindow();
         ASSERT_TRUE(tessary != nullptr);
-        ASSERT_TRUE(ClickAt(rc.left + 40, rc.top + 10));
+        ASSERT_TRUE(PointerClick(rc.left + 40, rc.top + 10));
         PumpMessages();
         for (int i = 0; i < 2; ++i) HandledThere(tessary);
         ASSERT_TRUE(PointerTo(rc.left + 160, rc.top + 100));
@@ -93,7 +94,7 @@ protected:
         const COLORREF inverted = RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c));
         ASSERT_TRUE(WaitFor([&] { return ScreenPixel(rc.left + 70, rc.top + 10) == inverted; }, 5000))
             << "the band follows the pointer";
-        ASSERT_TRUE(ClickAt(rc.left + 160, rc.top + 100));
+        ASSERT_TRUE(PointerClick(rc.left + 160, rc.top + 100));
     }
 
     // The file holds the area of the pattern that ClickTheArea chose.

@@ -81,6 +81,16 @@ TEST(CommandLine, ArgumentsFollowTheProgramsName) {
     }
 }
 
+// Every field of a capture request.
+void ExpectSameRequest(const CommandLineFlags& want, const CommandLineFlags& got) {
+    EXPECT_EQ(want.capture, got.capture);
+    EXPECT_EQ(want.delaySeconds, got.delaySeconds);
+    EXPECT_EQ(want.bPointer, got.bPointer);
+    EXPECT_EQ(want.savePath, got.savePath);
+    EXPECT_EQ(want.saveType, got.saveType);
+    EXPECT_EQ(want.bClipboard, got.bClipboard);
+}
+
 // What a running copy is handed reads back as the request it came from.
 TEST(CommandLine, HandedOverRequestReadsBackTheSame) {
     for (const char* line : {"/capture screen /save \"C:\\My Pictures\\a.png\"",
@@ -92,12 +102,7 @@ TEST(CommandLine, HandedOverRequestReadsBackTheSame) {
         ASSERT_EQ("", first.error);
         const CommandLineFlags again = ParseCommandLine(CommandLineOfRequest(first));
         EXPECT_EQ("", again.error);
-        EXPECT_EQ(first.capture, again.capture);
-        EXPECT_EQ(first.delaySeconds, again.delaySeconds);
-        EXPECT_EQ(first.bPointer, again.bPointer);
-        EXPECT_EQ(first.savePath, again.savePath);
-        EXPECT_EQ(first.saveType, again.saveType);
-        EXPECT_EQ(first.bClipboard, again.bClipboard);
+        ExpectSameRequest(first, again);
     }
 }
 
@@ -148,12 +153,14 @@ TEST(CommandLine, CaptureRequestsGoodAndBad) {
             continue;
         }
         EXPECT_EQ("", f.error);
-        EXPECT_EQ(c.capture, f.capture);
-        EXPECT_EQ(c.delay, f.delaySeconds);
-        EXPECT_EQ(c.pointer, f.bPointer);
-        EXPECT_EQ(c.save, f.savePath);
-        EXPECT_EQ(c.type, f.saveType);
-        EXPECT_EQ(c.clipboard, f.bClipboard);
+        CommandLineFlags want;
+        want.capture = c.capture;
+        want.delaySeconds = c.delay;
+        want.bPointer = c.pointer;
+        want.savePath = c.save;
+        want.saveType = c.type;
+        want.bClipboard = c.clipboard;
+        ExpectSameRequest(want, f);
         EXPECT_FALSE(f.bTray);
     }
 }
