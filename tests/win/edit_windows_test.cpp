@@ -547,22 +547,11 @@ TEST_F(EditCommandFaults, ALabelThatCannotBeMadeLeavesTheLastLabelDrawnAndRememb
 
 // ---- Undo and redo ----
 
-void WriteBmp(const std::string& path, int w, int h) {
-    const unsigned row = ((w * 24 + 31) / 32) * 4;
-    std::vector<unsigned char> out;
-    auto put = [&](unsigned v, int n) {
-        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    out.push_back('B');
-    out.push_back('M');
-    put(54 + row * h, 4), put(0, 4), put(54, 4);
-    put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(24, 2), put(0, 4), put(row * h, 4);
-    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) put(x < w / 2 ? 0x0000ff : (y < h / 2 ? 0x00ff00 : 0xffffff), 3);
-        put(0, static_cast<int>(row - 3 * w));
-    }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
+// A 45 x 31 picture of three areas: blue on the left, green (bottom) and white (top) on the right.
+const int kOpenW = 45, kOpenH = 31;
+COLORREF OpenedPictureAt(int x, int y) {
+    if (x < kOpenW / 2) return RGB(0, 0, 255);
+    return kOpenH - 1 - y < kOpenH / 2 ? RGB(0, 255, 0) : RGB(255, 255, 255);
 }
 
 // A slot's picture as undo must give it back: both images' bytes and the state around them.
@@ -602,7 +591,7 @@ TEST_F(EditUndo, EachKindOfChangeIsUndoneAndRedoneExactlyAndANewChangeDropsTheRe
     char temp[MAX_PATH] = "";
     GetTempPathA(MAX_PATH, temp);
     s_openPath = std::string(temp) + "tessary_undo_" + std::to_string(GetCurrentProcessId()) + ".bmp";
-    WriteBmp(s_openPath, 45, 31);
+    tessary_e2e::WriteBytes(s_openPath, tessary_e2e::Bmp24(kOpenW, kOpenH, OpenedPictureAt));
     m_host.openAnswer = AnswerOpen;
 
     HWND hwnd = Open();
