@@ -11,6 +11,7 @@
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/WinInput.h"
 #include "tests/support/WinWait.h"
+#include "tests/support/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,14 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(WaitFor([] { return SendMessageA(targetWindow_, kTakeFocus, 0, 0) != 0; }));
+        // Under Wine the focus change goes to the X server, which answers with the keyboard's
+        // state, and the target takes that state in when it next waits for messages: keys sent
+        // before then are undone (a key held down reads as up). So the target waits once (its
+        // requests reach the server), an X round trip of ours (answered), and it waits again.
+        Ask(kAskKeyUps, 0);
+        tessary_e2e::detail::XRoundTrip();
+        Ask(kAskKeyUps, 0);
+        Ask(kAskKeyUps, 0);
         main_.seen.clear();
     }
 
