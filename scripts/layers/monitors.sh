@@ -22,22 +22,9 @@ mkdir -p "$logs"
 work=$build/monitors
 mkdir -p "$work"
 
-passed=0
-failed=0
-skipped=0
-retried=()
+# The counts, the runs under Wine with the end-to-end tests' second run, and the summary lines.
+source "$root/scripts/layer-lib.sh"
 suite='TwoMonitors*'
-
-summary() {
-  local name
-  for name in "${retried[@]}"; do echo "retried test: $name"; done
-  echo "retried: ${#retried[@]}"
-  echo "$passed passed, $failed failed, $skipped skipped"
-  [ "$failed" -eq 0 ]
-}
-
-win_exe=$build/win/bin/win_tests.exe
-e2e_exe=$build/release/bin/e2e_tests.exe
 
 # declared_tests FOLDER: the layer's tests that tests/FOLDER declares, as Suite.Name lines, read from
 # the sources (so that they can be counted without any X server).
@@ -120,30 +107,6 @@ xorg_stop() {
 
 # ---- The tests ----
 
-# run_program EXE FILTER LOG: one run under Wine; returns its code.
-run_program() {
-  (cd "$(dirname "$1")" && timeout -k 10 1200 wine "$1" --gtest_color=no --gtest_filter="$2") >"$3.raw" 2>&1
-  local rc=$?
-  wineserver -k >/dev/null 2>&1 || true
-  tr -d '\r' <"$3.raw" >"$3"
-  rm -f "$3.raw"
-  grep -E '^\[  (FAILED|PASSED) |^\[==========\]' "$3"
-  return "$rc"
-}
-
-count_run() {
-  local log=$1 rc=$2 ok bad
-  ok=$(grep -cE '^\[       OK \] ' "$log")
-  bad=$(grep -cE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$log")
-  passed=$((passed + ok))
-  failed=$((failed + bad))
-  skipped=$((skipped + $(grep -cE '^\[  SKIPPED \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$log")))
-  if [ "$rc" -ne 0 ] && [ "$bad" -eq 0 ]; then
-    echo "test program ended with code $rc before reporting a failure: see $log"
-    failed=$((failed + 1))
-  fi
-}
-
 # layer_filter: the layer's suite, narrowed by TESSARY_FILTER when it is set. GoogleTest has no
 # "and" of two filters: a filter that names other tests only leaves the layer's suite alone if
 # its positive part matches it; otherwise nothing of this layer runs.
@@ -165,33 +128,6 @@ layer_filter() {
   (IFS=:; echo "${kept[*]}$negative")
 }
 
-# run_layer EXE LOGNAME: the layer's tests of one program; end-to-end tests that fail are run
-# once more on their own, named in `retried`, and their second result counts.
-run_layer() {
-  local exe=$1 logname=$2 filter rc again name result
-  filter=$(layer_filter)
-  [ -n "$filter" ] || return 0
-  [ -f "$exe" ] || { echo "missing $exe"; failed=$((failed + 1)); return; }
-  rm -f "$logs/$logname-again.log"
-  run_program "$exe" "$filter" "$logs/$logname.log"
-  rc=$?
-  again=$(grep -oE '^\[  FAILED  \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$logs/$logname.log" | sed -E 's/^\[  FAILED  \] //; s/ \(.*$//' | sort -u | paste -sd: -)
-  if [ "$logname" = monitors-e2e ] && [ -n "$again" ]; then
-    passed=$((passed + $(grep -cE '^\[       OK \] ' "$logs/$logname.log")))
-    skipped=$((skipped + $(grep -cE '^\[  SKIPPED \] [^ ]+\.[^ ]+ \([0-9]+ ms\)' "$logs/$logname.log")))
-    echo "== running again on their own: $again"
-    run_program "$exe" "$again" "$logs/$logname-again.log"
-    count_run "$logs/$logname-again.log" $?
-    for name in ${again//:/ }; do
-      if grep -qE "^\[       OK \] $name \(" "$logs/$logname-again.log"; then result="passed the second time"
-      else result="failed again"; fi
-      retried+=("$name ($logname): $result")
-    done
-  else
-    count_run "$logs/$logname.log" "$rc"
-  fi
-}
-
 # A layer that cannot run says so and counts its tests as skipped: every one it declares (the
 # filter's exclusions are not taken off; a filter naming only other tests reaches no skip).
 skip_all() {
@@ -203,7 +139,7 @@ skip_all() {
   fi
   echo "two monitors: $why; $n tests skipped"
   skipped=$((skipped + n))
-  summary
+  layer_summary
   exit $?
 }
 
@@ -214,7 +150,7 @@ source "$root/scripts/winenv.sh"
 
 if [ -z "$(layer_filter)" ]; then
   echo "two monitors: TESSARY_FILTER names none of this layer's tests"
-  summary
+  layer_summary
   exit $?
 fi
 trap 'wineserver -k >/dev/null 2>&1 || true; xorg_stop' EXIT
@@ -225,18 +161,18 @@ echo "== two monitors on $DISPLAY: $(xrandr | grep -cE ' connected ') outputs"
 if ! { tessary_prefix_plain && wineserver -w; }; then
   echo "the Wine prefix could not be made"
   failed=$((failed + 1))
-  summary
+  layer_summary
   exit 1
 fi
 # The tests of the layer fail, instead of skipping themselves, where they see one monitor.
 export TESSARY_TWO_MONITORS=1
 
 echo "== target tests on two monitors"
-run_layer "$win_exe" monitors-win
+run_wine_layer win monitors-win "$(layer_filter)"
 echo "== end-to-end tests on two monitors"
-run_layer "$e2e_exe" monitors-e2e
+run_wine_layer e2e monitors-e2e "$(layer_filter)"
 
 wineserver -k >/dev/null 2>&1 || true
 xorg_stop
 trap - EXIT
-summary
+layer_summary
