@@ -425,23 +425,23 @@ TEST_F(EditorE2e, PixelateLeavesOnlyBlockAveragesInTheFileTheClipboardAndTheMain
         ASSERT_FALSE(SamePicture(AtDepth(PixelatedNoise(none), 8), AtDepth(want, 8))) << "the reduction keeps the blocks apart";
         EXPECT_TRUE(SamePicture(AtDepth(want, 8), gif));
     }
-    {
-        SCOPED_TRACE("at 8 bits: pixelate, then the reduction to 256 colours");
-        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'O', 'B'));
+    const struct {
+        const char* what;
+        WORD item;  // of the window's depth menu
+        unsigned depth;
+        const char* name;
+    } depths[] = {
+        {"at 8 bits: pixelate, then the reduction to 256 colours", 'B', 8, "pixelated_eight"},
+        {"at 4 bits: pixelate, then the reduction to 16 colours", '4', 4, "pixelated_four"},
+    };
+    for (const auto& d : depths) {
+        SCOPED_TRACE(d.what);
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'O', d.item));
         std::vector<unsigned char> bytes;
-        const Picture eight = Save(hwnd, "pixelated_eight", &bytes);
+        const Picture reduced = Save(hwnd, d.name, &bytes);
         ASSERT_GT(bytes.size(), 54u);
-        EXPECT_EQ(8u, Word16(bytes, 28));
-        EXPECT_TRUE(SamePicture(AtDepth(want, 8), eight));
-    }
-    {
-        SCOPED_TRACE("at 4 bits: pixelate, then the reduction to 16 colours");
-        ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'O', '4'));
-        std::vector<unsigned char> bytes;
-        const Picture four = Save(hwnd, "pixelated_four", &bytes);
-        ASSERT_GT(bytes.size(), 54u);
-        EXPECT_EQ(4u, Word16(bytes, 28));
-        EXPECT_TRUE(SamePicture(AtDepth(want, 4), four));
+        EXPECT_EQ(d.depth, Word16(bytes, 28));
+        EXPECT_TRUE(SamePicture(AtDepth(want, static_cast<int>(d.depth)), reduced));
     }
 }
 
