@@ -123,6 +123,15 @@ protected:
     }
     void TearDown() override { app_.Stop(); }
 
+    // An edit window with the noise picture opened from a BMP file, as another program wrote it.
+    void OpenNoise(HWND* hwnd) {
+        WriteBytes(folder_ + "noise.bmp", Bmp24(kNoiseW, kNoiseH, Noise));
+        *hwnd = robot_.PressEdit();
+        ASSERT_NE(nullptr, *hwnd);
+        ASSERT_NO_FATAL_FAILURE(robot_.Choose(*hwnd, 'F', 'O'));
+        ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder_ + "noise.bmp"));
+    }
+
     // CTRL and key, pressed in the edit window in front.
     void Control(HWND hwndEdit, WORD key) {
         robot_.Settle();
@@ -173,7 +182,9 @@ protected:
         const POINT steps[] = {from, {(from.x + to.x) / 2, (from.y + to.y) / 2}, to};
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(PointerTo(client.left + steps[i].x, client.top + steps[i].y)) << "the pointer moves";
-            if (i == 0) ASSERT_TRUE(Xdotool("mousedown 1"));
+            if (i == 0) {
+                ASSERT_TRUE(Xdotool("mousedown 1"));
+            }
         }
         ASSERT_TRUE(Xdotool("mouseup 1"));
     }
@@ -343,14 +354,8 @@ int LumaSpread(int bx, int by, const ColourAt& colourAt) {
 // holds flat blocks near the averages; a GIF and the lower depths the platform's reduction of
 // the pixelated picture.
 TEST_F(EditorE2e, PixelateLeavesOnlyBlockAveragesInTheFileTheClipboardAndTheMainWindow) {
-    {
-        const std::vector<unsigned char> bytes = Bmp24(kNoiseW, kNoiseH, Noise);
-        std::ofstream(folder_ + "noise.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    HWND hwnd = robot_.PressEdit();
-    ASSERT_NE(nullptr, hwnd);
-    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
-    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder_ + "noise.bmp"));
+    HWND hwnd = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenNoise(&hwnd));
     const RECT none = {0, 0, 0, 0};
     ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, PixelatedNoise(none)));
 
@@ -488,14 +493,8 @@ void Segment(HDC dc, POINT a, POINT b, COLORREF colour, int width, int rop) {
 // medium width (3) and its colour, saved, and compared with the same drawing done here; an undo
 // after each gives the picture back for the next.
 TEST_F(EditorE2e, EachDrawingToolSavesWhatThePlatformDrawsAndUndoTakesItAway) {
-    {
-        const std::vector<unsigned char> bytes = Bmp24(kNoiseW, kNoiseH, Noise);
-        std::ofstream(folder_ + "noise.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    HWND hwnd = robot_.PressEdit();
-    ASSERT_NE(nullptr, hwnd);
-    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
-    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder_ + "noise.bmp"));
+    HWND hwnd = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenNoise(&hwnd));
     const Picture noise = PixelatedNoise(RECT{0, 0, 0, 0});
     ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, noise));
 
@@ -596,14 +595,8 @@ HFONT DrawFont(int height) {
 
 // A text typed in place, Enter; then two step markers clicked: "1" and "2" in filled circles.
 TEST_F(EditorE2e, TextTypedInPlaceAndNumberedStepMarkersSaveWhatThePlatformDraws) {
-    {
-        const std::vector<unsigned char> bytes = Bmp24(kNoiseW, kNoiseH, Noise);
-        std::ofstream(folder_ + "noise.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    HWND hwnd = robot_.PressEdit();
-    ASSERT_NE(nullptr, hwnd);
-    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
-    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder_ + "noise.bmp"));
+    HWND hwnd = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenNoise(&hwnd));
     ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, PixelatedNoise(RECT{0, 0, 0, 0})));
     const RECT client = ClientOnScreen(hwnd);
     const POINT textAt = {30, 20}, first = {130, 30}, second = {170, 45};

@@ -181,7 +181,9 @@ protected:
     static int SilentInstall(const std::string& more = "") { return RunAndWait("\"" + SetupExe() + "\" /S" + more); }
 
     void EnsureInstalled() {
-        if (!Installed()) ASSERT_EQ(0, SilentInstall());
+        if (!Installed()) {
+            ASSERT_EQ(0, SilentInstall());
+        }
     }
 
     // The hot-key file as the installed copy makes it at its first start.

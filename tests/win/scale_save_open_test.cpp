@@ -250,8 +250,9 @@ protected:
         EXPECT_EQ(kW, g_rcCapture.right);
         EXPECT_EQ(kH, g_rcCapture.bottom);
         EXPECT_TRUE(g_bHaveImage);
-        if (std::memcmp(DibBits(&g_lpDib->bmiHeader), m_bits.data(), m_bits.size()) != 0)
+        if (std::memcmp(DibBits(&g_lpDib->bmiHeader), m_bits.data(), m_bits.size()) != 0) {
             EXPECT_EQ(0, CountWrong(TopDownRgb(g_lpDib), m_picture, 0, "opened image")) << "the whole picture";
+        }
         // The image DCs show it too, to their far corners.
         for (HDC dc : {g_hdcImage.Get(), g_hdcImage2.Get(), g_hdcCapture.Get()})
             for (POINT p : {POINT{0, 0}, POINT{kW - 1, 0}, POINT{0, kH - 1}, POINT{kW - 1, kH - 1}, POINT{kW / 2, kH / 3}})
