@@ -2,6 +2,7 @@
 // picture, the capture bitmap and a 24-bit current image, set up as the main window has them.
 #pragma once
 
+#include "app/res/resource.h"
 #include "framework/GdiOwners.h"
 #include "image/DibPalette.h"
 #include "image/GlobalsWin.h"
@@ -111,5 +112,23 @@ protected:
     static inline int s_invalidations = 0;
     ScreenInvalidator m_previousInvalidator = nullptr;
 };
+
+// A stand-in for the main window with the menu the depth commands check their marks in (24
+// checked), of a window class of the caller's (its procedure takes the posted commands).
+inline HWND MainWindowWithDepthMenu(const char* className, const char* caption, WNDPROC proc) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = className;
+    RegisterClassA(&wc);
+    HMENU bar = CreateMenu();
+    HMENU depth = CreatePopupMenu();
+    AppendMenuA(depth, MF_STRING, IDM_DEPTH_4, "&4 Bit");
+    AppendMenuA(depth, MF_STRING, IDM_DEPTH_8, "8 &Bit");
+    AppendMenuA(depth, MF_STRING, IDM_DEPTH_16, "16 B&it");
+    AppendMenuA(depth, MF_STRING | MF_CHECKED, IDM_DEPTH_24, "24 Bi&t");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(depth), "Color D&epth");
+    return CreateWindowA(className, caption, WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, bar, wc.hInstance, nullptr);
+}
 
 }  // namespace imagetest

@@ -81,20 +81,7 @@ class SaveCommand : public ImageWorld {
 protected:
     void SetUp() override {
         ImageWorld::SetUp();
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = MainProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "TessarySaveTestMain";
-        RegisterClassA(&wc);
-        HMENU bar = CreateMenu();
-        HMENU depth = CreatePopupMenu();
-        AppendMenuA(depth, MF_STRING, IDM_DEPTH_4, "&4 Bit");
-        AppendMenuA(depth, MF_STRING, IDM_DEPTH_8, "8 &Bit");
-        AppendMenuA(depth, MF_STRING, IDM_DEPTH_16, "16 B&it");
-        AppendMenuA(depth, MF_STRING | MF_CHECKED, IDM_DEPTH_24, "24 Bi&t");
-        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(depth), "Color D&epth");
-        m_hwnd = CreateWindowA(wc.lpszClassName, "Save test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, bar,
-                               wc.hInstance, nullptr);
+        m_hwnd = imagetest::MainWindowWithDepthMenu("TessarySaveTestMain", "Save test", MainProc);
         ASSERT_NE(nullptr, m_hwnd);
         g_bHaveImage = true;
         g_bUnsaved = true;

@@ -129,20 +129,7 @@ protected:
         g_hPalette.Reset();
         g_rcCapture = RECT{0, 0, kW, kH};
 
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = MainProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "TessaryScaleTestMain";
-        RegisterClassA(&wc);
-        HMENU bar = CreateMenu();
-        HMENU depth = CreatePopupMenu();
-        AppendMenuA(depth, MF_STRING, IDM_DEPTH_4, "&4 Bit");
-        AppendMenuA(depth, MF_STRING, IDM_DEPTH_8, "8 &Bit");
-        AppendMenuA(depth, MF_STRING, IDM_DEPTH_16, "16 B&it");
-        AppendMenuA(depth, MF_STRING | MF_CHECKED, IDM_DEPTH_24, "24 Bi&t");
-        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(depth), "Color D&epth");
-        m_hwnd = CreateWindowA(wc.lpszClassName, "Scale test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, bar,
-                               wc.hInstance, nullptr);
+        m_hwnd = imagetest::MainWindowWithDepthMenu("TessaryScaleTestMain", "Scale test", MainProc);
         ASSERT_NE(nullptr, m_hwnd);
 
         char temp[MAX_PATH] = "";
