@@ -26,19 +26,22 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
-// One `wine Tessary.exe ARGS` from a shell script in a folder of the test (UTF-8: any name),
-// the way a user's script runs it: in a UTF-8 locale, from that folder, its streams and exit
-// code in files beside the script.
+// What `wine` runs for Tessary.exe with these arguments.
+std::string Tessary(const std::string& args) { return "'" + UnixPathOf(ProgramFolder() + "\\Tessary.exe") + "' " + args; }
+
+// One `wine COMMAND` (by default Tessary.exe with the arguments) from a shell script in a folder
+// of the test (UTF-8: any name), the way a user's script runs it: in a UTF-8 locale, from that
+// folder (a folder of it when workFolder names one), its streams and exit code in files beside
+// the script.
 class ScriptRun {
 public:
-    ScriptRun(const std::string& folder, const std::string& workFolder, const std::string& args)
+    ScriptRun(const std::string& folder, const std::string& workFolder, const std::string& args, bool bWholeCommand = false)
         : m_folder(folder) {
         const std::string unixFolder = UnixPathOf(folder);
-        const std::string exe = UnixPathOf(ProgramFolder() + "\\Tessary.exe");
-        if (unixFolder.empty() || exe.empty()) return;
+        if (unixFolder.empty()) return;
         const std::string script = "export LANG=C.UTF-8\n"
                                    "cd '" + unixFolder + "/" + workFolder + "' || exit 9\n"
-                                   "/usr/bin/wine '" + exe + "' " + args + " >'" + unixFolder + "/out.txt' 2>'" +
+                                   "/usr/bin/wine " + (bWholeCommand ? args : Tessary(args)) + " >'" + unixFolder + "/out.txt' 2>'" +
                                    unixFolder + "/err.txt'\n"
                                    "echo $? >'" + unixFolder + "/code.tmp'\n"
                                    "mv '" + unixFolder + "/code.tmp' '" + unixFolder + "/code.txt'\n";
@@ -137,6 +140,15 @@ TEST_F(CommandLineE2e, BadArgumentsEndAtOnceWithCodeTwoAndTheirLine) {
     EXPECT_EQ(0u, usage.Out().rfind("Usage: Tessary.exe [/tray]", 0)) << usage.Out();
     EXPECT_NE(std::string::npos, usage.Out().find("start /wait")) << "the usage says how a console waits";
     EXPECT_EQ("", usage.Err());
+
+    // As the README has it for cmd: start /wait, then the code in ERRORLEVEL.
+    const std::string fromCmd = folder_ + "cmd\\";
+    ASSERT_TRUE(CreateDirectoryA(fromCmd.c_str(), nullptr));
+    ScriptRun cmd(fromCmd, "",
+                  "cmd /c 'start /wait \"\" \"" + ProgramFolder() + "\\Tessary.exe\" /capture desk /clipboard & echo code %ERRORLEVEL%'",
+                  true);
+    ASSERT_TRUE(cmd.Ended());
+    EXPECT_EQ("code 2", cmd.Out());
 }
 
 // Without a copy running: two clicks, the file under a name relative to the script's folder
