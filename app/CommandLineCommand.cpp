@@ -59,7 +59,6 @@ bool CMainDialog::OnCopyData(WPARAM wParam, LPARAM lParam) {
     m_job.bActive = true;
     m_job.request = request;
     m_job.hwndAsker = asker;
-    m_job.hwndMain = m_hWnd;
     PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(kCommandLineStartCommand, 0), 0);
     return true;
 }

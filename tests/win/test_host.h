@@ -21,8 +21,8 @@ public:
     void OnImageTaken() override { ++images; }
     void ShowCountdown(int nSecondsLeft) override { countdown = nSecondsLeft; }
     void OnFatalFailure(bool) override { ++fatal; }
-    void OnDelayCancelled() override { ++delaysCancelled; }
-    void OnCaptureFailed(const char*) override { ++failures; }
+    void OnDelayCancelled() override {}
+    void OnCaptureFailed(const char*) override {}
     bool RunOpenDialog(std::string*) override { return false; }
     void CheckDepth(int depth) override { checkedDepth = depth; }
     void EndWindowCapture() override {}
@@ -40,8 +40,6 @@ public:
     bool mouseHook = false;
     int images = 0;
     int fatal = 0;
-    int delaysCancelled = 0;
-    int failures = 0;
     int checkedDepth = 0;
     int saves = 0;
     int quickSaves = 0;
