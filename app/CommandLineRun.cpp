@@ -69,9 +69,9 @@ std::string TextOf(const COPYDATASTRUCT* data) {
 }
 
 LRESULT CALLBACK AnswerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_COPYDATA || !s_state || reinterpret_cast<HWND>(wParam) != s_state->running)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (message != WM_COPYDATA || !data || !s_state || reinterpret_cast<HWND>(wParam) != s_state->running)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     const ULONG_PTR kind = data->dwData & ~static_cast<ULONG_PTR>(0xFF);
     if (kind == kHandOverReady) {
         WriteStdLine(StdStream::Output, TextOf(data));
