@@ -50,13 +50,18 @@ void CMainDialog::OnSaveFromEdit(bool bQuick) {
     if (!slot) return;
     g_bSaveFromEdit = true;
     g_iColorDepth = slot->m_iDepth;
-    if (!HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit)) {
-        // The program is ending: the main window has been destroyed, there is nothing to save.
-        g_bSaveFromEdit = false;
-        return;
+    {
+        // The asking window's slot stays current until the save is done: a GIF save reads it
+        // again after the dialog, to put that window at 8 bits.
+        CEditWindowsDisabled editWindows;
+        if (!HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit)) {
+            // The program is ending: the main window has been destroyed, there is nothing to save.
+            g_bSaveFromEdit = false;
+            return;
+        }
+        if (bQuick) OnQuickSave();
+        else OnSaveFile();
     }
-    if (bQuick) OnQuickSave();
-    else OnSaveFile();
     // The GIF save reads the flag on this thread; no later save from the main window may take
     // it for one from an edit window.
     g_bSaveFromEdit = false;

@@ -224,6 +224,19 @@ bool OnControlKey(HWND hwnd, WPARAM key) {
 
 }  // namespace
 
+CEditWindowsDisabled::CEditWindowsDisabled() {
+    for (int i = 0; i < kEditWindows; ++i) {
+        HWND hwnd = g_hwndEdit[i];
+        // EnableWindow answers whether the window was disabled already: that one stays so.
+        if (hwnd && IsWindow(hwnd) && !EnableWindow(hwnd, FALSE)) m_hwndDisabled[i] = hwnd;
+    }
+}
+
+CEditWindowsDisabled::~CEditWindowsDisabled() {
+    for (HWND hwnd : m_hwndDisabled)
+        if (hwnd && IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+}
+
 void SetEditHost(CMainWindowHost* host) { s_host = host; }
 CMainWindowHost* GetEditHost() { return s_host; }
 

@@ -5,6 +5,7 @@
 #include "base/wintypes.h"
 #include "capture/MainWindowHost.h"
 #include "edit/EditResources.h"
+#include "edit/EditState.h"
 
 #include <string>
 
@@ -27,3 +28,17 @@ void SetEditDepthCheckMarks(HWND hwndEdit, int depth);
 // comes from the main window's host (null: there is none, and nothing is asked).
 void SetEditHost(CMainWindowHost* host);
 CMainWindowHost* GetEditHost();
+
+// Every open edit window disabled for the guard's life, as a modal dialog disables its owner:
+// while the main window saves for one of them, with its file dialog and boxes, no other can be
+// made current and no command of theirs can start another save.
+class CEditWindowsDisabled {
+public:
+    CEditWindowsDisabled();
+    ~CEditWindowsDisabled();
+    CEditWindowsDisabled(const CEditWindowsDisabled&) = delete;
+    CEditWindowsDisabled& operator=(const CEditWindowsDisabled&) = delete;
+
+private:
+    HWND m_hwndDisabled[kEditWindows] = {};  // the windows this guard disabled, to enable again
+};

@@ -441,6 +441,71 @@ TEST_F(EditE2e, OversizeMirrorRotateAndDepthsSaveTheirPictures) {
     ASSERT_NO_FATAL_FAILURE(robot_.QuitEdit(hwnd));
 }
 
+// A point of the window's client area that no visible window above it covers (false: none).
+bool UncoveredPoint(HWND hwnd, POINT* spot) {
+    const RECT client = ClientOnScreen(hwnd);
+    for (int y = client.top + 5; y < client.bottom - 5; y += 10)
+        for (int x = client.left + 5; x < client.right - 5; x += 10) {
+            bool covered = false;
+            for (HWND above = GetWindow(hwnd, GW_HWNDPREV); above && !covered; above = GetWindow(above, GW_HWNDPREV)) {
+                RECT rc;
+                covered = IsWindowVisible(above) && GetWindowRect(above, &rc) && PtInRect(&rc, POINT{x, y});
+            }
+            if (!covered) {
+                *spot = POINT{x, y};
+                return true;
+            }
+        }
+    return false;
+}
+
+// A save from one edit window stays that window's while its file dialog is up: another edit
+// window clicked meanwhile neither gets its picture saved nor the GIF's 8 bits.
+TEST_F(EditE2e, AnotherEditWindowClickedDuringASaveLeavesTheSaveToItsWindow) {
+    StartAndCapture();
+    const std::string folder = TestFolder("edit_e2e");
+    HWND first = robot_.PressEdit();
+    ASSERT_NE(nullptr, first);
+    HWND second = robot_.PressEdit();
+    ASSERT_NE(nullptr, second);
+    // Dragged aside, as a user would, so that both can be reached.
+    const RECT rc = ClientOnScreen(second);
+    const int cy = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(second, nullptr, 10, cy - HeightOf(rc) - 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitFor([&] { return ClientOnScreen(second).top != rc.top; }));
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(second, 'D', 'M'));
+    ASSERT_NO_FATAL_FAILURE(WaitShows(second, Mirrored(Pattern())));
+
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(first, 'F', 'S'));
+    HWND dialog = robot_.WaitFileDialog();
+    ASSERT_NE(nullptr, dialog) << "the file dialog opens";
+    POINT spot = {};
+    ASSERT_TRUE(UncoveredPoint(second, &spot)) << "the second window can be clicked";
+    ASSERT_TRUE(XClick(spot.x, spot.y));
+    robot_.Settle();
+    // Back to the dialog's name field, as a user who clicked away goes on.
+    HWND name = GetDlgItem(dialog, kNameCombo) ? GetDlgItem(dialog, kNameCombo) : GetDlgItem(dialog, kNameEdit);
+    ASSERT_NE(nullptr, name);
+    ClickCentre(name);
+    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(3, folder + "first"));
+    const std::vector<unsigned char> gif = WaitFile(folder + "first.gif");
+    robot_.Settle();
+    Picture picture;
+    ASSERT_TRUE(Decode(gif, &picture));
+    ASSERT_EQ(kW, picture.w);
+    int differs = 0;
+    for (POINT p : kPureSamples) {
+        differs += PatternAt(p.x, p.y) != Mirrored(Pattern()).at(p.x, p.y);
+        EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y)) << "the first window's picture at " << p.x << "," << p.y;
+    }
+    ASSERT_GT(differs, 0) << "the samples tell the two pictures apart";
+
+    const std::vector<unsigned char> file = robot_.SaveFromEdit(second, 1, folder + "second", ".bmp");
+    ASSERT_GT(file.size(), 54u);
+    EXPECT_EQ(24u, Word16(file, 28)) << "the second window kept its depth";
+    ExpectPixels(file, Mirrored(Pattern()), "the second window's picture");
+}
+
 // A capture narrower than 200 pixels gets twice the frame height (for a menu bar that may wrap);
 // one 200 wide gets it once.
 TEST_F(EditE2e, WindowHeightIsTheImageAndTheFrameTwiceBelow200PixelsWide) {
