@@ -73,7 +73,8 @@ EOF
   tessary_cupsd_pid=$!
   export CUPS_SERVER=$d/cups.sock
   local waited=0
-  until lpstat -r >/dev/null 2>&1; do
+  # lpstat -r exits 0 either way: its answer tells whether the scheduler takes connections yet.
+  until [ "$(LC_ALL=C lpstat -r 2>/dev/null)" = "scheduler is running" ]; do
     if ! kill -0 "$tessary_cupsd_pid" 2>/dev/null || [ $waited -ge 100 ]; then
       tessary_printer_skip "cupsd did not start (see $logs/cupsd.log)"
       tessary_printer_stop
