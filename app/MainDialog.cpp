@@ -13,6 +13,7 @@
 #include "app/SaveCommand.h"
 #include "app/SettingsStore.h"
 #include "app/res/resource.h"
+#include "base/MainWindowFind.h"
 #include "base/Messages.h"
 #include "base/Screen.h"
 #include "base/WindowNames.h"
@@ -40,7 +41,7 @@ UINT RealizeImagePalette(HDC hdc, BOOL bBackground) {
 CMainDialog::CMainDialog(HWND hwndParent) : CDialog(IDD_TESSARY_DIALOG, hwndParent) {
 
     // One main window per desktop: the hooks find it by class and caption.
-    m_bAlreadyRunning = FindWindowA(kDialogClassName, kMainWindowCaption) != nullptr;
+    m_bAlreadyRunning = FindTessaryMainWindow() != nullptr;
     m_bFirstInstance = !m_bAlreadyRunning;
     if (m_bAlreadyRunning) ShowMessage(MessageOwner::MainWindow, "Tessary Is Already Running", "", MB_OK, nullptr);
 
@@ -78,6 +79,7 @@ BOOL CMainDialog::OnInitDialog() {
     g_b8BitMode = false;
 
     if (m_bAlreadyRunning) OnCancel();  // ends the dialog once this returns
+    else MarkTessaryMainWindow(m_hWnd, true);
 
     SetMainMessageWindow(m_hWnd);
     // A run for one command-line capture takes no hot keys.
@@ -145,6 +147,7 @@ void CMainDialog::OnCancel() {
 }
 
 void CMainDialog::OnDestroy() {
+    MarkTessaryMainWindow(m_hWnd, false);
     // The edit windows' closing uses their slots and g_hdcScreen: both go after them.
     for (HWND& hwnd : g_hwndEdit) {
         if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineRun.h"
 #include "app/MainApp.h"
+#include "base/MainWindowFind.h"
 #include "base/Utf8Path.h"
 #include "base/WindowNames.h"
 #include "hotkeys/HotKeyFileWin.h"
@@ -42,7 +43,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     if (flags.capture != CommandLineCapture::None) {
         MakeSavePathAbsolute(&flags);
         // The copy that runs already takes the capture, so that its hot keys and tray stay.
-        if (HWND running = FindWindowA(kDialogClassName, kMainWindowCaption)) return HandOverCommandLine(running, flags);
+        if (HWND running = FindTessaryMainWindow()) return HandOverCommandLine(running, flags);
     }
     theApp.SetCommandLine(flags);
     CWinApp* app = AfxGetApp();

@@ -6,6 +6,7 @@
 
 #include "hooklib/Keytrap.h"
 
+#include "base/MainWindowFind.h"
 #include "base/WindowNames.h"
 #include "hooklib/KeyMatch.h"
 #include "hotkeys/HotKeyFileWin.h"
@@ -70,7 +71,7 @@ extern "C" {
 
 LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
     const WPARAM key = LOWORD(wParam);
-    HWND hwndMain = FindWindowA(kDialogClassName, kMainWindowCaption);
+    HWND hwndMain = FindTessaryMainWindow();
     HWND keyDialogs[kKeyDialogCount];
     for (int i = 0; i < kKeyDialogCount; ++i) keyDialogs[i] = FindWindowA(kDialogClassName, kKeyDialogCaptions[i]);
     if (code < 0) return CallNextHookEx(g_hKeyboardHook, code, key, lParam);
@@ -107,7 +108,7 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam) {
     const WPARAM message = LOWORD(wParam);
-    HWND hwndMain = FindWindowA(kDialogClassName, kMainWindowCaption);
+    HWND hwndMain = FindTessaryMainWindow();
     if (code < 0) return CallNextHookEx(g_hMouseHook, code, message, lParam);
     // A post to a null window would land in the hooked thread's own queue.
     if (UINT post = MouseHookPost(static_cast<unsigned>(message))) {

@@ -3,9 +3,11 @@
 // can be seen.
 #pragma once
 
+#include "base/MainWindowFind.h"
 #include "base/WindowNames.h"
 #include "base/wintypes.h"
 
+#include <string>
 #include <vector>
 
 namespace tessary_e2e {
@@ -41,6 +43,8 @@ struct RecordingDialog {
         for (const char* c = caption; *c; ++c) *p++ = static_cast<WORD>(static_cast<unsigned char>(*c));
         *p++ = 0;
         hwnd = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), tmpl, nullptr, Proc, reinterpret_cast<LPARAM>(this));
+        // A stand-in for the main window carries its mark, as the real one does.
+        if (hwnd && std::string(caption) == kMainWindowCaption) MarkTessaryMainWindow(hwnd, true);
         return hwnd != nullptr;
     }
 

@@ -2,6 +2,8 @@
 // by calling its hook procedures directly with key states set for this thread: what ReadData
 // changes, when the file is read again, empty records, negative hook codes, and the order in
 // which open key dialogs receive a key.
+#include "base/MainWindowFind.h"
+#include "base/WindowNames.h"
 #include "hooklib/Keytrap.h"
 #include "hotkeys/HotKeyFileWin.h"
 
@@ -48,7 +50,10 @@ HWND CreateRecordingDialog(const char* caption) {
     *p++ = 0;  // no menu
     *p++ = 0;  // the dialog class
     for (const char* c = caption; *c; ++c) *p++ = static_cast<WORD>(static_cast<unsigned char>(*c));
-    return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), tmpl, nullptr, RecordingProc, 0);
+    HWND hwnd = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), tmpl, nullptr, RecordingProc, 0);
+    // A stand-in for the main window carries its mark, as the real one does.
+    if (hwnd && std::string(caption) == kMainWindowCaption) MarkTessaryMainWindow(hwnd, true);
+    return hwnd;
 }
 
 // This thread's key states, as GetKeyState reads them in the hook.
