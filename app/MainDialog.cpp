@@ -182,7 +182,8 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == g_uMsgKeyboard) {
-        // The hook's program waits in SendMessage: let it go before any command runs.
+        // Keytrap posts the hot key; another program that sends it waits for the answer: let it
+        // go before any command runs.
         ReplyMessage(0);
         OnKeyboardCommand(wParam);
         return 0;

@@ -53,16 +53,17 @@ void RefreshWorkRecords() {
 }
 
 // The hook runs inside the program the user is typing in, and a plain send would hold that
-// program until Tessary answers, which takes seconds while Tessary is busy (a large Open).
-// Still sent, not posted: a posted WM_KEYDOWN would reach a key dialog through its message loop
-// as a keystroke of its own (Enter there is OK). A key or hot key that Tessary does not take
-// within the bound may be lost. Within Tessary's own thread the window is called directly.
+// program until Tessary answers, which takes seconds while Tessary is busy (a large Open). The
+// key dialogs need their keys sent, not posted: a posted WM_KEYDOWN would reach a key dialog
+// through its message loop as a keystroke of its own (Enter there is OK). So the send to them
+// has a bound, and a key that a dialog does not take within it may be lost; a key dialog is up
+// only while Tessary waits for keys, and it takes them at once. Within Tessary's own thread the
+// window is called directly.
 constexpr UINT kSendBoundMs = 300;
 
-// False when the window did not take the message within the bound, or is hung.
-bool SendBounded(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+void SendBounded(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
-    return SendMessageTimeoutA(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendBoundMs, &result) != 0;
+    SendMessageTimeoutA(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendBoundMs, &result);
 }
 
 }  // namespace
@@ -99,8 +100,10 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
         int n = MatchHotKeys(g_hkWork, CurrentKeyStates(), ids);
         for (int i = 0; i < n; ++i) {
             SetFocus(hwndMain);
-            // A main window too busy for one is too busy for the next: each would wait as long.
-            if (!SendBounded(hwndMain, g_uMsgKeyboard, static_cast<WPARAM>(ids[i]), 0)) break;
+            // Posted: the main window wants no answer but runs the command, so the program typed
+            // in goes on at once, and a busy Tessary takes the hot key as soon as it is free (a
+            // send that gave up would lose it).
+            PostMessageA(hwndMain, g_uMsgKeyboard, static_cast<WPARAM>(ids[i]), 0);
         }
     }
     return CallNextHookEx(g_hKeyboardHook, code, key, lParam);

@@ -76,13 +76,16 @@ protected:
     static LRESULT Ask(UINT question, WPARAM wParam = 0) { return SendMessageA(targetWindow_, question, wParam, 0); }
 
     // Presses the keys in order and releases them in reverse, then waits until the focused
-    // program has had the last release (its hook has run by then for every event).
+    // program has had the last release (its hook has run by then for every event) and takes
+    // what the hook posted meanwhile.
     static bool Press(std::initializer_list<WORD> keys) {
         WORD first = *keys.begin();
         LRESULT upsBefore = Ask(kAskKeyUps, first);
         for (WORD k : keys) SendKey(k, false);
         for (auto it = keys.end(); it != keys.begin();) SendKey(*--it, true);
-        return WaitFor([&] { return Ask(kAskKeyUps, first) > upsBefore; });
+        const bool through = WaitFor([&] { return Ask(kAskKeyUps, first) > upsBefore; });
+        PumpMessages();
+        return through;
     }
 
     static RecordingDialog main_;
@@ -120,7 +123,7 @@ TEST_F(HooksInAnotherProcess, DefaultCombinationsSendTheirButtons) {
         for (WPARAM id : ids) EXPECT_EQ(c.id, id);
         for (const Seen* s : main_.Of(main_.keyboardMessage)) {
             EXPECT_EQ(0, s->lParam);
-            EXPECT_TRUE(s->fromOtherThread) << "sent by the hook in the focused program";
+            EXPECT_FALSE(s->fromOtherThread) << "posted by the hook in the focused program, not sent";
         }
         EXPECT_EQ(downsBefore + 1, Ask(kAskKeyDowns, c.key)) << "the keystroke still reaches its window";
     }
@@ -137,6 +140,7 @@ TEST_F(HooksInAnotherProcess, HeldCombinationIsReportedAtEveryFurtherEvent) {
     SendKey('A', false);
     SendKey('A', true);
     ASSERT_TRUE(WaitFor([&] { return Ask(kAskKeyUps, 'A') > aUps; }));
+    PumpMessages();
     size_t whileHeld = main_.Commands().size();
     EXPECT_GE(whileHeld, 2u) << "at the other key's press and release";
     LRESULT ctrlUps = Ask(kAskKeyUps, VK_CONTROL);
@@ -144,6 +148,7 @@ TEST_F(HooksInAnotherProcess, HeldCombinationIsReportedAtEveryFurtherEvent) {
     SendKey(VK_SHIFT, true);
     SendKey(VK_CONTROL, true);
     ASSERT_TRUE(WaitFor([&] { return Ask(kAskKeyUps, VK_CONTROL) > ctrlUps; }));
+    PumpMessages();
     EXPECT_GT(main_.Commands().size(), whileHeld);
     for (WPARAM id : main_.Commands()) EXPECT_EQ(static_cast<WPARAM>(IDC_CAPTURE_SCREEN), id);
 }
@@ -168,17 +173,17 @@ TEST_F(HooksInAnotherProcess, FocusedProgramRereadsARewrittenFile) {
     EXPECT_FALSE(main_.Commands().empty());
 }
 
-TEST_F(HooksInAnotherProcess, ABusyMainWindowHoldsTheFocusedProgramOnlyBriefly) {
-    // From here until the keys have gone through, this thread takes no message, so the window
-    // captioned "Tessary" stalls as Tessary's does while it opens a large file.
+TEST_F(HooksInAnotherProcess, ABusyMainWindowTakesTheHotKeyOnceWhenFree) {
+    // From here for 2 s this thread takes no message, so the window captioned "Tessary" stalls
+    // as Tessary's does while it works through a long command.
+    const DWORD busyFrom = GetTickCount();
     const LRESULT upsBefore = Ask(kAskKeyUps, VK_CONTROL);
     for (WORD k : {VK_CONTROL, VK_SHIFT, VK_F12}) SendKey(k, false);
     for (WORD k : {VK_F12, VK_SHIFT, VK_CONTROL}) SendKey(k, true);
-    // Asked without taking the messages sent to this thread meanwhile (SMTO_BLOCK): the hot
-    // key's message stays unanswered, and the focused program must go on without the answer.
+    // Asked without taking the messages sent to this thread meanwhile (SMTO_BLOCK): a hot key
+    // sent, not posted, would stay unanswered, and the focused program must go on without it.
     bool through = false;
-    const DWORD start = GetTickCount();
-    while (!through && GetTickCount() - start < 8000) {
+    while (!through && GetTickCount() - busyFrom < 8000) {
         DWORD_PTR ups = 0;
         if (SendMessageTimeoutA(targetWindow_, kAskKeyUps, VK_CONTROL, 0, SMTO_BLOCK, 1000, &ups) &&
             static_cast<LRESULT>(ups) > upsBefore)
@@ -186,17 +191,15 @@ TEST_F(HooksInAnotherProcess, ABusyMainWindowHoldsTheFocusedProgramOnlyBriefly) 
         else
             Sleep(10);
     }
+    const DWORD keysTook = GetTickCount() - busyFrom;
+    // The rest of the 2 s is the busy time itself, not a wait for something.
+    while (GetTickCount() - busyFrom < 2000) Sleep(50);
     EXPECT_TRUE(through) << "the focused program had every key while the main window took no message";
-    PumpMessages();
-    Ask(kAskKeyUps, VK_CONTROL);
-    PumpMessages();
-    // What became of the unanswered hot key is the platform's: Wine drops a sent message whose
-    // sender stopped waiting; Windows may still hand it over late.
-    RecordProperty("late_hot_key_messages", static_cast<int>(main_.Commands().size()));
+    EXPECT_LT(keysTook, 2000u) << "and was not held until the main window was free";
 
-    main_.seen.clear();
-    ASSERT_TRUE(Press({VK_CONTROL, VK_SHIFT, VK_F12}));
-    EXPECT_FALSE(main_.Commands().empty()) << "an answering main window hears of the hot key again";
+    PumpMessages();
+    EXPECT_EQ(std::vector<WPARAM>{static_cast<WPARAM>(IDC_CAPTURE_SCREEN)}, main_.Commands())
+        << "the hot key waited for the main window, and came once";
 }
 
 TEST_F(HooksInAnotherProcess, KeyDialogGetsEveryKeyAndNoHotKeyFires) {

@@ -63,10 +63,12 @@ void Hold(std::initializer_list<WORD> keys) {
     SetKeyboardState(state);
 }
 
-// One keyboard event as the window system reports it to the hook; the commands it sent.
+// One keyboard event as the window system reports it to the hook; the commands it gave. A hot
+// key is posted: it is seen once this thread takes its messages.
 std::vector<WPARAM> KeyEvent(WORD key, int code = HC_ACTION) {
     g_seen.clear();
     KeyboardHook(code, key, 1);
+    PumpMessages();
     std::vector<WPARAM> ids;
     for (const Seen& s : g_seen)
         if (s.msg == g_uKeyboard) ids.push_back(s.wParam);
@@ -197,6 +199,7 @@ TEST_F(KeytrapInTheProgramsProcess, EveryOpenKeyDialogGetsTheKeyWindowDialogFirs
     g_seen.clear();
     KeyboardHook(HC_ACTION, 'A', 0x001E0001);
     Hold({});
+    PumpMessages();  // a hot key would be posted
     const char* const expected[] = {"Window Keys", "Screen Keys", "Area Keys", "Edit Keys"};
     ASSERT_EQ(4u, g_seen.size()) << "one WM_KEYDOWN each and no command";
     for (size_t i = 0; i < 4; ++i) {
@@ -210,7 +213,9 @@ TEST_F(KeytrapInTheProgramsProcess, EveryOpenKeyDialogGetsTheKeyWindowDialogFirs
 namespace {
 
 // A window with one of Tessary's captions on a thread of its own that stops taking messages
-// (as Tessary's thread does while it opens a large file) until it is released.
+// (as Tessary's thread does while it opens a large file) until it is released; then it takes
+// what came meanwhile and counts the hot keys among it. One captioned "Tessary" carries the main
+// window's mark.
 class StalledWindow {
 public:
     explicit StalledWindow(const char* caption) : m_caption(caption) {
@@ -227,9 +232,26 @@ public:
     }
     bool Ready() const { return WaitForSingleObject(m_ready, 10000) == WAIT_OBJECT_0 && m_hwnd; }
     void Release() { SetEvent(m_release); }
+    // Released and ended: the hot keys it took, by command id.
+    std::vector<WPARAM> Finish() {
+        Release();
+        WaitForSingleObject(m_thread, 10000);
+        return m_hotKeys;
+    }
 
 private:
-    static INT_PTR CALLBACK Proc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+    static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_INITDIALOG) {
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, lParam);
+            return TRUE;
+        }
+        auto* w = reinterpret_cast<StalledWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (w && msg == g_uKeyboard) {
+            w->m_hotKeys.push_back(wParam);
+            return TRUE;
+        }
+        return FALSE;
+    }
     static DWORD WINAPI Run(void* self) {
         auto* w = static_cast<StalledWindow*>(self);
         alignas(4) WORD buffer[128] = {};
@@ -240,7 +262,8 @@ private:
         WORD* p = reinterpret_cast<WORD*>(tmpl + 1);
         p += 2;  // no menu, the dialog class
         for (const char* c = w->m_caption; *c; ++c) *p++ = static_cast<WORD>(static_cast<unsigned char>(*c));
-        w->m_hwnd = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), tmpl, nullptr, Proc, 0);
+        w->m_hwnd = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), tmpl, nullptr, Proc, reinterpret_cast<LPARAM>(w));
+        if (std::string(w->m_caption) == kMainWindowCaption) MarkTessaryMainWindow(w->m_hwnd, true);
         SetEvent(w->m_ready);
         WaitForSingleObject(w->m_release, INFINITE);  // no message is taken meanwhile
         PumpMessages();
@@ -251,6 +274,7 @@ private:
     const char* m_caption;
     HANDLE m_ready, m_release, m_thread;
     HWND m_hwnd = nullptr;
+    std::vector<WPARAM> m_hotKeys;
 };
 
 // One keyboard event given to the hook on a thread of its own (the program the user types in),
@@ -279,9 +303,10 @@ TEST_F(KeytrapInTheProgramsProcess, AStalledWindowHoldsTheTypingProgramOnlyBrief
         const char* caption;
         WORD key;
         std::vector<WORD> held;
+        bool hotKeyTaken;  // once, when the window is free again
     } cases[] = {
-        {"Tessary", VK_F12, {CTRL, SHIFT, VK_F12}},  // a hot key for a busy main window
-        {"Screen Keys", 'A', {}},                     // a key for a busy key dialog
+        {"Tessary", VK_F12, {CTRL, SHIFT, VK_F12}, true},  // a hot key for a busy main window
+        {"Screen Keys", 'A', {}, false},                     // a key for a busy key dialog
     };
     DestroyWindow(main_);  // the stalled window is the only one with the caption
     main_ = nullptr;
@@ -296,7 +321,8 @@ TEST_F(KeytrapInTheProgramsProcess, AStalledWindowHoldsTheTypingProgramOnlyBrief
         // the window is released below.
         EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(call.done, 5000))
             << "the hook returns while the window still stalls";
-        stalled.Release();
+        const std::vector<WPARAM> taken = stalled.Finish();
+        if (c.hotKeyTaken) EXPECT_EQ(std::vector<WPARAM>{1022}, taken) << "the hot key waited for the window";
         WaitForSingleObject(thread, 10000);
         CloseHandle(thread);
         CloseHandle(call.done);
