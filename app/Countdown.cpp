@@ -1,11 +1,12 @@
 #include "app/Countdown.h"
 
+#include "app/CountdownRules.h"
+
 #include <string>
 
 const char kCountdownClassName[] = "TessaryCountdown";
 
 namespace {
-const int kWidth = 120, kHeight = 48, kMargin = 16;
 
 bool RegisterOnce(WNDPROC proc) {
     static bool registered = false;
@@ -19,10 +20,63 @@ bool RegisterOnce(WNDPROC proc) {
     registered = RegisterClassA(&wc) != 0;
     return registered;
 }
+
+// The system's DPI: what every monitor has before Windows 8.1, and the scale of the system's
+// metrics.
+int SystemDpi() {
+    CDcOwner screen = CDcOwner::Display();
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    return dpi > 0 ? dpi : kBaseDpi;
+}
+
+// The monitor's own DPI (Windows 8.1 and later), else the system's.
+int MonitorDpi(HMONITOR monitor) {
+    typedef HRESULT(WINAPI * GetDpiForMonitorFn)(HMONITOR, int, UINT*, UINT*);
+    static GetDpiForMonitorFn getDpi = [] {
+        HMODULE shcore = LoadLibraryA("shcore.dll");
+        return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
+                            reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                      : nullptr;
+    }();
+    UINT dpiX = 0, dpiY = 0;
+    const int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+    if (getDpi && monitor && SUCCEEDED(getDpi(monitor, kEffectiveDpi, &dpiX, &dpiY)) && dpiX > 0)
+        return static_cast<int>(dpiX);
+    return SystemDpi();
+}
+
+// The work area of the monitor under the pointer (the primary's when the pointer cannot be read).
+HMONITOR PointerMonitor(RECT* workArea) {
+    POINT pt = {0, 0};
+    GetCursorPos(&pt);
+    HMONITOR monitor = MonitorFromPoint(pt, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (monitor && GetMonitorInfoA(monitor, &info)) *workArea = info.rcWork;
+    else if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, workArea, 0))
+        SetRect(workArea, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return monitor;
+}
+
+// The system's message font at the monitor's scale (the system's metrics are at its own DPI).
+HFONT CreateCountFont(int dpi) {
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+    LOGFONTA font = metrics.lfMessageFont;
+    font.lfHeight = MulDiv(font.lfHeight, dpi, SystemDpi());
+    return CreateFontIndirectA(&font);
+}
+
 }  // namespace
 
 LRESULT CALLBACK CCountdownWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
     if (message == WM_PAINT) {
+        const auto* self = reinterpret_cast<const CCountdownWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
         char text[32] = "";
@@ -30,7 +84,10 @@ LRESULT CALLBACK CCountdownWindow::WindowProc(HWND hwnd, UINT message, WPARAM wP
         RECT rc;
         GetClientRect(hwnd, &rc);
         SetBkMode(hdc, TRANSPARENT);
-        DrawTextA(hdc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        {
+            CSelectGuard font(hdc, self ? self->m_font.Get() : nullptr);
+            DrawTextA(hdc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -43,12 +100,19 @@ void CCountdownWindow::Show(int nSecondsLeft) {
     const char* text = shown.c_str();
     if (!m_hWnd) {
         if (!RegisterOnce(WindowProc)) return;
-        const int x = GetSystemMetrics(SM_CXSCREEN) - kWidth - kMargin;
-        const int y = GetSystemMetrics(SM_CYSCREEN) - kHeight - kMargin;
+        // Where the user looks, clear of the taskbar and its clock, as large as the monitor's
+        // other text.
+        RECT work;
+        const int dpi = MonitorDpi(PointerMonitor(&work));
+        const RECT rc = CountdownRect(work, dpi);
+        m_font.Reset(CreateCountFont(dpi));
         m_hWnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kCountdownClassName, text,
-                                 WS_POPUP | WS_BORDER, x, y, kWidth, kHeight, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
-        if (!m_hWnd) return;
+                                 WS_POPUP | WS_BORDER, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), this);
+        if (!m_hWnd) {
+            m_font.Reset();
+            return;
+        }
         ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     } else {
         SetWindowTextA(m_hWnd, text);
@@ -61,6 +125,7 @@ void CCountdownWindow::Hide() {
     if (!m_hWnd) return;
     DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
+    m_font.Reset();
     // What the window covered is painted again before any picture is taken.
     RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }

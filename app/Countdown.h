@@ -1,9 +1,11 @@
 // The countdown of a delayed capture where the user sees it without it entering the picture: a
-// small topmost window in the screen's bottom-right corner that never takes the focus (an open
-// menu stays open), shown during the count and destroyed before the capture begins.
+// small topmost window in the bottom-right corner of the work area of the pointer's monitor,
+// scaled for that monitor, that never takes the focus (an open menu stays open), shown during
+// the count and destroyed before the capture begins.
 #pragma once
 
 #include "base/wintypes.h"
+#include "framework/GdiOwners.h"
 
 class CCountdownWindow {
 public:
@@ -20,6 +22,7 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND m_hWnd = nullptr;
+    CGdiOwner<HFONT> m_font;  // the text's, at the scale of the window's monitor
 };
 
 // The count window's class, by which tests find it.

@@ -2,6 +2,7 @@
 // where the user sees it (a small count window) and takes the picture afterwards without the
 // count in it, Escape calls it off; Include Pointer draws the pointer into the picture at its
 // position, and without it the picture has none. The picture is read back from a quick save.
+#include "tests/support/CountWindow.h"
 #include "tests/support/PatternSession.h"
 #include "tests/support/QuickSaves.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 using namespace tessary_e2e;
 using namespace tessary_e2e::pattern_session;
-
-const char kCountdownClass[] = "TessaryCountdown";
-
-HWND CountWindow() {
-    HWND hwnd = FindWindowA(kCountdownClass, nullptr);
-    return hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr;
-}
 
 class CaptureOptionsE2e : public PatternSession {
 protected:
@@ -71,6 +65,9 @@ TEST_F(CaptureOptionsE2e, DelayedScreenCaptureComesAfterTheCountWithoutTheCountI
     ASSERT_TRUE(WaitFor([&] { return (count = CountWindow()) != nullptr; }, 3000)) << "the count is shown";
     RECT countRect{};
     GetWindowRect(count, &countRect);
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    EXPECT_TRUE(CountInCornerOfWorkAreaAt(count, pointer)) << "clear of the taskbar, scaled as the screen is";
     EXPECT_NE(count, GetForegroundWindow()) << "the count never takes the focus";
     ASSERT_TRUE(WaitFor([] { return CountWindow() == nullptr; }, 10000)) << "the count goes";
     EXPECT_GE(GetTickCount() - start, 2000u) << "the count lasted its seconds";

@@ -2,6 +2,7 @@
 // so that the second one's Windows coordinates are negative. The two-monitor layer of the test
 // command (scripts/layers/monitors.sh) runs these on an X server with two outputs; on the single
 // monitor of the other layers they skip themselves.
+#include "tests/support/CountWindow.h"
 #include "tests/support/Menus.h"
 #include "tests/support/Monitors.h"
 
@@ -173,6 +174,27 @@ TEST_F(TwoMonitorsCapture, WindowsAppearOnTheMainWindowsMonitor) {
     ASSERT_TRUE(GetWindowRect(app_.Hwnd(), &main));
     EXPECT_EQ(mainX, main.left) << "the main window comes back on the second monitor";
     EXPECT_EQ(mainY, main.top);
+}
+
+// A delayed capture counts down where the user looks: on the monitor the pointer is on, in the
+// corner of its work area, at its scale.
+TEST_F(TwoMonitorsCapture, TheCountStandsOnThePointersMonitor) {
+    TestPattern pattern(-600, 200);
+    ASSERT_NO_FATAL_FAILURE(StartBeside(pattern));
+    ASSERT_TRUE(app_.Foreground());
+    ASSERT_TRUE(ChooseMenuItem(app_, 'S', {'D', '3'}));
+    const POINT pointers[] = {{-400, 300}, {300, 700}};  // the second monitor, the primary
+    for (POINT p : pointers) {
+        SCOPED_TRACE(p.x < 0 ? "pointer on the second monitor" : "pointer on the primary");
+        ASSERT_TRUE(app_.Restored());
+        ASSERT_TRUE(PointerTo(p.x, p.y));
+        PressCombination({VK_CONTROL, VK_SHIFT, VK_F12});
+        HWND count = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (count = CountWindow()) != nullptr; }, 5000)) << "the count is shown";
+        EXPECT_TRUE(CountInCornerOfWorkAreaAt(count, p));
+        Tap(VK_ESCAPE);
+        ASSERT_TRUE(WaitFor([] { return CountWindow() == nullptr; }, 5000)) << "Escape calls it off";
+    }
 }
 
 // The layout changes while Tessary runs (the second monitor moves to the primary's right): the
