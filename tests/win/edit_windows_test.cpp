@@ -953,25 +953,70 @@ TEST(EditSaveOnTheMainWindow, AHandOverThatCannotMakeItsBitmapEndsTheProgramWith
     EXPECT_FALSE(g_bSaveFromEdit);
 }
 
-// A monitor of another scale factor: the edit window goes where the system suggests and keeps
-// the size of its picture (Wine models no per-monitor scale: the message is sent as the system
-// sends it when a window moves onto such a monitor).
+// A monitor of another scale factor: the edit window goes where the system suggests, its frame
+// is drawn at the new scale and its client keeps the picture's size in physical pixels (Wine
+// models no per-monitor scale: the message is sent as the system sends it when a window moves
+// onto such a monitor, and the frame at that scale is the one the system's own rule gives).
 using EditWindowScale = EditWindowLeaks;
 
-TEST_F(EditWindowScale, OnAnotherScaleTheWindowMovesAndKeepsItsSize) {
+TEST_F(EditWindowScale, OnAnotherScaleTheWindowMovesAndTakesThePicturePlusTheFrameAtThatScale) {
+    using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    const auto adjust = reinterpret_cast<AdjustForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "AdjustWindowRectExForDpi")));
+    if (!adjust) GTEST_SKIP() << "a system without monitors of their own scale";
     HWND hwnd = Open();
     ASSERT_NE(nullptr, hwnd);
+    const EditSlot& slot = m_slots[EditSlotIndex(hwnd)];
+    Resize(hwnd, "300", "200");  // wide enough for the menu bar's one line at every scale here
+    ASSERT_EQ(300, slot.m_cx);
     RECT before;
     ASSERT_TRUE(GetWindowRect(hwnd, &before));
     const int w = before.right - before.left, h = before.bottom - before.top;
-    RECT suggested = {before.left + 37, before.top + 23, before.left + 37 + w * 3 / 2, before.top + 23 + h * 3 / 2};
-    EXPECT_EQ(0, SendMessageA(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested)));
-    RECT after;
-    ASSERT_TRUE(GetWindowRect(hwnd, &after));
-    EXPECT_EQ(suggested.left, after.left);
-    EXPECT_EQ(suggested.top, after.top);
-    EXPECT_EQ(w, after.right - after.left) << "the picture's size in physical pixels";
-    EXPECT_EQ(h, after.bottom - after.top);
+    for (UINT dpi : {144u, 192u, 96u}) {
+        SCOPED_TRACE(dpi);
+        RECT frame = {0, 0, 0, 0};
+        ASSERT_TRUE(adjust(&frame, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), TRUE,
+                           static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)), dpi));
+        const int cx = slot.m_cx + frame.right - frame.left, cy = slot.m_cy + frame.bottom - frame.top;
+        if (dpi != 96) {
+            ASSERT_TRUE(cx != w || cy != h) << "the frame differs at this scale";
+        }
+        // The system's suggestion scales the whole window, frame and picture alike.
+        RECT suggested = {before.left + 37, before.top + 23, before.left + 37 + MulDiv(w, dpi, 96),
+                          before.top + 23 + MulDiv(h, dpi, 96)};
+        EXPECT_EQ(0, SendMessageA(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested)));
+        RECT after;
+        ASSERT_TRUE(GetWindowRect(hwnd, &after));
+        EXPECT_EQ(suggested.left, after.left);
+        EXPECT_EQ(suggested.top, after.top);
+        EXPECT_EQ(cx, after.right - after.left) << "the picture plus the frame at the new scale";
+        EXPECT_EQ(cy, after.bottom - after.top);
+        RECT client;
+        ASSERT_TRUE(GetClientRect(hwnd, &client));
+        EXPECT_GE(client.right, slot.m_cx) << "no column of the picture is cut";
+        EXPECT_GE(client.bottom, slot.m_cy) << "nor a row";
+    }
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
+// A picture narrower than the menu bar: the bar wraps to a second line, and the window grows by
+// it rather than cut the picture's bottom rows.
+TEST_F(EditWindowScale, ANarrowPictureKeepsItsRowsWhenTheMenuBarWraps) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    const EditSlot& slot = m_slots[EditSlotIndex(hwnd)];
+    Resize(hwnd, "60", "40");
+    ASSERT_EQ(60, slot.m_cx);
+    RECT before;
+    ASSERT_TRUE(GetWindowRect(hwnd, &before));
+    RECT suggested = before;
+    OffsetRect(&suggested, 11, 7);
+    EXPECT_EQ(0, SendMessageA(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested)));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    EXPECT_GE(client.right, slot.m_cx);
+    EXPECT_GE(client.bottom, slot.m_cy) << "every row of the picture shows";
     DestroyWindow(hwnd);
     PumpMessages();
 }
