@@ -101,12 +101,15 @@ public:
 const char* s_resizeWidth = "";
 const char* s_resizeHeight = "";
 WORD s_resizeButton = IDOK;
+int s_proposedWidth = 0, s_proposedHeight = 0;  // what the dialog showed before it was answered
 void CALLBACK AnswerResize(HWND, UINT, UINT_PTR id, DWORD) {
     HWND dialog = nullptr;
     while ((dialog = FindWindowExA(nullptr, dialog, kDialogClassName, "ReSize")) != nullptr)
         if (GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId()) break;
     if (!dialog) return;
     KillTimer(nullptr, id);
+    s_proposedWidth = static_cast<int>(GetDlgItemInt(dialog, 1062, nullptr, FALSE));
+    s_proposedHeight = static_cast<int>(GetDlgItemInt(dialog, 1063, nullptr, FALSE));
     SetDlgItemTextA(dialog, 1062, s_resizeWidth);
     SetDlgItemTextA(dialog, 1063, s_resizeHeight);
     SendMessageA(dialog, WM_COMMAND, s_resizeButton, 0);
@@ -417,6 +420,75 @@ TEST_F(EditCommandFaults, ResizeCancelledAfterAConfirmedResizeChangesNothing) {
     RECT after;
     GetWindowRect(hwnd, &after);
     EXPECT_TRUE(EqualRect(&before, &after)) << "the window is not grown to the earlier target";
+}
+
+// Open starts the slot afresh: nothing of the picture before it (a resize target, a crop, its
+// selection, the count of step markers) sizes what comes after it; Undo of the Open brings it back.
+COLORREF OpenedFileAt(int x, int y) { return RGB(x * 4, y * 5, 200); }
+
+TEST_F(EditCommandFaults, OpenStartsTheSlotAfreshAndUndoOfTheOpenBringsTheOldStateBack) {
+    s_openPath = WriteFile("opened.bmp", tessary_e2e::Bmp24(64, 48, OpenedFileAt));
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> before;
+    } cases[] = {
+        {"a resize", [&](HWND hwnd) { Resize(hwnd, "30", "20"); }},
+        {"a crop", [&](HWND hwnd) { Crop(hwnd, POINT{10, 5}, POINT{40, 25}); }},
+        {"a resize, then a crop", [&](HWND hwnd) {
+             Resize(hwnd, "90", "70");
+             Crop(hwnd, POINT{10, 5}, POINT{40, 25});
+         }},
+        {"two step markers", [&](HWND hwnd) {
+             Command(hwnd, IDM_DRAW_STEP);
+             for (int x : {20, 60}) {
+                 SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 20));
+                 SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, 20));
+             }
+             PumpMessages();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND hwnd = Open();
+        ASSERT_NE(nullptr, hwnd);
+        g_iCurEdit = EditSlotIndex(hwnd);
+        EditSlot& slot = m_slots[g_iCurEdit];
+        c.before(hwnd);
+        const bool resized = slot.m_bResized, cropped = slot.m_bCropped;
+        const int markers = slot.m_nStepMarkers, cx = slot.m_cx, cy = slot.m_cy;
+        const RECT sel = slot.m_rcSel;
+
+        Command(hwnd, IDM_EDIT_OPEN);
+        ASSERT_EQ(64, slot.m_cx);
+        ASSERT_EQ(48, slot.m_cy);
+        EXPECT_FALSE(slot.m_bResized) << "no resize target: the save takes the opened picture's size";
+        EXPECT_FALSE(slot.m_bCropped) << "no crop gives it its extent";
+        EXPECT_FALSE(slot.m_bCropPending || slot.m_bStretchPending) << "nor cuts or stretches it at the next paint";
+        const RECT whole = {0, 0, 64, 48};
+        EXPECT_TRUE(EqualRect(&whole, &slot.m_rcSel)) << "the selection is the whole picture";
+        EXPECT_EQ(0, slot.m_nStepMarkers) << "the next step marker is number 1";
+        EXPECT_EQ(OpenedFileAt(63, 47), GetPixel(slot.m_hdcView, 63, 47)) << "the file's last pixel is in the picture";
+
+        // Undo of the Open: the picture before it, with its state.
+        Command(hwnd, IDM_EDIT_UNDO);
+        EXPECT_EQ(cx, slot.m_cx);
+        EXPECT_EQ(cy, slot.m_cy);
+        EXPECT_EQ(resized, slot.m_bResized);
+        EXPECT_EQ(cropped, slot.m_bCropped);
+        EXPECT_EQ(markers, slot.m_nStepMarkers);
+        EXPECT_TRUE(EqualRect(&sel, &slot.m_rcSel));
+        Command(hwnd, IDM_EDIT_REDO);
+        ASSERT_EQ(64, slot.m_cx);
+
+        // The first Resize dialog of the slot proposes the opened picture's size.
+        Resize(hwnd, "1", "1", IDCANCEL);
+        EXPECT_EQ(64, s_proposedWidth);
+        EXPECT_EQ(48, s_proposedHeight);
+        DestroyWindow(hwnd);
+        PumpMessages();
+        ASSERT_EQ(0, g_nEditWindows);
+        for (EditSlot& s : m_slots) s.m_bResizeFromSel = true;  // each case its first dialog
+    }
 }
 
 // After a window closes every live window hears an activation notice, and the last one told
