@@ -424,7 +424,8 @@ TEST_F(EditCommandFaults, ResizeCancelledAfterAConfirmedResizeChangesNothing) {
 
 // Open starts the slot afresh: nothing of the picture before it (a resize target, a crop, its
 // selection, the count of step markers) sizes what comes after it; Undo of the Open brings it back.
-COLORREF OpenedFileAt(int x, int y) { return RGB(x * 4, y * 5, 200); }
+// Pure colours, which a palette display shows as they are: magenta in the bottom-right corner.
+COLORREF OpenedFileAt(int x, int y) { return x >= 48 && y >= 36 ? RGB(255, 0, 255) : RGB(0, 255, 255); }
 
 TEST_F(EditCommandFaults, OpenStartsTheSlotAfreshAndUndoOfTheOpenBringsTheOldStateBack) {
     s_openPath = WriteFile("opened.bmp", tessary_e2e::Bmp24(64, 48, OpenedFileAt));
@@ -467,7 +468,8 @@ TEST_F(EditCommandFaults, OpenStartsTheSlotAfreshAndUndoOfTheOpenBringsTheOldSta
         const RECT whole = {0, 0, 64, 48};
         EXPECT_TRUE(EqualRect(&whole, &slot.m_rcSel)) << "the selection is the whole picture";
         EXPECT_EQ(0, slot.m_nStepMarkers) << "the next step marker is number 1";
-        EXPECT_EQ(OpenedFileAt(63, 47), GetPixel(slot.m_hdcView, 63, 47)) << "the file's last pixel is in the picture";
+        EXPECT_EQ(OpenedFileAt(0, 0), GetPixel(slot.m_hdcView, 0, 0)) << "the file is the picture";
+        EXPECT_EQ(OpenedFileAt(63, 47), GetPixel(slot.m_hdcView, 63, 47)) << "all of it";
 
         // Undo of the Open: the picture before it, with its state.
         Command(hwnd, IDM_EDIT_UNDO);
