@@ -91,7 +91,7 @@ void CMainDialog::OnPrint(HWND hwndFrom) {
     const HWND owner = fromOurs ? hwndFrom : m_hWnd;
     // An edit window prints what it shows, as its Save would write it: its crops, drawings and
     // pixelated areas included, never the main window's picture beneath them. It is taken now,
-    // as the user asked; the window's dialogs keep it from changing until the page is done.
+    // when the user asked, and the page is printed from this copy of it.
     CDibBlock own;
     const BITMAPINFO* image = g_lpDib;
     if (fromOurs && owner != m_hWnd) {
