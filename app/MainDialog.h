@@ -137,11 +137,12 @@ private:
     void PaintPane(HDC hdcPane, bool bLayoutDone);
 
     // ---- Printing (Print.cpp) ----
-    // hwndFrom: the window the print was asked from, which owns its dialogs (null: this one).
+    // hwndFrom: the window the print was asked from, which owns its dialogs (null: this one);
+    // an edit window prints its own picture, this window the current image.
     void OnPrint(HWND hwndFrom = nullptr);
     // False when there was no printer DC, its geometry could not be computed or the page could
-    // not be ended. The Print dialog is owned by hwndOwner.
-    bool PrintImage(HWND hwndOwner);
+    // not be ended. The Print dialog is owned by hwndOwner; image is the packed picture printed.
+    bool PrintImage(HWND hwndOwner, const BITMAPINFO* image);
 
     // ---- Hot keys (CustomizeKeysDlg.cpp) ----
     void OnCustomizeHotKeys();

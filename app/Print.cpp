@@ -5,6 +5,7 @@
 #include "app/MainDialog.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
+#include "edit/EditWindow.h"
 #include "framework/GdiOwners.h"
 #include "framework/HandleOwners.h"
 #include "image/Globals.h"
@@ -85,13 +86,25 @@ void CMainDialog::OnPrint(HWND hwndFrom) {
         return;
     }
     PlayClickSound();
-    if (!g_bHaveImage) {
-        ShowMessage(MessageOwner::MainWindow, "Nothing To Print! Capture A Screen First.", "Error", MB_OK, m_hWnd);
-        return;
-    }
     // Only a window of this thread (an edit window) can own the dialogs.
     const bool fromOurs = hwndFrom && IsWindow(hwndFrom) && GetWindowThreadProcessId(hwndFrom, nullptr) == GetCurrentThreadId();
     const HWND owner = fromOurs ? hwndFrom : m_hWnd;
+    // An edit window prints what it shows, as its Save would write it: its crops, drawings and
+    // pixelated areas included, never the main window's picture beneath them. It is taken now,
+    // when the user asked, and the page is printed from this copy of it.
+    CDibBlock own;
+    const BITMAPINFO* image = g_lpDib;
+    if (fromOurs && owner != m_hWnd) {
+        own = EditWindowPicture(owner);
+        if (!own) {
+            MessageBeep(MB_OK);
+            return;
+        }
+        image = static_cast<const BITMAPINFO*>(DibLock(own.Get()));  // unlocked when the print ends
+    } else if (!g_bHaveImage) {
+        ShowMessage(MessageOwner::MainWindow, "Nothing To Print! Capture A Screen First.", "Error", MB_OK, m_hWnd);
+        return;
+    }
     m_bPrinting = true;
     CPrintAspectDlg aspect(owner);
     m_bPrintFit = aspect.DoModal() == IDOK;
@@ -99,16 +112,15 @@ void CMainDialog::OnPrint(HWND hwndFrom) {
     // The main window stays usable while an edit window's dialogs are open: when the program
     // has been quit meanwhile, its quit ended the dialog, and nothing is printed.
     MSG quit;
-    if (!IsWindow(owner) || !IsWindow(m_hWnd) || PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) {
-        m_bPrinting = false;
-        return;
-    }
-    const bool printed = PrintImage(owner);
+    const bool ended = !IsWindow(owner) || !IsWindow(m_hWnd) || PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+    const bool printed = ended || PrintImage(owner, image);
+    if (own) DibUnlock(own.Get());
     m_bPrinting = false;
+    if (ended) return;
     if (!printed) MessageBeep(MB_OK);
 }
 
-bool CMainDialog::PrintImage(HWND hwndOwner) {
+bool CMainDialog::PrintImage(HWND hwndOwner, const BITMAPINFO* image) {
     // The Print dialog's answer, copies and page range are not used: only its printer DC.
     PRINTDLGA pd = {};
     pd.lStructSize = sizeof pd;
@@ -122,7 +134,7 @@ bool CMainDialog::PrintImage(HWND hwndOwner) {
 
     SetStretchBltMode(printer, COLORONCOLOR);
     PrintInputs in{};
-    if (!ReadPrintInputs(printer, g_lpDib->bmiHeader, &in)) return false;
-    CPrinterPage page(printer, g_lpDib, PrintDestination(in, m_bPrintFit, m_nPrintAspect));
+    if (!image || !ReadPrintInputs(printer, image->bmiHeader, &in)) return false;
+    CPrinterPage page(printer, image, PrintDestination(in, m_bPrintFit, m_nPrintAspect));
     return RunPrintJob(page);  // the printer DC goes after the document has ended or been aborted
 }

@@ -60,6 +60,36 @@ inline CaptureSource CaptureSourceRect(const RECT& rc, const RECT& bounds) {
     return s;
 }
 
+// One step of an edit window's crop band. The picture, w x h, lies at origin on the screen (its
+// window's client origin); anchor and cursor are the first click and the pointer, on the screen.
+// The band is held inside the picture: the anchor at its left and top edges, the moving corner on
+// all four sides, and then both corners inside it, so that the selection is a part of the picture
+// wherever the desk's monitors lie. band: on the screen, in order and inside the desk as well;
+// selection: the same rectangle in the picture's own coordinates, within (0, 0, w, h).
+struct CropStep {
+    RECT band;
+    RECT selection;
+};
+inline CropStep CropBandStep(POINT anchor, POINT cursor, POINT origin, LONG w, LONG h, const RECT& desk) {
+    const LONG right = origin.x + w, bottom = origin.y + h;
+    RECT r = {anchor.x, anchor.y, cursor.x, cursor.y};
+    if (r.left < origin.x) r.left = origin.x;
+    if (r.top < origin.y) r.top = origin.y;
+    if (r.right < origin.x) r.right = origin.x;
+    if (r.bottom < origin.y) r.bottom = origin.y;
+    if (r.right > right) r.right = right;
+    if (r.bottom > bottom) r.bottom = bottom;
+    const RECT picture = {origin.x, origin.y, right, bottom};
+    NormalizeRectWithin(r, picture);  // an anchor right of or below the picture comes inside too
+    ClipRectToDesk(r, desk);
+    if (r.right < r.left) r.right = r.left;  // a picture wholly off the desk: an empty band
+    if (r.bottom < r.top) r.bottom = r.top;
+    CropStep step;
+    step.band = r;
+    step.selection = RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+    return step;
+}
+
 // Bit count of a new capture: the display's depth, with 16 bits and more taken as 24; 8 bits
 // in 8-bit mode and while a GIF save runs.
 inline WORD CaptureBitCount(int planes, int bitsPerPixel, bool b8BitMode, bool bGifBusy) {

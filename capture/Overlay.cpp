@@ -17,18 +17,6 @@ RECT* NormalizeRect(RECT* rc) {
     return rc;
 }
 
-RECT* RectScreenToClient(HWND hwnd, RECT* rc) {
-    if (!rc) return rc;
-    POINT topLeft = {rc->left, rc->top}, bottomRight = {rc->right, rc->bottom};
-    ScreenToClient(hwnd, &topLeft);
-    ScreenToClient(hwnd, &bottomRight);
-    rc->left = topLeft.x;
-    rc->top = topLeft.y;
-    rc->right = bottomRight.x;
-    rc->bottom = bottomRight.y;
-    return rc;
-}
-
 namespace {
 void InvertBand(HDC hdc, const RECT& rc) {
     BandStrip strips[4];

@@ -1,5 +1,5 @@
 // The selection overlay: the inverted rubber band with its "W X H" label, drawn straight onto
-// the screen, and the rectangle helpers shared with the edit windows.
+// the screen, and the rectangle normalisation shared with the edit windows.
 #pragma once
 
 #include "base/wintypes.h"
@@ -42,9 +42,6 @@ extern CSelectionBand g_selectionBand;
 
 // Corners in order, then clipped to the desktop (every monitor); coordinates keep their sign.
 RECT* NormalizeRect(RECT* rc);
-
-// Both corners through ScreenToClient of the window.
-RECT* RectScreenToClient(HWND hwnd, RECT* rc);
 
 // Makes the one-bit bitmap of a label of the given size. Tests replace it to see a label that
 // cannot be made; null restores the real one. Answers the one it replaced.

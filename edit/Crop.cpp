@@ -4,12 +4,12 @@
 
 #include "base/Screen.h"
 #include "capture/CaptureDriver.h"
+#include "capture/CaptureRules.h"
 #include "capture/CaptureState.h"
 #include "capture/Overlay.h"
 #include "edit/EditWindow.h"
 #include "image/GlobalsWin.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -26,25 +26,13 @@ void UpdateCropBand(EditSlot& slot, HWND hwnd) {
     }
     POINT cursor;
     if (GetCursorPos(&cursor)) {
-        RECT r = {band.m_ptAnchor.x, band.m_ptAnchor.y, cursor.x, cursor.y};
-        // The image's bounds on the screen; the anchor is held at the left and top edges, the
-        // moving corner on all four sides.
+        // Held inside the picture, which starts at the window's client origin; the selection is
+        // kept in the picture's own coordinates.
         POINT origin = {0, 0};
         ClientToScreen(hwnd, &origin);
-        RECT bounds = {origin.x, origin.y, origin.x, origin.y};
-        NormalizeRect(&bounds);
-        const LONG ox = bounds.left, oy = bounds.top;
-        r.left = std::max(r.left, ox);
-        r.top = std::max(r.top, oy);
-        r.right = std::max(r.right, ox);
-        r.bottom = std::max(r.bottom, oy);
-        r.bottom = std::min<LONG>(r.bottom, oy + slot.m_cy);
-        r.right = std::min<LONG>(r.right, ox + slot.m_cx);
-        NormalizeRect(&r);
-        slot.m_rcSel = r;
-        RectScreenToClient(hwnd, &slot.m_rcSel);
-        NormalizeRect(&slot.m_rcSel);
-        if (!IsRectEmpty(&r)) band.Draw(r);
+        const CropStep step = CropBandStep(band.m_ptAnchor, cursor, origin, slot.m_cx, slot.m_cy, DesktopRect());
+        slot.m_rcSel = step.selection;
+        if (!IsRectEmpty(&step.band)) band.Draw(step.band);
     }
     band.m_bFirstStep = false;
 }

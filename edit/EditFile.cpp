@@ -47,6 +47,14 @@ void OnEditOpen(HWND hwnd) {
     DibUnlock(block.Get());
     slot->m_cx = w;
     slot->m_cy = h;
+    // The opened file starts the slot afresh: no resize target, crop or selection of the
+    // picture before it stays to size the next paint or save, and step markers count from 1.
+    // The history keeps them, so that Undo of the Open brings them back.
+    slot->m_rcSel = RECT{0, 0, w, h};
+    slot->m_bCropped = slot->m_bCropPending = false;
+    slot->m_bResized = slot->m_bStretchPending = false;
+    slot->m_cxNew = slot->m_cyNew = 0;
+    slot->m_nStepMarkers = 0;
     SetWindowPos(hwnd, nullptr, 0, 0, w + g_cxEditFrame, h + g_cyEditFrame, SWP_NOMOVE);
 }
 

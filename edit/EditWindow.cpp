@@ -222,6 +222,45 @@ bool OnControlKey(HWND hwnd, WPARAM key) {
     }
 }
 
+// What the window's style and menu bar (one line) add around the client area at dpi. False
+// where the system cannot say: before Windows 10 1607, which has no monitors of a scale of
+// their own either.
+bool FrameAtDpi(HWND hwnd, UINT dpi, SIZE* frame) {
+    using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const AdjustForDpi adjust = reinterpret_cast<AdjustForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "AdjustWindowRectExForDpi")));
+    if (!adjust || dpi == 0) return false;
+    RECT rc = {0, 0, 0, 0};
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
+    if (!adjust(&rc, style, GetMenu(hwnd) != nullptr, exStyle, dpi)) return false;
+    frame->cx = Width(rc);
+    frame->cy = Height(rc);
+    return true;
+}
+
+// Moved onto a monitor of another scale: the frame is drawn at the new scale, the picture stays
+// in physical pixels. The window goes where the system suggests, sized to the picture plus the
+// frame at that scale; a menu bar that wraps to more lines there makes it taller still.
+void OnDpiChanged(HWND hwnd, UINT dpi, const RECT* suggested) {
+    if (!suggested) return;
+    const EditSlot* slot = g_pEditSlots ? &g_pEditSlots[EditSlotIndex(hwnd)] : nullptr;
+    SIZE frame = {};
+    if (!slot || !FrameAtDpi(hwnd, dpi, &frame)) {
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    const int cx = slot->m_cx + frame.cx, cy = slot->m_cy + frame.cy;
+    SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Only grown: the client keeps at least the picture's size.
+    RECT client;
+    if (!GetClientRect(hwnd, &client)) return;
+    const int shortW = slot->m_cx - Width(client), shortH = slot->m_cy - Height(client);
+    if (shortW > 0 || shortH > 0)
+        SetWindowPos(hwnd, nullptr, 0, 0, cx + (shortW > 0 ? shortW : 0), cy + (shortH > 0 ? shortH : 0),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 CEditWindowsDisabled::CEditWindowsDisabled() {
@@ -306,15 +345,9 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
         OnCommand(hwnd, LOWORD(wParam));
         break;
-    case kDpiChanged: {
-        // Moved onto a monitor of another scale factor: the window goes where the system
-        // suggests but keeps its size, which is its picture's in physical pixels.
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        if (suggested)
-            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    case kDpiChanged:
+        OnDpiChanged(hwnd, LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
         return 0;
-    }
     case WM_KEYDOWN:
         if (OnDrawKey(hwnd, wParam) || OnControlKey(hwnd, wParam)) return 0;
         break;

@@ -21,6 +21,11 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 // The slot index an edit window keeps in its window data.
 int EditSlotIndex(HWND hwnd);
 
+// The picture an edit window shows, at its slot's depth, as its Copy and Save give it (what
+// waits for the next paint made first). Empty when hwnd is not an open edit window or the
+// picture has no pixels or memory.
+CDibBlock EditWindowPicture(HWND hwnd);
+
 // Puts the check mark of the Color Depth menu of an edit window on the item of depth.
 void SetEditDepthCheckMarks(HWND hwndEdit, int depth);
 

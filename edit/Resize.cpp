@@ -37,7 +37,9 @@ INT_PTR CALLBACK ResizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_INITDIALOG:
         if (slot->m_bResizeFromSel) {
-            NormalizeRect(&slot->m_rcSel);
+            // The selection is the capture's rectangle on the screen or a crop's in the picture,
+            // which may reach past the desk's right or bottom edge: held as the hand-over holds it.
+            NormalizeRectWithin(slot->m_rcSel, HandOverBounds(DesktopRect()));
             slot->m_cxNew = g_cxResized = slot->m_rcSel.right - slot->m_rcSel.left;
             slot->m_cyNew = g_cyResized = slot->m_rcSel.bottom - slot->m_rcSel.top;
             slot->m_bResizeFromSel = false;

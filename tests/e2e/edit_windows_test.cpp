@@ -618,6 +618,24 @@ TEST_F(EditE2e, OpenInAnEditWindowTakesTheFileWhileTheFileDialogsNameFieldWorks)
     ExpectPixels(robot_.SaveFromEdit(hwnd, 1, folder + "saved", ".bmp"), file, "the opened file");
 }
 
+// Open after a Resize: the opened file starts the window afresh, and Save writes the whole file
+// at its own size, not the earlier Resize's size (which gave the opened picture's corner).
+TEST_F(EditE2e, ResizeThenOpenSavesTheWholeOpenedFile) {
+    StartAndCapture();
+    const std::string folder = TestFolder("edit_e2e");
+    const int w = 64, h = 48;
+    WriteBytes(folder + "opened.bmp", Bmp24(w, h, FileColour));
+    HWND hwnd = robot_.PressEdit();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_NO_FATAL_FAILURE(ResizeTo(hwnd, "30", "20", true));
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, Stretched(30, 20), true));
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'F', 'O'));
+    ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(0, folder + "opened.bmp"));
+    const Expected file = {w, h, FileColour};
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, file));
+    ExpectPixels(robot_.SaveFromEdit(hwnd, 1, folder + "opened_saved", ".bmp"), file, "the opened file, whole");
+}
+
 // On an 8-bit palette display an edit window shows the colours the display gave the capture,
 // and saves those. Meaningful only there: the palette run of the tests uses an 8-bit screen.
 TEST_F(EditE2e, OnAPaletteDisplayTheEditWindowShowsAndSavesTheDisplaysColours) {

@@ -2,6 +2,7 @@
 // so that the second one's Windows coordinates are negative. The two-monitor layer of the test
 // command (scripts/layers/monitors.sh) runs these on an X server with two outputs; on the single
 // monitor of the other layers they skip themselves.
+#include "edit/EditResources.h"
 #include "tests/support/CountWindow.h"
 #include "tests/support/Menus.h"
 #include "tests/support/Monitors.h"
@@ -195,6 +196,70 @@ TEST_F(TwoMonitorsCapture, TheCountStandsOnThePointersMonitor) {
         Tap(VK_ESCAPE);
         ASSERT_TRUE(WaitFor([] { return CountWindow() == nullptr; }, 5000)) << "Escape calls it off";
     }
+}
+
+// Crop in an edit window of the whole desk, whose picture is wider than the desk reaches right
+// of its origin: the selection is held inside the picture, not inside the desk's rectangle (which
+// cut a crop beyond picture x 1024 to a negative width).
+TEST_F(TwoMonitorsCapture, CropInAnEditWindowOfTheWholeDeskCutsThePartSelected) {
+    TestPattern pattern(100, 100);  // the picture's (900, 100)
+    ASSERT_NO_FATAL_FAILURE(StartBeside(pattern));
+    ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_SCREEN));
+    ASSERT_TRUE(WaitFor([&] { return ScrollBarsShown(app_); }, 15000)) << "the screen capture is taken";
+    ASSERT_TRUE(app_.Restored());
+    ASSERT_TRUE(ClickButton(app_, IDC_EDIT));
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (edit = app_.FindOwn("Edit", "Tessary")) != nullptr; }, 10000))
+        << "an edit window opens";
+    WaitForInputIdle(app_.Process(), 5000);
+
+    // The window moved so that its picture starts at the desk's left edge, 350 down: the
+    // pattern shows at (100, 450) on the primary, clear of the pattern and of the main window.
+    const POINT origin = {-800, 350};
+    RECT window;
+    ASSERT_TRUE(GetWindowRect(edit, &window));
+    POINT client = {0, 0};
+    ClientToScreen(edit, &client);
+    SetWindowPos(edit, nullptr, origin.x - (client.x - window.left), origin.y - (client.y - window.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(WaitFor([&] {
+        POINT at = {0, 0};
+        return ClientToScreen(edit, &at) && at.x == origin.x && at.y == origin.y;
+    })) << "the edit window is where it was put";
+    app_.CatchUp();
+    ASSERT_TRUE(WaitFor([&] { return ScreenPixel(100 + 150, 450 + 30) == PatternAt(150, 30); }, 10000))
+        << "the window shows the pattern there";
+
+    // Edit > Crop, and two clicks: the picture's (1040, 120) to (1090, 220), x beyond 1024.
+    ASSERT_TRUE(app_.Foreground(edit));
+    ASSERT_TRUE(ChooseMenuItem(app_, 'D', {'C'}));
+    ASSERT_TRUE(PointerClick(origin.x + 1040, origin.y + 120));
+    ASSERT_TRUE(PointerTo(origin.x + 1065, origin.y + 170));
+    ASSERT_TRUE(PointerClick(origin.x + 1090, origin.y + 220));
+    ASSERT_TRUE(WaitFor([&] {
+        RECT rc;
+        return GetWindowRect(edit, &rc) && rc.right - rc.left < 1000;
+    }, 10000)) << "the window takes the cut's size";
+
+    Picture picture;
+    ASSERT_TRUE(CopiedPicture(app_, TestFolder("monitors_e2e") + "cropped.bmp", &picture, edit));
+    ASSERT_EQ(50, picture.w) << "the part selected, not one cut at the desk's right edge";
+    ASSERT_EQ(100, picture.h);
+    // The desk's (240, 120): the pattern's (140, 20).
+    EXPECT_TRUE(PatternInPicture(picture, -140, -20, 0, 0, 50, 100));
+
+    // The slot's first Resize dialog proposes the selection's size, held as the picture holds it.
+    ASSERT_TRUE(app_.Foreground(edit));
+    ASSERT_TRUE(ChooseMenuItem(app_, 'D', {'R'}));
+    HWND dialog = app_.WaitOwn(kDialogClassName, "ReSize");
+    ASSERT_NE(nullptr, dialog) << "the Resize dialog opens";
+    char width[32] = "", height[32] = "";
+    GetDlgItemTextA(dialog, IDC_RESIZE_WIDTH, width, sizeof width);
+    GetDlgItemTextA(dialog, IDC_RESIZE_HEIGHT, height, sizeof height);
+    EXPECT_STREQ("50", width);
+    EXPECT_STREQ("100", height);
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 5000)) << "the dialog closes";
 }
 
 // The layout changes while Tessary runs (the second monitor moves to the primary's right): the

@@ -11,6 +11,7 @@
 #include "tests/support/TessaryDriver.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UnixCommand.h"
+#include "tests/support/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -312,14 +313,25 @@ TEST_F(PrintE2e, CancellingThePrintDialogBeepsOnceAndPrintsNothing) {
     EXPECT_EQ(bellsBefore + 1, bells()) << "one beep, and none for the page that printed";
 }
 
-TEST_F(PrintE2e, PrintFromAnEditWindowPrintsTheMainWindowsImage) {
+// The edit window's picture mirrored and then cut from x 32 to (159, 119): the green area comes
+// first, then the red one with the blue corner at its top right; the black corner is cut off.
+const int kCutW = kPatternW - 1 - 32, kCutH = kPatternH - 1;
+const PatternArea kEditedAreas[] = {
+    {{0, 0, 32, kCutH}, RGB(0, 255, 0)},
+    {{32, 0, kCutW, kCutH}, RGB(255, 0, 0)},
+    {{96, 0, kCutW, 32}, RGB(0, 0, 255)},
+};
+const PrintedPattern kPrintedEdit = {kCutW, kCutH, kEditedAreas, sizeof kEditedAreas / sizeof kEditedAreas[0]};
+
+// An edit window prints its own picture as it shows it, as its Save would write it: mirrored and
+// cut here, so that both its pixels and its size differ from the main window's picture.
+TEST_F(PrintE2e, PrintFromAnEditWindowPrintsItsOwnPicture) {
     CapturePattern();
     ASSERT_TRUE(app_.Foreground());
     ClickCentre(GetDlgItem(app_.Hwnd(), kEditButton));
     HWND edit = app_.WaitOwn("Edit", "Tessary");
     ASSERT_TRUE(edit) << "Edit opens an edit window";
     ASSERT_TRUE(app_.Foreground(edit));
-    // The edit window's copy mirrored: its picture is no longer the main window's.
     SendKey(VK_MENU, false);
     Tap('D');
     SendKey(VK_MENU, true);
@@ -328,10 +340,28 @@ TEST_F(PrintE2e, PrintFromAnEditWindowPrintsTheMainWindowsImage) {
     ClientToScreen(edit, &corner);
     ASSERT_TRUE(WaitFor([&] { return ScreenPixel(corner.x, corner.y) == RGB(0, 0, 255); }))
         << "the edit window shows its picture mirrored";
-
+    // Edit > Crop, and two clicks in the window: from (32, 0) to (159, 119).
+    WaitForInputIdle(app_.Process(), 5000);
+    ASSERT_TRUE(app_.Foreground(edit));
+    SendKey(VK_MENU, false);
+    Tap('D');
+    SendKey(VK_MENU, true);
+    ASSERT_TRUE(ChooseFromMenu('C')) << "Edit > Crop";
+    POINT first = {32, 0}, second = {kPatternW - 1, kPatternH - 1};
+    ClientToScreen(edit, &first);
+    ClientToScreen(edit, &second);
+    ASSERT_TRUE(PointerClick(first.x, first.y));
+    ASSERT_TRUE(PointerTo((first.x + second.x) / 2, (first.y + second.y) / 2));
+    ASSERT_TRUE(PointerClick(second.x, second.y));
+    ASSERT_TRUE(WaitFor([&] {
+        POINT blue = {100, 10};  // red before the cut
+        ClientToScreen(edit, &blue);
+        return ScreenPixel(blue.x, blue.y) == RGB(0, 0, 255);
+    }, 10000)) << "the edit window shows the cut";
     PdfFolderLock lock;
     ASSERT_TRUE(lock.Held());
     const auto before = TestPdfs(pdfFolder_);
+    WaitForInputIdle(app_.Process(), 5000);
     ASSERT_TRUE(app_.Foreground(edit));
     SendKey(VK_MENU, false);
     Tap('F');
@@ -339,12 +369,14 @@ TEST_F(PrintE2e, PrintFromAnEditWindowPrintsTheMainWindowsImage) {
     ASSERT_TRUE(ChooseFromMenu('P')) << "File > Print";
     HWND aspect = WaitAspectDialog();
     ASSERT_TRUE(aspect) << "the edit window's Print shows the Print Aspect dialog";
-    CloseAspectDialog(aspect, Close::ClickBestFit);
+    // At its original size: the blue corner's edge inside the red lies where the renderer's
+    // blending stays within the comparison's slack.
+    CloseAspectDialog(aspect, Close::ClickOriginal);
     AnswerPrintDialog(IDOK);
     Page page;
     CollectPage(before, "from_edit.pdf", &page);
     if (HasFatalFailure()) return;
-    ExpectPatternAt(page, OnPage(Destination(printer_, kPrintBestFit)));  // not mirrored
+    ExpectPrintedPattern(page, OnPage(PatternDestination(printer_, kPrintOriginalSize, kCutW, kCutH)), kPrintedEdit);
 }
 
 // Printing from an edit window: both dialogs belong to that window, so the main window and the

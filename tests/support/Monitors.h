@@ -37,11 +37,13 @@ inline bool MonitorLayout(const char* where) {
 
 namespace tessary_e2e {
 
-// The current image as another program gets it: CTRL+C in Tessary, then clipboard_reader (a
-// program of its own, as a paint program is) writes the clipboard's CF_DIB as a BMP file, which
-// stb_image decodes. Exact to the pixel, whatever the picture's size.
-inline ::testing::AssertionResult CopiedPicture(const TessaryProcess& app, const std::string& out, Picture* picture) {
-    if (!app.Foreground()) return ::testing::AssertionFailure() << "Tessary does not come to the front";
+// The current image as another program gets it: CTRL+C in Tessary (in the window from, an edit
+// window's own picture; null: the main window's), then clipboard_reader (a program of its own,
+// as a paint program is) writes the clipboard's CF_DIB as a BMP file, which stb_image decodes.
+// Exact to the pixel, whatever the picture's size.
+inline ::testing::AssertionResult CopiedPicture(const TessaryProcess& app, const std::string& out, Picture* picture,
+                                                HWND from = nullptr) {
+    if (!app.Foreground(from)) return ::testing::AssertionFailure() << "Tessary does not come to the front";
     const DWORD before = GetClipboardSequenceNumber();
     app.CatchUp();
     SendKey(VK_CONTROL, false);

@@ -49,6 +49,48 @@ TEST(NormalizeRect, DragDirectionDoesNotMatter) {
     EXPECT_TRUE(Same(a, c));
 }
 
+// The crop band of an edit window is held inside the picture, in the picture's own coordinates,
+// wherever the picture lies on the desk: the selection is never clipped by the desk's rectangle
+// in place of the picture's.
+TEST(CropBandStep, HeldInsideThePictureOnEveryDesk) {
+    const RECT twoMonitors = {-800, 0, 1024, 768};  // an 800 x 600 monitor left of the primary
+    const RECT above = {0, -600, 1024, 768};        // the same monitor above it
+    struct Case {
+        const char* what;
+        RECT desk;
+        POINT origin;  // the picture's top-left corner on the screen
+        LONG w, h;
+        POINT anchor, cursor;
+        RECT band, selection;
+    } cases[] = {
+        {"one monitor, inside", kOneMonitor, {100, 50}, 300, 200, {150, 80}, {250, 180}, {150, 80, 250, 180}, {50, 30, 150, 130}},
+        {"dragged up and to the left", kOneMonitor, {100, 50}, 300, 200, {250, 180}, {150, 80}, {150, 80, 250, 180}, {50, 30, 150, 130}},
+        {"past the right and bottom edges", kOneMonitor, {100, 50}, 300, 200, {350, 200}, {600, 400}, {350, 200, 400, 250}, {250, 150, 300, 200}},
+        {"past the left and top edges", kOneMonitor, {100, 50}, 300, 200, {150, 80}, {20, 10}, {100, 50, 150, 80}, {0, 0, 50, 30}},
+        {"an anchor outside the picture comes inside", kOneMonitor, {100, 50}, 300, 200, {700, 500}, {350, 200}, {350, 200, 400, 250}, {250, 150, 300, 200}},
+        // A desk-wide picture with its window's client at the desk's left edge: picture x 1300 to
+        // 1500 lie beyond the desk's right edge (1024) in the picture's coordinates.
+        {"monitor to the left, picture x beyond the desk's right", twoMonitors, {-800, 0}, 1824, 768, {500, 100}, {700, 300}, {500, 100, 700, 300}, {1300, 100, 1500, 300}},
+        {"monitor to the left, on the second monitor", twoMonitors, {-800, 0}, 1824, 768, {-700, 20}, {-500, 120}, {-700, 20, -500, 120}, {100, 20, 300, 120}},
+        {"monitor to the left, across both", twoMonitors, {-800, 0}, 1824, 768, {-100, 50}, {100, 90}, {-100, 50, 100, 90}, {700, 50, 900, 90}},
+        {"monitor above, picture y beyond the desk's bottom", above, {0, -600}, 1024, 1368, {10, 200}, {110, 500}, {10, 200, 110, 500}, {10, 800, 110, 1100}},
+        {"picture partly left of the desk: the part on the desk", kOneMonitor, {-100, 0}, 300, 200, {0, 10}, {50, 60}, {0, 10, 50, 60}, {100, 10, 150, 60}},
+        {"two clicks at one point: empty", twoMonitors, {-800, 0}, 1824, 768, {600, 300}, {600, 300}, {600, 300, 600, 300}, {1400, 300, 1400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CropStep step = CropBandStep(c.anchor, c.cursor, c.origin, c.w, c.h, c.desk);
+        EXPECT_TRUE(Same(c.band, step.band)) << "band " << Show(step.band);
+        EXPECT_TRUE(Same(c.selection, step.selection)) << "selection " << Show(step.selection);
+        EXPECT_GE(step.selection.left, 0);
+        EXPECT_GE(step.selection.top, 0);
+        EXPECT_LE(step.selection.right, c.w);
+        EXPECT_LE(step.selection.bottom, c.h);
+        EXPECT_LE(step.selection.left, step.selection.right) << "never a negative width";
+        EXPECT_LE(step.selection.top, step.selection.bottom);
+    }
+}
+
 TEST(ClipRectToDesk, WindowsPartlyOffScreen) {
     struct Case {
         RECT in, out;

@@ -101,12 +101,15 @@ public:
 const char* s_resizeWidth = "";
 const char* s_resizeHeight = "";
 WORD s_resizeButton = IDOK;
+int s_proposedWidth = 0, s_proposedHeight = 0;  // what the dialog showed before it was answered
 void CALLBACK AnswerResize(HWND, UINT, UINT_PTR id, DWORD) {
     HWND dialog = nullptr;
     while ((dialog = FindWindowExA(nullptr, dialog, kDialogClassName, "ReSize")) != nullptr)
         if (GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId()) break;
     if (!dialog) return;
     KillTimer(nullptr, id);
+    s_proposedWidth = static_cast<int>(GetDlgItemInt(dialog, 1062, nullptr, FALSE));
+    s_proposedHeight = static_cast<int>(GetDlgItemInt(dialog, 1063, nullptr, FALSE));
     SetDlgItemTextA(dialog, 1062, s_resizeWidth);
     SetDlgItemTextA(dialog, 1063, s_resizeHeight);
     SendMessageA(dialog, WM_COMMAND, s_resizeButton, 0);
@@ -417,6 +420,77 @@ TEST_F(EditCommandFaults, ResizeCancelledAfterAConfirmedResizeChangesNothing) {
     RECT after;
     GetWindowRect(hwnd, &after);
     EXPECT_TRUE(EqualRect(&before, &after)) << "the window is not grown to the earlier target";
+}
+
+// Open starts the slot afresh: nothing of the picture before it (a resize target, a crop, its
+// selection, the count of step markers) sizes what comes after it; Undo of the Open brings it back.
+// Pure colours, which a palette display shows as they are: magenta in the bottom-right corner.
+COLORREF OpenedFileAt(int x, int y) { return x >= 48 && y >= 36 ? RGB(255, 0, 255) : RGB(0, 255, 255); }
+
+TEST_F(EditCommandFaults, OpenStartsTheSlotAfreshAndUndoOfTheOpenBringsTheOldStateBack) {
+    s_openPath = WriteFile("opened.bmp", tessary_e2e::Bmp24(64, 48, OpenedFileAt));
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> before;
+    } cases[] = {
+        {"a resize", [&](HWND hwnd) { Resize(hwnd, "30", "20"); }},
+        {"a crop", [&](HWND hwnd) { Crop(hwnd, POINT{10, 5}, POINT{40, 25}); }},
+        {"a resize, then a crop", [&](HWND hwnd) {
+             Resize(hwnd, "90", "70");
+             Crop(hwnd, POINT{10, 5}, POINT{40, 25});
+         }},
+        {"two step markers", [&](HWND hwnd) {
+             Command(hwnd, IDM_DRAW_STEP);
+             for (int x : {20, 60}) {
+                 SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 20));
+                 SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, 20));
+             }
+             PumpMessages();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND hwnd = Open();
+        ASSERT_NE(nullptr, hwnd);
+        g_iCurEdit = EditSlotIndex(hwnd);
+        EditSlot& slot = m_slots[g_iCurEdit];
+        c.before(hwnd);
+        const bool resized = slot.m_bResized, cropped = slot.m_bCropped;
+        const int markers = slot.m_nStepMarkers, cx = slot.m_cx, cy = slot.m_cy;
+        const RECT sel = slot.m_rcSel;
+
+        Command(hwnd, IDM_EDIT_OPEN);
+        ASSERT_EQ(64, slot.m_cx);
+        ASSERT_EQ(48, slot.m_cy);
+        EXPECT_FALSE(slot.m_bResized) << "no resize target: the save takes the opened picture's size";
+        EXPECT_FALSE(slot.m_bCropped) << "no crop gives it its extent";
+        EXPECT_FALSE(slot.m_bCropPending || slot.m_bStretchPending) << "nor cuts or stretches it at the next paint";
+        const RECT whole = {0, 0, 64, 48};
+        EXPECT_TRUE(EqualRect(&whole, &slot.m_rcSel)) << "the selection is the whole picture";
+        EXPECT_EQ(0, slot.m_nStepMarkers) << "the next step marker is number 1";
+        EXPECT_EQ(OpenedFileAt(0, 0), GetPixel(slot.m_hdcView, 0, 0)) << "the file is the picture";
+        EXPECT_EQ(OpenedFileAt(63, 47), GetPixel(slot.m_hdcView, 63, 47)) << "all of it";
+
+        // Undo of the Open: the picture before it, with its state.
+        Command(hwnd, IDM_EDIT_UNDO);
+        EXPECT_EQ(cx, slot.m_cx);
+        EXPECT_EQ(cy, slot.m_cy);
+        EXPECT_EQ(resized, slot.m_bResized);
+        EXPECT_EQ(cropped, slot.m_bCropped);
+        EXPECT_EQ(markers, slot.m_nStepMarkers);
+        EXPECT_TRUE(EqualRect(&sel, &slot.m_rcSel));
+        Command(hwnd, IDM_EDIT_REDO);
+        ASSERT_EQ(64, slot.m_cx);
+
+        // The first Resize dialog of the slot proposes the opened picture's size.
+        Resize(hwnd, "1", "1", IDCANCEL);
+        EXPECT_EQ(64, s_proposedWidth);
+        EXPECT_EQ(48, s_proposedHeight);
+        DestroyWindow(hwnd);
+        PumpMessages();
+        ASSERT_EQ(0, g_nEditWindows);
+        for (EditSlot& s : m_slots) s.m_bResizeFromSel = true;  // each case its first dialog
+    }
 }
 
 // After a window closes every live window hears an activation notice, and the last one told
@@ -953,25 +1027,70 @@ TEST(EditSaveOnTheMainWindow, AHandOverThatCannotMakeItsBitmapEndsTheProgramWith
     EXPECT_FALSE(g_bSaveFromEdit);
 }
 
-// A monitor of another scale factor: the edit window goes where the system suggests and keeps
-// the size of its picture (Wine models no per-monitor scale: the message is sent as the system
-// sends it when a window moves onto such a monitor).
+// A monitor of another scale factor: the edit window goes where the system suggests, its frame
+// is drawn at the new scale and its client keeps the picture's size in physical pixels (Wine
+// models no per-monitor scale: the message is sent as the system sends it when a window moves
+// onto such a monitor, and the frame at that scale is the one the system's own rule gives).
 using EditWindowScale = EditWindowLeaks;
 
-TEST_F(EditWindowScale, OnAnotherScaleTheWindowMovesAndKeepsItsSize) {
+TEST_F(EditWindowScale, OnAnotherScaleTheWindowMovesAndTakesThePicturePlusTheFrameAtThatScale) {
+    using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    const auto adjust = reinterpret_cast<AdjustForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "AdjustWindowRectExForDpi")));
+    if (!adjust) GTEST_SKIP() << "a system without monitors of their own scale";
     HWND hwnd = Open();
     ASSERT_NE(nullptr, hwnd);
+    const EditSlot& slot = m_slots[EditSlotIndex(hwnd)];
+    Resize(hwnd, "300", "200");  // wide enough for the menu bar's one line at every scale here
+    ASSERT_EQ(300, slot.m_cx);
     RECT before;
     ASSERT_TRUE(GetWindowRect(hwnd, &before));
     const int w = before.right - before.left, h = before.bottom - before.top;
-    RECT suggested = {before.left + 37, before.top + 23, before.left + 37 + w * 3 / 2, before.top + 23 + h * 3 / 2};
-    EXPECT_EQ(0, SendMessageA(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested)));
-    RECT after;
-    ASSERT_TRUE(GetWindowRect(hwnd, &after));
-    EXPECT_EQ(suggested.left, after.left);
-    EXPECT_EQ(suggested.top, after.top);
-    EXPECT_EQ(w, after.right - after.left) << "the picture's size in physical pixels";
-    EXPECT_EQ(h, after.bottom - after.top);
+    for (UINT dpi : {144u, 192u, 96u}) {
+        SCOPED_TRACE(dpi);
+        RECT frame = {0, 0, 0, 0};
+        ASSERT_TRUE(adjust(&frame, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), TRUE,
+                           static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)), dpi));
+        const int cx = slot.m_cx + frame.right - frame.left, cy = slot.m_cy + frame.bottom - frame.top;
+        if (dpi != 96) {
+            ASSERT_TRUE(cx != w || cy != h) << "the frame differs at this scale";
+        }
+        // The system's suggestion scales the whole window, frame and picture alike.
+        RECT suggested = {before.left + 37, before.top + 23, before.left + 37 + MulDiv(w, dpi, 96),
+                          before.top + 23 + MulDiv(h, dpi, 96)};
+        EXPECT_EQ(0, SendMessageA(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested)));
+        RECT after;
+        ASSERT_TRUE(GetWindowRect(hwnd, &after));
+        EXPECT_EQ(suggested.left, after.left);
+        EXPECT_EQ(suggested.top, after.top);
+        EXPECT_EQ(cx, after.right - after.left) << "the picture plus the frame at the new scale";
+        EXPECT_EQ(cy, after.bottom - after.top);
+        RECT client;
+        ASSERT_TRUE(GetClientRect(hwnd, &client));
+        EXPECT_GE(client.right, slot.m_cx) << "no column of the picture is cut";
+        EXPECT_GE(client.bottom, slot.m_cy) << "nor a row";
+    }
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
+// A picture narrower than the menu bar: the bar wraps to a second line, and the window grows by
+// it rather than cut the picture's bottom rows.
+TEST_F(EditWindowScale, ANarrowPictureKeepsItsRowsWhenTheMenuBarWraps) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    const EditSlot& slot = m_slots[EditSlotIndex(hwnd)];
+    Resize(hwnd, "60", "40");
+    ASSERT_EQ(60, slot.m_cx);
+    RECT before;
+    ASSERT_TRUE(GetWindowRect(hwnd, &before));
+    RECT suggested = before;
+    OffsetRect(&suggested, 11, 7);
+    EXPECT_EQ(0, SendMessageA(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested)));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    EXPECT_GE(client.right, slot.m_cx);
+    EXPECT_GE(client.bottom, slot.m_cy) << "every row of the picture shows";
     DestroyWindow(hwnd);
     PumpMessages();
 }
