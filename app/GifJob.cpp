@@ -5,8 +5,8 @@
 #include "base/Screen.h"
 #include "app/GifJob.h"
 
-#include "app/AppGlobals.h"
 #include "app/ColorDepth.h"
+#include "app/SaveCommand.h"
 #include "app/SaveState.h"
 #include "app/res/resource.h"
 #include "edit/HandOver.h"
@@ -110,8 +110,7 @@ bool ReportFinishedGifJob() {
         s_finished.pending = false;
     }
     if (finished.result == GIF_RESULT_OK) return true;
-    // The save counted the image as saved when the job started; it is on no disk after all.
-    g_bUnsaved = true;
+    MarkGifSaveFailed();
     const std::string text = finished.result == GIF_RESULT_CREATE_FAILED
                                  ? "Unable to create " + finished.name + "."
                                  : "An error occurred while writing " + finished.name + ".";

@@ -233,6 +233,8 @@ bool FolderThere(const std::wstring& folder) {
 
 }  // namespace
 
+void MarkGifSaveFailed() { g_bUnsaved = true; }
+
 void RunSaveCommand(HWND hwndMain) {
     PlayClickSound();
     if (!g_bHaveImage) {

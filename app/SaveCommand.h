@@ -39,6 +39,10 @@ std::wstring RunQuickSave(HWND hwndMain, bool* pWrittenLater = nullptr);
 // the file is there and no message said otherwise (the messages go through ShowMessage).
 bool SaveCurrentImageAs(HWND hwndMain, const std::string& path, int type);
 
+// A GIF save's job could not write the file: the picture, which the save counted as saved when
+// the job started, is unsaved again (the job's end calls this).
+void MarkGifSaveFailed();
+
 // The texts of its boxes.
 extern const char kNothingToSaveText[];
 extern const char kGifDepthText[];
