@@ -23,6 +23,13 @@ using namespace tessary_e2e::pattern_session;
 const char kFolderName[] = u8"Снимки 写真 😀";
 const std::vector<unsigned char> kOldBytes = {'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 's', 'a', 'v', 'e'};
 
+bool PaletteDisplay() {
+    HDC screen = GetDC(nullptr);
+    const int bits = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    return bits < 16;
+}
+
 // The names a folder holds (UTF-8).
 std::set<std::string> NamesIn(const std::string& folder) {
     std::set<std::string> names;
@@ -135,8 +142,12 @@ TEST_F(FullDiskE2e, SavesOverOldFilesTellTheUserKeepTheFilesAndQuitStillAsks) {
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     ASSERT_NO_FATAL_FAILURE(CapturePattern());
 
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.ext);
+        if (c.type == 2 && PaletteDisplay()) {  // refused there before anything is written
+            c.caption = "Color Error";
+            c.text = "Color depth must be  at least 16 bit for JPG!\n\n     The image must be saved as a BMP";
+        }
         const std::string path = m_folder + "old" + c.ext;
         ASSERT_NO_FATAL_FAILURE(Save(c.type, m_folder + "old"));
         EXPECT_EQ(c.text ? std::string(c.text) : "An error occurred while writing " + path + ".",
