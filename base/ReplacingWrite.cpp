@@ -32,9 +32,10 @@ std::string TempName(const std::string& target, unsigned n) {
     return target + "." + std::to_string(ProcessNumber()) + "-" + std::to_string(n) + ".tmp";
 }
 
-#ifdef _WIN32
+// What making a new file of a name gave: the file, a name taken by another file, or a refusal.
 enum class Made { Yes, Taken, Refused };
 
+#ifdef _WIN32
 Made MakeNewFile(const std::string& path) {
     const WideText wide = WidePathForOpen(path);
     if (wide.empty()) return Made::Refused;
@@ -70,8 +71,6 @@ bool MoveOver(const std::string& from, const std::string& to) {
     return !source.empty() && !target.empty() && MoveFileExW(source.data(), target.data(), MOVEFILE_REPLACE_EXISTING);
 }
 #else
-enum class Made { Yes, Taken, Refused };
-
 Made MakeNewFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return errno == EEXIST ? Made::Taken : Made::Refused;
