@@ -6,6 +6,7 @@
 #include "app/GifJob.h"
 
 #include "app/ColorDepth.h"
+#include "app/SaveCommand.h"
 #include "app/SaveState.h"
 #include "app/res/resource.h"
 #include "edit/HandOver.h"
@@ -100,24 +101,27 @@ void FinishGifJob() {
     s_thread.Reset();
 }
 
-void ReportFinishedGifJob() {
+bool ReportFinishedGifJob() {
     FinishedJob finished;
     {
         CCriticalSectionLock lock(s_finishedLock);
-        if (!s_finished.pending) return;
+        if (!s_finished.pending) return false;
         finished = s_finished;
         s_finished.pending = false;
     }
-    if (finished.result == GIF_RESULT_OK) return;
+    if (finished.result == GIF_RESULT_OK) return true;
+    MarkGifSaveFailed();
     const std::string text = finished.result == GIF_RESULT_CREATE_FAILED
                                  ? "Unable to create " + finished.name + "."
                                  : "An error occurred while writing " + finished.name + ".";
     ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK);
+    return false;
 }
 
-void OnGifJobDone() {
-    ReportFinishedGifJob();
+bool OnGifJobDone() {
+    const bool written = ReportFinishedGifJob();
     InvalidateScreen();
+    return written;
 }
 
 GifJobGate SetGifJobGate(GifJobGate gate) { return s_gate.exchange(gate); }

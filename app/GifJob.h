@@ -23,12 +23,14 @@ void FinishGifJob();
 
 // The main window's part of the job's end: a file that could not be created or written is
 // reported as a failed BMP save is ("Unable to create PATH." / "An error occurred while
-// writing PATH."), once, and the whole screen is invalidated.
-void OnGifJobDone();
+// writing PATH."), once, and the whole screen is invalidated. True when the job wrote its file.
+bool OnGifJobDone();
 
 // Reports the end of a job that has finished but whose end notice has not been handled yet
-// (quitting right after a save); nothing when there is none.
-void ReportFinishedGifJob();
+// (quitting right after a save); nothing when there is none. A job that failed puts the unsaved
+// mark back (g_bUnsaved), which its save cleared when it started. True when a job had ended
+// and wrote its file.
+bool ReportFinishedGifJob();
 
 // For tests: a function the job's thread runs before it writes the file (null: none). Returns
 // the previous one.

@@ -135,10 +135,14 @@ void CMainDialog::OnOK() {
 
 void CMainDialog::OnCancel() {
     PlayClickSound();
+    // A GIF still being written is completed first: should it fail, the picture is unsaved again
+    // and the question below is asked.
+    FinishGifJob();
+    ReportFinishedGifJob();
     if (g_lpDib && g_bUnsaved &&
         ShowMessage(MessageOwner::MainWindow, "Save Capture Before Exiting?", "Save?", MB_OKCANCEL, m_hWnd) == IDOK)
         OnSaveFile();
-    FinishGifJob();  // a GIF save still being written is completed before the program ends
+    FinishGifJob();  // and a GIF save started by that question before the program ends
     ReportFinishedGifJob();
     // Ends every edit window's loop, including one running underneath this call; an empty
     // slot posts to this thread.
@@ -324,7 +328,8 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         OnScreenArea(nID == IDM_SCREEN_POINTER_MONITOR);
         return true;
     case kGifJobDoneCommand:  // posted by the GIF job when its file is written
-        OnGifJobDone();
+        if (OnGifJobDone() && !m_quickSaveGif.empty()) ShowSavedTip(m_quickSaveGif);
+        m_quickSaveGif.clear();
         return true;
     case kCommandLineStartCommand:
         StartCommandLineJob();
@@ -418,8 +423,17 @@ CaptureRequest CMainDialog::CaptureRequestNow() const {
 void CMainDialog::OnSaveFile() { RunSaveCommand(m_hWnd); }
 
 void CMainDialog::OnQuickSave() {
-    const std::wstring path = RunQuickSave(m_hWnd);
+    bool bWrittenLater = false;
+    const std::wstring path = RunQuickSave(m_hWnd, &bWrittenLater);
     if (path.empty()) return;
+    if (bWrittenLater) {
+        m_quickSaveGif = path;  // the tip waits for the job's end
+        return;
+    }
+    ShowSavedTip(path);
+}
+
+void CMainDialog::ShowSavedTip(const std::wstring& path) {
     // Where it went, where the user can look without a box in the way (the tip is the code
     // page's: a character it lacks shows as a question mark).
     const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);

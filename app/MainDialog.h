@@ -152,8 +152,10 @@ private:
     // Settings > Capture Screen: the whole desktop or the monitor under the pointer, remembered.
     void OnScreenArea(bool bPointerMonitor);
     void ShowScreenAreaCheck();
-    // CTRL+S: saved without a dialog; the tray icon's tip names the file.
+    // CTRL+S: saved without a dialog; the tray icon's tip names the file once it is written (a
+    // GIF when its job has ended).
     void OnQuickSave();
+    void ShowSavedTip(const std::wstring& path);
 
     // The preview pane paints its picture after the static control's own painting, so that a
     // repaint of the control alone (after another window uncovered it) keeps the preview.
@@ -181,6 +183,7 @@ private:
     int m_nPrintAspect = 0;    // the mode of the last Print Aspect dialog
     bool m_bPrintFit = false;  // that dialog ended with OK
     bool m_bPrinting = false;  // a print runs its dialogs: another request is refused
+    std::wstring m_quickSaveGif;  // the quick save's GIF that the job is writing; empty: none
     bool m_bAlreadyRunning = false;
     bool m_bFirstInstance = true;
     int m_nVScrollPos = 0;

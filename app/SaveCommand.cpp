@@ -57,18 +57,20 @@ bool PrepareCurrentImage(HWND hwndMain) {
     return true;
 }
 
-// The BMP writer tells nothing: the boxes of a BMP save are the command's.
-void WriteBmpTellingUser(const std::string& path) {
+// The BMP writer tells nothing: the boxes of a BMP save are the command's. True when the
+// picture was written.
+bool WriteBmpTellingUser(const std::string& path) {
     ExclusiveFile file;
     const CurrentImageBytes image = CurrentImageForSave();
     const BmpWriteResult result = WriteBmpDib(file, path, *image.fileHeader, image.dib, image.size);
     if (result == BmpWriteResult::CreateFailed) {
         ShowMessage(MessageOwner::App, SaveCreateFailedText(path).c_str(), "", MB_OK);
-        return;
+        return false;
     }
     if (!image.dib) ShowMessage(MessageOwner::MainWindow, kNoImageToWriteText, "", MB_OK);
     if (result == BmpWriteResult::WriteFailed)
         ShowMessage(MessageOwner::App, SaveWriteFailedText(path).c_str(), "", MB_OK);
+    return result == BmpWriteResult::Written;
 }
 
 bool SaveJpeg(HWND hwndMain, HDC hdcDisplay, const SaveDialogAnswer& answer) {
@@ -80,10 +82,10 @@ bool SaveJpeg(HWND hwndMain, HDC hdcDisplay, const SaveDialogAnswer& answer) {
     if (g_iColorDepth != g_iLastDepth) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
     if (!PrepareCurrentImage(hwndMain)) return false;
     g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_JPEG);
-    WriteJpegFile(g_strSaveName.c_str());
+    const bool written = WriteJpegFile(g_strSaveName.c_str());
     g_iLastDepth = g_iColorDepth;
-    g_bUnsaved = false;
-    return true;
+    if (written) g_bUnsaved = false;
+    return written;
 }
 
 // The folder and type of a save the user chose in the dialog, offered first next time.
@@ -96,42 +98,48 @@ void RememberSave(HWND hwndMain, const SaveDialogAnswer& answer, int type) {
     StoreSettings(hwndMain);
 }
 
-void SaveGif(HWND hwndMain, const SaveDialogAnswer& answer) {
+// True when the job was started. The image counts as saved from here; should the job fail, its
+// end puts the unsaved mark back (GifJob.h).
+bool SaveGif(HWND hwndMain, const SaveDialogAnswer& answer) {
     g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_GIF);
     g_bGifBusy = true;
     ApplyColorDepthCommand(hwndMain, IDM_DEPTH_8);
     g_iColorDepth = 8;
     if (!PrepareCurrentImage(hwndMain)) {
         g_bGifBusy = false;
-        return;
+        return false;
     }
-    StartGifJob(hwndMain);
+    const bool started = StartGifJob(hwndMain);
     InvalidateScreen();
-    g_bUnsaved = false;
+    if (started) g_bUnsaved = false;
     g_iLastDepth = g_iColorDepth;
+    return started;
 }
 
-void SaveBmp(HWND hwndMain, const SaveDialogAnswer& answer) {
+// The saves below clear the unsaved mark only when the file was written.
+bool SaveBmp(HWND hwndMain, const SaveDialogAnswer& answer) {
     if (g_iColorDepth == 16) g_iColorDepth = 24;
     if (g_lpDib) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
-    if (!PrepareCurrentImage(hwndMain)) return;
+    if (!PrepareCurrentImage(hwndMain)) return false;
     g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_BMP);
-    WriteBmpTellingUser(g_strSaveName);
-    g_bUnsaved = false;
+    const bool written = WriteBmpTellingUser(g_strSaveName);
+    if (written) g_bUnsaved = false;
     g_iLastDepth = g_iColorDepth;
+    return written;
 }
 
 // As BMP: the chosen depth, 4 and 8 bits as palette PNGs with the image's colour table.
-void SavePng(HWND hwndMain, const SaveDialogAnswer& answer) {
+bool SavePng(HWND hwndMain, const SaveDialogAnswer& answer) {
     if (g_iColorDepth == 16) g_iColorDepth = 24;
     if (g_lpDib) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
-    if (!PrepareCurrentImage(hwndMain)) return;
+    if (!PrepareCurrentImage(hwndMain)) return false;
     g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_PNG);
     const CurrentImageBytes image = CurrentImageForSave();
     const BITMAPINFOHEADER* dib = image.dib ? &image.dib->bmiHeader : nullptr;
-    WritePngDib(dib, dib ? DibBlockSizeAt(dib) : 0, g_strSaveName);
-    g_bUnsaved = false;
+    const bool written = WritePngDib(dib, dib ? DibBlockSizeAt(dib) : 0, g_strSaveName);
+    if (written) g_bUnsaved = false;
     g_iLastDepth = g_iColorDepth;
+    return written;
 }
 
 }  // namespace
@@ -161,42 +169,46 @@ SaveDialogRunner SetSaveDialogRunner(SaveDialogRunner runner) {
 namespace {
 
 // The save of an answer, from the dialog or made by the quick save: each type's checks and
-// messages, then the file. remember: the folder and type are offered first next time.
-void SaveAnswered(HWND hwndMain, const SaveDialogAnswer& answer, bool remember) {
+// messages, then the file. remember: the folder and type are offered first next time. True when
+// the file was written (a GIF: when the job that writes it was started).
+bool SaveAnswered(HWND hwndMain, const SaveDialogAnswer& answer, bool remember) {
+    // A job that has ended but whose end is not handled yet is told first: its failure puts the
+    // unsaved mark back, which must come before this save's own.
+    if (g_bGifIdle) ReportFinishedGifJob();
     CDcOwner display = CDcOwner::Display();
+    bool saved = false;
     if (answer.result == IDOK) {
         int type = answer.filterIndex;
         if (type == SAVE_GIF && g_iColorDepth < 8 &&
             ShowMessage(MessageOwner::MainWindow, kGifDepthText, "", MB_OKCANCEL, hwndMain) == IDCANCEL)
             type = kGifRefused;
 
-        bool saved = false;
         if (!g_bGifIdle) {
             ShowMessage(MessageOwner::MainWindow, kGifBusyText, "Busy", MB_OK, hwndMain);
         } else if (type == SAVE_JPEG) {
             saved = SaveJpeg(hwndMain, display, answer);
         } else if (type == SAVE_GIF) {
-            SaveGif(hwndMain, answer);
-            saved = true;
+            saved = SaveGif(hwndMain, answer);
         } else if (type == SAVE_PNG) {
-            SavePng(hwndMain, answer);
-            saved = true;
+            saved = SavePng(hwndMain, answer);
         } else if (type == kGifRefused) {
             ShowMessage(MessageOwner::MainWindow, kTryAgainText, "Try Again", MB_OK, hwndMain);
         } else {
-            SaveBmp(hwndMain, answer);
-            saved = true;
+            saved = SaveBmp(hwndMain, answer);
             type = SAVE_BMP;
         }
         if (saved && remember) RememberSave(hwndMain, answer, type);
+    } else {
+        // A cancelled dialog counts as saved: the exit prompt does not ask again. A save that
+        // was refused or failed does not: the picture is on no disk.
+        g_bUnsaved = false;
     }
 
-    // Whatever the answer, the image counts as saved: the exit prompt does not ask again.
     display.Reset();
-    g_bUnsaved = false;
     for (HWND hwnd : g_hwndEdit)
         if (hwnd && IsWindow(hwnd)) PostMessageA(hwnd, WM_PAINT, 0, 0);
     InvalidateScreen();
+    return saved;
 }
 
 // The user's Pictures folder, made when it is not there yet; empty when the system has none.
@@ -213,7 +225,15 @@ bool PathTaken(const std::wstring& path) {
     return !wide.empty() && GetFileAttributesW(wide.data()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool FolderThere(const std::wstring& folder) {
+    const WideText wide = WidePathForOpen(Utf8OfWide(folder));
+    const DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.data());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
+
+void MarkGifSaveFailed() { g_bUnsaved = true; }
 
 void RunSaveCommand(HWND hwndMain) {
     PlayClickSound();
@@ -240,22 +260,25 @@ bool SaveCurrentImageAs(HWND hwndMain, const std::string& path, int type) {
         answer.fileName.resize(answer.fileName.size() - (path.size() - dot));
     answer.filterIndex = type;
     const std::wstring written = WideOfUtf8(SavePath(answer.pathName, answer.fileName, type));
-    SaveAnswered(hwndMain, answer, false);
+    bool saved = SaveAnswered(hwndMain, answer, false);
     if (type == SAVE_GIF) {
         FinishGifJob();
-        ReportFinishedGifJob();
+        saved = ReportFinishedGifJob() && saved;
     }
-    return !answer.fileName.empty() && PathTaken(written);
+    return saved && !answer.fileName.empty() && PathTaken(written);
 }
 
-std::wstring RunQuickSave(HWND hwndMain) {
+std::wstring RunQuickSave(HWND hwndMain, bool* pWrittenLater) {
+    if (pWrittenLater) *pWrittenLater = false;
     if (!g_bHaveImage) {
         ShowMessage(MessageOwner::MainWindow, kNothingToSaveText, "Error", MB_OK, hwndMain);
         return std::wstring();
     }
     const Settings& settings = CurrentSettings();
     const bool bStored = !settings.saveFolder.empty();
-    const std::wstring folder = bStored ? settings.saveFolder : PicturesFolder();
+    // The last Save's folder while it is there; a folder that has gone since (removed, on a
+    // disk taken away) gives the Pictures folder, in the last Save's type still.
+    const std::wstring folder = bStored && FolderThere(settings.saveFolder) ? settings.saveFolder : PicturesFolder();
     const int type = bStored ? settings.saveType : SAVE_PNG;
     SYSTEMTIME now{};
     GetLocalTime(&now);
@@ -271,6 +294,7 @@ std::wstring RunQuickSave(HWND hwndMain) {
         ShowMessage(MessageOwner::MainWindow, kQuickSaveNoFolderText, "Error", MB_OK, hwndMain);
         return std::wstring();
     }
-    SaveAnswered(hwndMain, answer, false);
-    return PathTaken(path) || type == SAVE_GIF ? path : std::wstring();
+    if (!SaveAnswered(hwndMain, answer, false)) return std::wstring();
+    if (type == SAVE_GIF && pWrittenLater) *pWrittenLater = true;
+    return path;
 }

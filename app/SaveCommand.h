@@ -22,18 +22,26 @@ using SaveDialogRunner = SaveDialogAnswer (*)();
 SaveDialogRunner SetSaveDialogRunner(SaveDialogRunner runner);
 
 // The Save command: asks for a name and type and writes the current image as BMP or JPEG at
-// once, or as GIF through the background job. Message boxes are owned by hwndMain.
+// once, or as GIF through the background job. Message boxes are owned by hwndMain. The image
+// counts as saved (the exit prompt does not ask) once its file is written, or when the dialog
+// is cancelled; a save that is refused or fails leaves it unsaved.
 void RunSaveCommand(HWND hwndMain);
 
 // The quick save (CTRL+S): no dialog; the current image in the last save's folder and type (the
-// user's Pictures folder and PNG before any), under a new automatic name (QuickSaveName.h). The
-// same checks and messages as Save. Returns the file's path, empty when nothing was written.
-std::wstring RunQuickSave(HWND hwndMain);
+// user's Pictures folder and PNG before any, or when that folder has gone), under a new automatic
+// name (QuickSaveName.h). The same checks and messages as Save. Returns the file's path, empty
+// when nothing was written. A GIF is written by the background job: its path is returned once
+// the job has started, with *pWrittenLater set; the job's end tells whether it was written.
+std::wstring RunQuickSave(HWND hwndMain, bool* pWrittenLater = nullptr);
 
 // The save of a path given in full (the command line's /save): no dialog; the type's checks and
 // messages as Save has them, nothing remembered. A GIF is written before it returns. True when
 // the file is there and no message said otherwise (the messages go through ShowMessage).
 bool SaveCurrentImageAs(HWND hwndMain, const std::string& path, int type);
+
+// A GIF save's job could not write the file: the picture, which the save counted as saved when
+// the job started, is unsaved again (the job's end calls this).
+void MarkGifSaveFailed();
 
 // The texts of its boxes.
 extern const char kNothingToSaveText[];

@@ -43,9 +43,11 @@ const FolderEntry kFolders[] = {
     {L"OpenFolder", &Settings::openFolder},
 };
 
-// A folder worth offering again: a text of sound length without control characters.
+// A folder worth offering again: a text of sound length without control characters, and a
+// whole path. A relative one would be taken from the current folder, which is anything (the
+// system folder for a start at sign-in).
 bool FolderAllowed(const std::wstring& folder) {
-    if (folder.empty() || folder.size() > kMaxStoredFolder) return false;
+    if (folder.empty() || folder.size() > kMaxStoredFolder || !IsAbsoluteFolder(folder)) return false;
     for (wchar_t c : folder)
         if (c < 32) return false;
     return true;
@@ -107,6 +109,15 @@ StoredValue NumberFromText(const std::wstring& text) {
         n = n * 10 + static_cast<unsigned long>(c - L'0');
     }
     return StoredValue::OfNumber(n);
+}
+
+bool IsAbsoluteFolder(const std::wstring& folder) {
+    if (folder.size() < 3) return false;
+    auto slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    const wchar_t drive = static_cast<wchar_t>(folder[0] | 0x20);  // lower case
+    if (drive >= L'a' && drive <= L'z' && folder[1] == L':' && slash(folder[2])) return true;  // C:\...
+    // \\server\share\..., and the \\?\ forms: a name after the two slashes.
+    return slash(folder[0]) && slash(folder[1]) && !slash(folder[2]);
 }
 
 std::wstring FolderOfPath(const std::wstring& path) {

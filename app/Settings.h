@@ -21,7 +21,7 @@ struct Settings {
     // Draw the mouse pointer into screen, window and area captures.
     bool includePointer = false;
     // The folder and type of the last save through the dialog (type: 1 BMP, 2 JPEG, 3 GIF, 4 PNG);
-    // an empty folder means none yet.
+    // an empty folder means none yet. Folders are whole paths (IsAbsoluteFolder).
     std::wstring saveFolder;
     int saveType = 1;
     // The folder of the last file opened; empty: none yet.
@@ -64,6 +64,10 @@ bool SameStoredValues(const Settings& a, const Settings& b);
 
 // A number stored as text (the INI file): decimal digits only, else Other.
 StoredValue NumberFromText(const std::wstring& text);
+
+// A folder named in full: a drive's ("C:\..." or "C:/...") or a network share's ("\\server\...",
+// "\\?\..."). "C:folder", "\folder" and "folder" depend on the current drive or folder.
+bool IsAbsoluteFolder(const std::wstring& folder);
 
 // The folder of a full path: everything before its last '\' or '/' (a drive's root keeps its
 // backslash: "C:\a.bmp" gives "C:\"); empty when there is none.

@@ -1,6 +1,7 @@
 // Writing a packed image as a BMP file.
 #include "image/BmpFile.h"
 
+#include "base/ReplacingWrite.h"
 #include "image/CurrentImage.h"
 #include "image/PackedDib.h"
 
@@ -12,9 +13,10 @@ const char kNoImageToWriteText[] = "lpBI==NULL!";
 std::string SaveCreateFailedText(const std::string& path) { return "Unable to create " + path + "."; }
 std::string SaveWriteFailedText(const std::string& path) { return "An error occurred while writing " + path + "."; }
 
-BmpWriteResult WriteBmpDib(ExclusiveFile& file, const std::string& path, const BITMAPFILEHEADER& fileHeader,
-                           const BITMAPINFO* dib, DWORD size) {
-    if (!file.OpenUtf8(path, ExclusiveFile::Mode::WriteTruncate) || !file.Seek(0)) return BmpWriteResult::CreateFailed;
+namespace {
+
+// The header, then the block (padded with zeros to size), through an open file.
+bool WriteBmpBytes(ExclusiveFile& file, const BITMAPFILEHEADER& fileHeader, const BITMAPINFO* dib, DWORD size) {
     bool written = file.Write(&fileHeader, sizeof fileHeader);
     if (dib) {
         const DWORD blockSize = DibBlockSizeAt(dib);
@@ -29,8 +31,23 @@ BmpWriteResult WriteBmpDib(ExclusiveFile& file, const std::string& path, const B
             }
         }
     }
+    return written;
+}
+
+}  // namespace
+
+BmpWriteResult WriteBmpDib(ExclusiveFile& file, const std::string& path, const BITMAPFILEHEADER& fileHeader,
+                           const BITMAPINFO* dib, DWORD size) {
+    ReplacingWrite replacing(path);
+    if (!replacing.Begin() || !file.OpenUtf8(replacing.WritePath(), ExclusiveFile::Mode::WriteTruncate) ||
+        !file.Seek(0)) {
+        file.Close();
+        return BmpWriteResult::CreateFailed;
+    }
+    const bool written = WriteBmpBytes(file, fileHeader, dib, size);
     file.Close();
-    if (!written) return BmpWriteResult::WriteFailed;
+    if (!written) return BmpWriteResult::WriteFailed;  // the temporary file goes, the target stays
+    if (!replacing.Commit()) return BmpWriteResult::CreateFailed;
     return dib ? BmpWriteResult::Written : BmpWriteResult::NoImage;
 }
 

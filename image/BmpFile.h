@@ -10,14 +10,15 @@
 enum class BmpWriteResult {
     Written,
     NoImage,       // no block: the file holds only the file header
-    CreateFailed,  // the file could not be created
-    WriteFailed,   // the file could not be written whole
+    CreateFailed,  // the file could not be created, or could not take the place of the old one
+    WriteFailed,   // the file could not be written whole: nothing changed on disk
 };
 
-// Creates (or empties) path through file and writes fileHeader, then size bytes of the block at
-// dib (null: the file keeps only its 14-byte header); closes the file. Should the block be
-// smaller than size (a conversion that could not grow), what it holds is written and the rest
-// padded with zeros rather than read past it.
+// Writes fileHeader, then size bytes of the block at dib (null: the file keeps only its 14-byte
+// header), through file, and closes it. The bytes go to a temporary file beside path, which
+// replaces path only once it is whole: a file that cannot be written whole leaves path as it was
+// (ReplacingWrite.h). Should the block be smaller than size (a conversion that could not grow),
+// what it holds is written and the rest padded with zeros rather than read past it.
 BmpWriteResult WriteBmpDib(ExclusiveFile& file, const std::string& path, const BITMAPFILEHEADER& fileHeader,
                            const BITMAPINFO* dib, DWORD size);
 

@@ -445,6 +445,9 @@ int GifEndFile() {
         return GIF_RESULT_WRITE_FAILED;
     }
     bool ok = WriteByte(0x3B);
+    // The last buffer is written here, not left to fclose: a C run time may close the file and
+    // answer 0 although that last write failed (Wine's does, on a full disk).
+    ok = std::fflush(s_gif.m_pFile) == 0 && ok;
     ok = !std::ferror(s_gif.m_pFile) && ok;
     // The file is closed and the table freed also after a failed write.
     ok = std::fclose(s_gif.m_pFile) == 0 && ok;

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "base/Messages.h"
+#include "base/ReplacingWrite.h"
 #include "base/Utf8Path.h"
 #include "image/Globals.h"
 #include "image/PackedDib.h"
@@ -132,17 +133,25 @@ bool WriteJpegDib(const BITMAPINFOHEADER* dib, DWORD available, const char* path
         return false;
     }
 
+    // Written beside the target and moved over it once whole: a failure leaves an existing
+    // file as it was and no new one.
+    ReplacingWrite replacing(path ? path : "");
+    if (!path || !replacing.Begin()) {
+        ShowMessage(MessageOwner::MainWindow, "Can't Open File!", "", MB_OK);
+        return false;
+    }
+
     JpegJob job;
     std::memset(&job, 0, sizeof job);
     job.err.owner = errorOwner;
-    job.path = path;
+    job.path = replacing.WritePath().c_str();
     job.bits = DibBits(dib);
     job.rowBytes = static_cast<DWORD>(rowBytes);
     job.width = static_cast<JDIMENSION>(dib->biWidth);
     job.height = static_cast<JDIMENSION>(height);
     job.bottomUp = dib->biHeight > 0;
 
-    const JpegOutcome outcome = path ? RunCompressor(&job) : JPEG_OPEN_FAILED;
+    const JpegOutcome outcome = RunCompressor(&job);
     if (outcome == JPEG_OPEN_FAILED) {
         ShowMessage(MessageOwner::MainWindow, "Can't Open File!", "", MB_OK);
         return false;
@@ -156,7 +165,12 @@ bool WriteJpegDib(const BITMAPINFOHEADER* dib, DWORD available, const char* path
         (*job.err.pub.format_message)(reinterpret_cast<j_common_ptr>(&job.cinfo), text);
         ShowJpegText(reinterpret_cast<j_common_ptr>(&job.cinfo), text);
     }
-    return outcome == JPEG_WRITTEN && closed;
+    if (outcome != JPEG_WRITTEN || !closed) return false;  // the temporary file goes, the target stays
+    if (!replacing.Commit()) {
+        ShowMessage(MessageOwner::MainWindow, "Can't Open File!", "", MB_OK);
+        return false;
+    }
+    return true;
 }
 
 bool WriteJpegFile(const char* path) {

@@ -1,7 +1,9 @@
 // JPEG writer: a 24-bit packed image to a baseline JFIF file through libjpeg (quality 100).
 // Failures are told to the user through ShowMessage: "Can't Open File!" when the file cannot
-// be created, the library's own text under "JPEG Library Error" when the library fails (a
-// failed write included). The library never ends the program.
+// be created or cannot take the old one's place, the library's own text under "JPEG Library
+// Error" when the library fails (a failed write included). The file is written beside its target
+// and replaces it only once whole: a failure leaves an existing file as it was and no new one.
+// The library never ends the program.
 #pragma once
 
 #include "base/wintypes.h"

@@ -10,6 +10,7 @@
 
 #include "base/ExclusiveFile.h"
 #include "base/Messages.h"
+#include "base/ReplacingWrite.h"
 #include "image/PackedDib.h"
 
 // Screen pictures are mostly flat areas and text. Measured on a 1920 x 1080 desktop-like
@@ -222,8 +223,12 @@ bool WritePngDib(const BITMAPINFOHEADER* dib, DWORD available, const std::string
         ShowMessage(MessageOwner::MainWindow, kPngUnsupportedText, "", MB_OK);
         return false;
     }
+    // Written beside the target and moved over it once whole: a failure leaves an existing
+    // file as it was and no new one.
+    ReplacingWrite replacing(path);
     ExclusiveFile file;
-    if (!file.OpenUtf8(path, ExclusiveFile::Mode::WriteTruncate) || !file.Seek(0)) {
+    if (!replacing.Begin() || !file.OpenUtf8(replacing.WritePath(), ExclusiveFile::Mode::WriteTruncate) ||
+        !file.Seek(0)) {
         ShowMessage(MessageOwner::App, PngCreateFailedText(path).c_str(), "", MB_OK);
         return false;
     }
@@ -231,10 +236,14 @@ bool WritePngDib(const BITMAPINFOHEADER* dib, DWORD available, const std::string
     const PngWriteResult result = EncodePngDib(dib, available, sink);
     const bool flushed = sink.Flush();
     file.Close();
-    if (result == PngWriteResult::Written && flushed) return true;
-
-    // What is on disk is not the picture: take it away rather than leave it looking saved.
-    std::remove(path.c_str());
-    ShowMessage(MessageOwner::App, PngWriteFailedText(path).c_str(), "", MB_OK);
-    return false;
+    if (result != PngWriteResult::Written || !flushed) {
+        replacing.Abandon();
+        ShowMessage(MessageOwner::App, PngWriteFailedText(path).c_str(), "", MB_OK);
+        return false;
+    }
+    if (!replacing.Commit()) {
+        ShowMessage(MessageOwner::App, PngCreateFailedText(path).c_str(), "", MB_OK);
+        return false;
+    }
+    return true;
 }

@@ -1,8 +1,9 @@
 // PNG writer: a packed image to a PNG file through libpng and zlib. 24-bit images become RGB
 // PNGs, 1-, 4- and 8-bit images palette PNGs with the image's own colour table, 16- and 32-bit
 // images RGB. WritePngDib tells the user of a failure as the Save command tells a BMP save's ("Unable to create
-// ..." when the file cannot be made, "An error occurred while writing ..." when it cannot be
-// written); a file that could not be written whole is removed, never left looking saved.
+// ..." when the file cannot be made or cannot take the old one's place, "An error occurred while
+// writing ..." when it cannot be written). The file is written beside its target and replaces it
+// only once whole: a failure leaves an existing file as it was and nothing that looks saved.
 #pragma once
 
 #include "base/wintypes.h"

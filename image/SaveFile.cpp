@@ -1,5 +1,6 @@
 #include "image/SaveFile.h"
 
+#include "base/ReplacingWrite.h"
 #include "image/Gif.h"
 #include "image/PackedDib.h"
 
@@ -62,11 +63,17 @@ bool TakeGifJobData(const BITMAPINFOHEADER* header, const std::string& name, Gif
 }
 
 int WriteGifJob(const GifJobData& data) {
-    int result = GifBeginFile(data.name.c_str(), data.width, data.height, 256, 8);
+    // Written beside the target and moved over it once whole: a failure leaves an existing
+    // file as it was and no new one.
+    ReplacingWrite replacing(data.name);
+    if (!replacing.Begin()) return GIF_RESULT_CREATE_FAILED;
+    int result = GifBeginFile(replacing.WritePath().c_str(), data.width, data.height, 256, 8);
     if (result != GIF_RESULT_OK) return result;
     for (int i = 0; i < 256; ++i) GifSetPaletteEntry(i, data.red[i], data.green[i], data.blue[i]);
     result = GifWriteImagePixels(0, 0, data.width, data.height, data.pixels.data(),
                                  static_cast<size_t>(data.width));
-    int end = GifEndFile();
-    return result != GIF_RESULT_OK ? result : end;
+    const int end = GifEndFile();
+    if (result == GIF_RESULT_OK) result = end;
+    if (result != GIF_RESULT_OK) return result;
+    return replacing.Commit() ? GIF_RESULT_OK : GIF_RESULT_CREATE_FAILED;
 }

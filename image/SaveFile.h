@@ -49,5 +49,7 @@ struct GifJobData {
 // the image's colour count are 0. False when the image is not a sound 8-bit image.
 bool TakeGifJobData(const BITMAPINFOHEADER* header, const std::string& name, GifJobData* data);
 
-// Writes data as a 256-colour GIF; the encoder's result code (0 on success).
+// Writes data as a 256-colour GIF; the encoder's result code (0 on success). The file is written
+// beside its target and replaces it only once whole: a failure leaves an existing file as it was
+// and no new one (GIF_RESULT_CREATE_FAILED also when it cannot take the old file's place).
 int WriteGifJob(const GifJobData& data);

@@ -119,6 +119,30 @@ TEST(Settings, NumbersStoredAsText) {
     }
 }
 
+// A folder is kept only when it is a whole path: a relative one would be taken from whatever the
+// current folder is (the system folder for a start at sign-in).
+TEST(Settings, OnlyWholeFoldersAreKept) {
+    const struct {
+        const wchar_t* folder;
+        bool kept;
+    } cases[] = {
+        {L"C:\\Users\\me\\Pictures", true}, {L"c:/shots", true},       {L"Z:\\", true},
+        {L"\\\\server\\share\\shots", true}, {L"\\\\?\\C:\\long", true},
+        {L"shots", false},                  {L"shots\\today", false},  {L".\\shots", false},
+        {L"..\\shots", false},            {L"\\shots", false},        {L"C:shots", false},
+        {L"C:", false},                     {L"\\\\", false},          {L"1:\\shots", false},
+    };
+    for (const auto& c : cases) {
+        const std::wstring folder = c.folder;
+        SCOPED_TRACE(std::string(folder.begin(), folder.end()));
+        for (const wchar_t* name : {L"SaveFolder", L"OpenFolder"}) {
+            const Settings s = Read({{name, StoredValue::OfText(folder)}});
+            const std::wstring& read = std::wstring(name) == L"SaveFolder" ? s.saveFolder : s.openFolder;
+            EXPECT_EQ(c.kept ? folder : std::wstring(), read) << (name[0] == L'S' ? "SaveFolder" : "OpenFolder");
+        }
+    }
+}
+
 TEST(Settings, FolderOfAPath) {
     const struct {
         const wchar_t* path;

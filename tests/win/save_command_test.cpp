@@ -7,6 +7,8 @@
 #include "app/GifJob.h"
 #include "app/SaveCommand.h"
 #include "app/SaveState.h"
+#include "app/Settings.h"
+#include "app/SettingsStore.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "base/Utf8Path.h"
@@ -19,6 +21,8 @@
 #include "stb_image.h"
 
 #include <gtest/gtest.h>
+
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -680,4 +684,157 @@ TEST_F(SaveCommand, APathPastTheClassicLimitIsWrittenWhole) {
     }
     CDibBlock opened = OpenImageFile(folder + "long.png");
     EXPECT_TRUE(opened);
+}
+
+// ---- Saves that fail ----
+
+namespace {
+void WriteWide(const std::string& utf8Path, const std::vector<unsigned char>& bytes) {
+    std::FILE* file = OpenUtf8File(utf8Path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+const std::vector<unsigned char> kOldBytes = {'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+
+std::wstring PicturesFolderNow() {
+    wchar_t folder[MAX_PATH] = L"";
+    SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder);
+    return folder;
+}
+}  // namespace
+
+// The picture counts as saved only once its file is written: after a save that was refused or
+// failed, quitting still asks (a cancelled dialog is the one exception, tested above). A GIF
+// counts as saved while its job runs, and as unsaved again when the job fails.
+TEST_F(SaveCommand, ASaveThatIsRefusedOrFailsLeavesThePictureUnsaved) {
+    struct Case {
+        const char* what;
+        UINT depth;
+        int type;
+        const char* folder;  // under the test's folder; "missing\\" does not exist
+        std::vector<int> answers;
+        bool saved;
+    } cases[] = {
+        {"BMP written", IDM_DEPTH_24, SAVE_BMP, "", {}, true},
+        {"BMP into a missing folder", IDM_DEPTH_24, SAVE_BMP, "missing\\", {}, false},
+        {"PNG written", IDM_DEPTH_8, SAVE_PNG, "", {}, true},
+        {"PNG into a missing folder", IDM_DEPTH_24, SAVE_PNG, "missing\\", {}, false},
+        {"JPEG into a missing folder", IDM_DEPTH_24, SAVE_JPEG, "missing\\", {}, false},
+        {"JPEG refused at 8 bits", IDM_DEPTH_8, SAVE_JPEG, "", {}, false},
+        {"GIF refused at 4 bits", IDM_DEPTH_4, SAVE_GIF, "", {IDCANCEL}, false},
+        {"GIF into a missing folder", IDM_DEPTH_24, SAVE_GIF, "missing\\", {}, false},
+        {"GIF written", IDM_DEPTH_24, SAVE_GIF, "", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplyColorDepthCommand(m_hwnd, c.depth);
+        s_boxes.clear();
+        s_answers = c.answers;
+        g_bUnsaved = true;
+        Choose(std::string(c.folder) + "shot", c.type);
+        s_dialog.fileName = "shot";
+        RunSaveCommand(m_hwnd);
+        FinishGifJob();
+        PumpMessages();  // the GIF job's end, as the main window takes it
+        EXPECT_EQ(!c.saved, g_bUnsaved);
+        EXPECT_EQ(c.saved, s_boxes.empty()) << (s_boxes.empty() ? "" : s_boxes[0].text);
+        EXPECT_EQ(c.saved, Exists(m_folder + c.folder + "shot" + SaveExtension(c.type)));
+        DeleteFileA((m_folder + "shot" + SaveExtension(c.type)).c_str());
+    }
+}
+
+// A file that another program holds open cannot be replaced: the user is told, the file is as
+// it was, no other file is left beside it, and the picture is still unsaved.
+TEST_F(SaveCommand, ASaveOverAFileInUseLeavesItAsItWasAndNothingBeside) {
+    std::vector<std::wstring> held;
+    for (int type : {SAVE_BMP, SAVE_PNG, SAVE_JPEG, SAVE_GIF}) {
+        if (type == SAVE_JPEG && g_bPaletteDevice) continue;  // a palette display refuses JPEG
+        SCOPED_TRACE(type);
+        ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_24);
+        const std::string path = m_folder + u8"занят-使用中" + SaveExtension(type);
+        ASSERT_NO_FATAL_FAILURE(WriteWide(path, kOldBytes));
+        HANDLE file = CreateFileW(WidenUtf8(path.c_str()).data(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        held.push_back(WidenUtf8((u8"занят-使用中" + std::string(SaveExtension(type))).c_str()).data());
+        s_boxes.clear();
+        g_bUnsaved = true;
+        Choose(u8"занят-使用中", type);
+        RunSaveCommand(m_hwnd);
+        FinishGifJob();
+        PumpMessages();
+        CloseHandle(file);
+        ASSERT_EQ(1u, s_boxes.size());
+        EXPECT_EQ(type == SAVE_JPEG ? std::string("Can't Open File!") : "Unable to create " + path + ".",
+                  s_boxes[0].text);
+        EXPECT_EQ(kOldBytes, ReadWide(path)) << "the file is as it was";
+        EXPECT_TRUE(g_bUnsaved);
+    }
+    std::vector<std::wstring> names = NamesIn(m_folder);
+    std::sort(names.begin(), names.end());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, names) << "nothing beside the files";
+}
+
+// CTRL+S when the last Save's folder has gone (removed, or on a disk taken away): the Pictures
+// folder, in the last Save's type.
+TEST_F(SaveCommand, AQuickSaveIntoAFolderThatHasGoneSavesInPictures) {
+    Settings& settings = CurrentSettings();
+    const Settings kept = settings;
+    settings.saveFolder = WideOfUtf8(m_folder + "gone");
+    settings.saveType = SAVE_BMP;
+    const std::wstring path = RunQuickSave(m_hwnd);
+    settings = kept;
+    ASSERT_FALSE(path.empty()) << (s_boxes.empty() ? "" : s_boxes[0].text);
+    EXPECT_TRUE(s_boxes.empty());
+    EXPECT_EQ(PicturesFolderNow(), FolderOfPath(path));
+    EXPECT_EQ(L".bmp", path.substr(path.size() - 4));
+    Picture picture;
+    EXPECT_TRUE(Decode(ReadWide(Utf8OfWide(path)), &picture));
+    EXPECT_EQ(kW, picture.w);
+    EXPECT_FALSE(g_bUnsaved);
+    DeleteFileW(path.c_str());
+}
+
+// The quick save names its file (for the tray icon's tip) only when it was written; a GIF's
+// name comes with the word that the job writes it, and the job's end tells the rest.
+TEST_F(SaveCommand, AQuickSaveNamesItsFileOnlyWhenItIsWritten) {
+    struct Case {
+        const char* what;
+        UINT depth;
+        int type;
+        bool written;
+        bool later;
+    } cases[] = {
+        {"PNG", IDM_DEPTH_24, SAVE_PNG, true, false},
+        {"JPEG refused at 8 bits", IDM_DEPTH_8, SAVE_JPEG, false, false},
+        {"GIF", IDM_DEPTH_24, SAVE_GIF, true, true},
+    };
+    Settings& settings = CurrentSettings();
+    const Settings kept = settings;
+    std::string folder = m_folder;
+    folder.pop_back();  // as the settings keep it: no final '\\'
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplyColorDepthCommand(m_hwnd, c.depth);
+        settings.saveFolder = WideOfUtf8(folder);
+        settings.saveType = c.type;
+        s_boxes.clear();
+        g_bUnsaved = true;
+        bool later = !c.later;
+        const std::wstring path = RunQuickSave(m_hwnd, &later);
+        FinishGifJob();
+        PumpMessages();
+        EXPECT_EQ(c.written, !path.empty());
+        EXPECT_EQ(c.later, later);
+        EXPECT_EQ(!c.written, g_bUnsaved);
+        if (c.written) {
+            EXPECT_EQ(WideOfUtf8(folder), FolderOfPath(path));
+            EXPECT_TRUE(Exists(Utf8OfWide(path)));
+        } else {
+            EXPECT_EQ(1u, s_boxes.size());
+        }
+    }
+    settings = kept;
 }

@@ -1,0 +1,134 @@
+#include "base/ReplacingWrite.h"
+
+#include <utility>
+
+#ifdef _WIN32
+#include "base/Utf8Path.h"
+#include "base/wintypes.h"
+#else
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Tried in turn when a leftover of an earlier run holds a name.
+const unsigned kTempNames = 64;
+
+unsigned ProcessNumber() {
+#ifdef _WIN32
+    return static_cast<unsigned>(GetCurrentProcessId());
+#else
+    return static_cast<unsigned>(getpid());
+#endif
+}
+
+// "<target>.<process>-<n>.tmp": in the target's folder, so that the last step is a rename on
+// the same disk, and named after it, so that a leftover of a crash says what it was.
+std::string TempName(const std::string& target, unsigned n) {
+    return target + "." + std::to_string(ProcessNumber()) + "-" + std::to_string(n) + ".tmp";
+}
+
+// What making a new file of a name gave: the file, a name taken by another file, or a refusal.
+enum class Made { Yes, Taken, Refused };
+
+#ifdef _WIN32
+Made MakeNewFile(const std::string& path) {
+    const WideText wide = WidePathForOpen(path);
+    if (wide.empty()) return Made::Refused;
+    HANDLE file = CreateFileW(wide.data(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Made::Taken : Made::Refused;
+    }
+    CloseHandle(file);
+    return Made::Yes;
+}
+
+bool RemoveFile(const std::string& path) {
+    // Wide, as the file was made: a narrow remove misses a name outside the code page.
+    const WideText wide = WidePathForOpen(path);
+    return !wide.empty() && DeleteFileW(wide.data());
+}
+
+// The path names something that is there and is no file on a disk (NUL, a port, a pipe).
+bool IsDevice(const std::string& path) {
+    const WideText wide = WidePathForOpen(path);
+    if (wide.empty()) return false;
+    HANDLE handle = CreateFileW(wide.data(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    return type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN;
+}
+
+bool MoveOver(const std::string& from, const std::string& to) {
+    const WideText source = WidePathForOpen(from), target = WidePathForOpen(to);
+    return !source.empty() && !target.empty() && MoveFileExW(source.data(), target.data(), MOVEFILE_REPLACE_EXISTING);
+}
+#else
+Made MakeNewFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == EEXIST ? Made::Taken : Made::Refused;
+    ::close(fd);
+    return Made::Yes;
+}
+
+bool IsDevice(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool MoveOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+#endif
+
+}  // namespace
+
+ReplacingWrite::ReplacingWrite(std::string target) : m_target(std::move(target)) {}
+
+ReplacingWrite::~ReplacingWrite() { Abandon(); }
+
+bool ReplacingWrite::Begin() {
+    Abandon();
+    if (m_target.empty()) return false;
+    m_direct = IsDevice(m_target);
+    if (m_direct) {
+        m_temp = m_target;
+        return true;
+    }
+    for (unsigned n = 1; n <= kTempNames; ++n) {
+        const std::string name = TempName(m_target, n);
+        switch (MakeNewFile(name)) {
+        case Made::Yes: m_temp = name; return true;
+        case Made::Taken: continue;
+        case Made::Refused: return false;
+        }
+    }
+    return false;
+}
+
+bool ReplacingWrite::Commit() {
+    if (m_temp.empty()) return false;
+    if (m_direct) {
+        m_temp.clear();
+        return true;
+    }
+    if (!MoveOver(m_temp, m_target)) {
+        Abandon();
+        return false;
+    }
+    m_temp.clear();
+    return true;
+}
+
+void ReplacingWrite::Abandon() {
+    if (m_temp.empty()) return;
+    if (!m_direct) RemoveFile(m_temp);
+    m_temp.clear();
+}
