@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "base/ExclusiveFile.h"
 #include "base/Messages.h"
@@ -94,21 +95,46 @@ void OnPngRead(png_structp png, png_bytep out, size_t count) {
 
 // The chunk list as the file lays it out, walked before the library sees the file: the library
 // allocates (and clears) what a chunk claims before it reads the chunk, so a short file could
-// cost gigabytes; and it is no longer asked to read the chunks after the picture.
+// cost gigabytes; and it is no longer asked to read the chunks after the picture. So the walk
+// checks the checksums too: the library stops after the last row and never sees those of the
+// last image-data chunk and of the end chunk.
 enum class ChunkList {
     Whole,       // every chunk ends inside the file, up to the end chunk
     RunsPast,    // a chunk claims more bytes than the file still holds
     NoEnd,       // the file ends after a whole chunk, before the end chunk
     OutOfRange,  // a length above the format's range (the library names it)
+    BadCrc,      // a critical chunk's checksum does not match (its type in damagedType)
 };
 
-ChunkList WalkChunks(const BYTE* data, size_t size) {
+DWORD Be32(const BYTE* p) { return static_cast<DWORD>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// The chunks whose damage spoils the picture. A damaged optional chunk is left to the library,
+// which drops it.
+bool IsCriticalChunk(const BYTE* type) {
+    for (const char* name : {"IHDR", "PLTE", "IDAT", "IEND"})
+        if (std::memcmp(type, name, 4) == 0) return true;
+    return false;
+}
+
+ChunkList WalkChunks(const BYTE* data, size_t size, char damagedType[5]) {
     size_t at = sizeof kSignature;
     while (size - at >= 8) {
-        const DWORD length = static_cast<DWORD>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+        const DWORD length = Be32(data + at);
         if (length > 0x7FFFFFFFu) return ChunkList::OutOfRange;
         if (length > size - at - 8 || size - at - 8 - length < 4) return ChunkList::RunsPast;  // data, checksum
-        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return ChunkList::Whole;
+        const BYTE* type = data + at + 4;
+#ifndef TESSARY_PNG_FUZZING  // as the library's own checks are off there
+        if (IsCriticalChunk(type)) {
+            // The checksum covers the type and the data.
+            const DWORD sum = static_cast<DWORD>(crc32(0, type, static_cast<uInt>(4 + length)));
+            if (sum != Be32(type + 4 + length)) {
+                std::memcpy(damagedType, type, 4);
+                damagedType[4] = '\0';
+                return ChunkList::BadCrc;
+            }
+        }
+#endif
+        if (std::memcmp(type, "IEND", 4) == 0) return ChunkList::Whole;
         at += 12 + static_cast<size_t>(length);
     }
     return at == size ? ChunkList::NoEnd : ChunkList::RunsPast;
@@ -256,7 +282,13 @@ CDibBlock DecodePng(const void* data, size_t size, std::string* reason, DWORD ma
         return CDibBlock();
     }
     // What the library's own reads said of these files when it read to the end chunk.
-    const ChunkList chunks = WalkChunks(static_cast<const BYTE*>(data), size);
+    char damagedType[5] = {};
+    const ChunkList chunks = WalkChunks(static_cast<const BYTE*>(data), size, damagedType);
+    if (chunks == ChunkList::BadCrc) {
+        // The words the library uses for a damaged checksum.
+        if (reason) *reason = std::string(damagedType) + ": CRC error";
+        return CDibBlock();
+    }
     const char* const listFault = chunks == ChunkList::Whole ? nullptr
                                   : chunks == ChunkList::OutOfRange ? "PNG unsigned integer out of range"
                                                                     : "the file ends early";
