@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <png.h>
@@ -14,10 +15,15 @@
 #include "base/ExclusiveFile.h"
 #include "base/Messages.h"
 #include "image/BmpOpen.h"
+#include "image/Dib.h"
 
 const char kPngInvalidText[] = "This is not a valid PNG file";
 
 namespace {
+
+// Reasons that say the picture is sound but beyond what the program can hold.
+const char kTooLargeReason[] = "the picture is too large";
+const char kNoMemoryReason[] = "not enough memory";
 
 const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -202,7 +208,7 @@ bool RunDecoder(PngReadJob* job) {
     DWORD total = 0, stride = 0;
     if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || !DibTotalSizeChecked(&header, &total) ||
         !DibRowBytesChecked(header.biWidth, bits, &stride) || total > job->maxBlock)
-        png_error(job->png, "the picture is too large");
+        png_error(job->png, kTooLargeReason);
     RGBQUAD table[256];
     std::memset(table, 0, sizeof table);
     if (indexed) {
@@ -249,7 +255,7 @@ bool RunDecoder(PngReadJob* job) {
     if (png_get_rowbytes(job->png, job->info) > stride) png_error(job->png, "unexpected row layout");
     job->block = DibAlloc(total);
     job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-    if (!job->block || !job->rows) png_error(job->png, "not enough memory");
+    if (!job->block || !job->rows) png_error(job->png, kNoMemoryReason);
     BYTE* start = static_cast<BYTE*>(DibLock(job->block));
     std::memcpy(start, &header, sizeof header);
     BITMAPINFOHEADER* made = reinterpret_cast<BITMAPINFOHEADER*>(start);
@@ -323,16 +329,24 @@ CDibBlock OpenPngFile(const std::string& path) {
     }
     const int64_t length = file.Length();
     std::vector<BYTE> bytes;
-    bool read = length >= 0 && static_cast<uint64_t>(length) <= kPngMaxFileSize;
+    bool tooLarge = length >= 0 && static_cast<uint64_t>(length) > kPngMaxFileSize;
+    bool read = length >= 0 && !tooLarge;
     if (read) {
-        bytes.resize(static_cast<size_t>(length));
-        read = file.Read(bytes.data(), bytes.size()) == bytes.size();
+        try {
+            bytes.resize(static_cast<size_t>(length));
+        } catch (const std::bad_alloc&) {
+            read = false;
+            tooLarge = true;
+        }
+        read = read && file.Read(bytes.data(), bytes.size()) == bytes.size();
     }
     file.Close();
-    std::string reason = read ? "" : "the file is too large or cannot be read";
+    std::string reason = read ? "" : "the file cannot be read";
     CDibBlock block = read ? DecodePng(bytes.data(), bytes.size(), &reason) : CDibBlock();
     if (!block) {
-        const std::string text = std::string(kPngInvalidText) + ":\n" + reason + ".";
+        tooLarge = tooLarge || reason == kTooLargeReason || reason == kNoMemoryReason;
+        const std::string text = tooLarge ? std::string(kPictureTooLargeText)
+                                          : std::string(kPngInvalidText) + ":\n" + reason + ".";
         ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK);
     }
     return block;
