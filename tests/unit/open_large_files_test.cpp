@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -125,6 +126,70 @@ TEST(OpenLargeFiles, ADeskOfThreeEightKMonitorsOpensWithItsPixels) {
         DibUnlock(block.Get());
         EXPECT_EQ(blocks + 1, DibLiveBlocks()) << "the picture is held once";
     }
+    std::remove(path.c_str());
+}
+
+// A 24-bit PNG of width x height, zero but for its top row (top) and its bottom row (bottom),
+// compressed row by row so that the raw picture is never held.
+Bytes LargeRgbPng(uint32_t width, uint32_t height, const Bytes& top, const Bytes& bottom) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    PutBe32(&ihdr, width);
+    PutBe32(&ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    Chunk(&png, "IHDR", ihdr);
+    z_stream z = {};
+    EXPECT_EQ(Z_OK, deflateInit(&z, 1));
+    Bytes out(1 << 20), row(1 + size_t{width} * 3, 0), data;
+    for (uint32_t y = 0; y < height; ++y) {
+        const Bytes& pixels = y == 0 ? top : y == height - 1 ? bottom : Bytes(row.size() - 1, 0);
+        std::copy(pixels.begin(), pixels.end(), row.begin() + 1);
+        z.next_in = row.data();
+        z.avail_in = static_cast<uInt>(row.size());
+        const int flush = y == height - 1 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            data.insert(data.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    Chunk(&png, "IDAT", data);
+    Chunk(&png, "IEND", {});
+    return png;
+}
+
+TEST(OpenLargeFiles, APngOfTheSameDeskOpensWithItsPixels) {
+    const uint32_t width = 23040, height = 4320;
+    const size_t row = size_t{width} * 3;
+    Bytes top(row), bottom(row);  // as PNG stores them: red, green, blue
+    for (size_t i = 0; i < row; ++i) {
+        top[i] = dibtest::PixelByte(i);
+        bottom[i] = static_cast<uint8_t>(255 - dibtest::PixelByte(i * 3));
+    }
+    const Bytes png = LargeRgbPng(width, height, top, bottom);
+    const std::string path = TempPath("desk.png");
+    { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size()); }
+    dibtest::MessageLog log;
+    {
+        CDibBlock block = OpenImageFile(path);
+        ASSERT_TRUE(block) << (log.Texts().empty() ? "" : log.Texts()[0]);
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(DibLock(block.Get()));
+        ASSERT_GT(DibTotalSize(header), 256u << 20) << "beyond the old cap";
+        EXPECT_EQ(static_cast<LONG>(width), header->biWidth);
+        EXPECT_EQ(static_cast<LONG>(height), header->biHeight);
+        const BYTE* bits = DibBits(header);  // bottom-up, blue, green, red
+        int wrong = 0;
+        for (size_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                if (bits[(height - 1) * row + 3 * x + c] != top[3 * x + 2 - c]) ++wrong;
+                if (bits[3 * x + c] != bottom[3 * x + 2 - c]) ++wrong;
+            }
+        EXPECT_EQ(0, wrong) << "the top and the bottom rows";
+        DibUnlock(block.Get());
+    }
+    EXPECT_TRUE(log.Texts().empty());
     std::remove(path.c_str());
 }
 
