@@ -11,6 +11,7 @@
 #include "framework/Dialog.h"
 #include "framework/GdiOwners.h"
 #include "image/BmpOpen.h"
+#include "image/Dib.h"
 #include "image/CurrentImage.h"
 #include "image/PngOpen.h"
 #include "image/Globals.h"
@@ -56,19 +57,21 @@ void RunOpenCommand(HWND hwndMain) {
     const DWORD total = DibTotalSize(&info->bmiHeader);
     const int width = info->bmiHeader.biWidth, height = info->bmiHeader.biHeight;
 
-    // One picture for a scratch DC and one for each of the three image DCs; all are made before
-    // anything changes, so that a picture too large for the display's memory changes nothing.
-    CBitmapOwner scratch = CompatibleBitmap(g_hdcScreen, width, height);
+    // One picture for each of the three image DCs, made before anything changes, so that a
+    // picture too large for the memory left changes nothing. No fourth one: the file is drawn
+    // into the capture's picture in a scratch DC, and the others are copied from it, so that
+    // Open needs no more memory than a capture of the same size.
     CBitmapOwner forImage = CompatibleBitmap(g_hdcScreen, width, height);
     CBitmapOwner forImage2 = CompatibleBitmap(g_hdcScreen, width, height);
     CBitmapOwner forCapture = CompatibleBitmap(g_hdcScreen, width, height);
     CDcOwner scratchDc = CDcOwner::CompatibleWith(g_hdcScreen);
-    if (!scratch || !forImage || !forImage2 || !forCapture || !scratchDc) {
-        AfxMessageBox(kNoImageText);
+    if (!forImage || !forImage2 || !forCapture || !scratchDc) {
+        DibUnlock(block.Get());
+        AfxMessageBox(kPictureTooLargeText);
         return;
     }
     {
-        CSelectGuard inScratch(scratchDc.Get(), scratch.Get());
+        CSelectGuard inScratch(scratchDc.Get(), forCapture.Get());
         SetStretchBltMode(scratchDc.Get(), COLORONCOLOR);
         StretchDIBits(scratchDc.Get(), 0, 0, width, height, 0, 0, width, height, DibBits(&info->bmiHeader), info,
                       DIB_RGB_COLORS, SRCCOPY);
@@ -77,15 +80,15 @@ void RunOpenCommand(HWND hwndMain) {
         // from the capture bitmap. Each slot deletes the bitmap it held.
         g_hdcImage.Put(std::move(forImage));
         g_hdcImage2.Put(std::move(forImage2));
-        g_hdcCapture.Put(std::move(forCapture));
         HWND hwndPane = GetDlgItem(hwndMain, IDC_PREVIEW);
         if (hwndPane) {
             CWindowDcOwner pane(hwndPane, CWindowDcOwner::Client);
             BitBlt(pane, 0, 0, width, height, scratchDc.Get(), 0, 0, SRCCOPY);
         }
-        for (HDC hdc : {g_hdcImage.Get(), g_hdcImage2.Get(), g_hdcCapture.Get()})
+        for (HDC hdc : {g_hdcImage.Get(), g_hdcImage2.Get()})
             BitBlt(hdc, 0, 0, width, height, scratchDc.Get(), 0, 0, SRCCOPY);
     }
+    g_hdcCapture.Put(std::move(forCapture));  // out of the scratch DC now
 
     SetCurrentImage(block.Release(), info);
     SetCurrentFileHeader(&info->bmiHeader, total);

@@ -105,8 +105,18 @@ BOOL CCaptureDriver::TakeCapture(const CaptureRequest& request) {
     DibInitHeader(&header, info.bmWidth, info.bmHeight,
                   CaptureBitCount(info.bmPlanes, info.bmBitsPixel, request.b8BitMode, g_bGifBusy));
     DWORD total = sizeof(BITMAPINFOHEADER) + DibColorTableSize(&header) + header.biSizeImage;
-    DibHandle block = DibAlloc(total);
-    if (!block) return FailForMemory(bw, bh);
+    CDibBlock newBlock(DibAlloc(total));
+    if (!newBlock) return FailForMemory(bw, bh);
+    // The two image DCs' pictures, and what a change of depth needs.
+    CBitmapOwner forImage = CompatibleBitmap(g_hdcScreen, info.bmWidth, info.bmHeight);
+    CBitmapOwner forImage2 = CompatibleBitmap(g_hdcScreen, info.bmWidth, info.bmHeight);
+    if (!forImage || !forImage2) return FailForMemory(bw, bh);
+    SaveDepthWork depthWork;
+    if (g_iColorDepth != g_iLastDepth) {
+        depthWork = MakeSaveDepthWork(info.bmWidth, info.bmHeight);
+        if (!depthWork.Complete()) return FailForMemory(bw, bh);
+    }
+    DibHandle block = newBlock.Release();
 
     // The guard puts the screen DC's palette back before the copy is deleted, on every way out.
     CPaletteOwner systemCopy = BeginCaptureImage(screen);
@@ -173,10 +183,10 @@ BOOL CCaptureDriver::TakeCapture(const CaptureRequest& request) {
     SetFocus(Wnd());
     m_pHost->RestoreEditWindows();
 
-    PaintImageDcs(true);
+    PaintImageDcs(std::move(forImage), std::move(forImage2));
     g_bFromCaptureCommand = false;
     if (g_iColorDepth != g_iLastDepth &&
-        !PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight))
+        !PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight, &depthWork))
         return FailFatally(false);
     m_pHost->OnImageTaken();
     return TRUE;

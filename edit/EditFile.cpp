@@ -8,6 +8,7 @@
 #include "capture/CaptureState.h"
 #include "edit/EditWindow.h"
 #include "image/BmpOpen.h"
+#include "image/Dib.h"
 #include "image/PngOpen.h"
 #include "image/Globals.h"
 #include "image/GlobalsWin.h"
@@ -35,7 +36,7 @@ void OnEditOpen(HWND hwnd) {
     CBitmapOwner full = CompatibleBitmap(g_hdcScreen, w, h);
     if (!view || !full) {
         DibUnlock(block.Get());
-        ShowMessage(MessageOwner::App, kNoImageText, "", MB_OK);
+        ShowMessage(MessageOwner::App, kPictureTooLargeText, "", MB_OK);
         return;
     }
     slot->m_hdcView.Put(std::move(view));

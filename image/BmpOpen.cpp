@@ -11,9 +11,16 @@ CDibBlock OpenBmpFile(const std::string& path) {
     std::unique_ptr<CDib> dib(new CDib);
     if (!dib->ReadAndValidate(path)) return CDibBlock();  // it has told the user why
 
-    // The block must hold every byte its header describes, and everything the drawing call reads
-    // from it, before any drawing reads it.
-    CDibBlock block(dib->LoadPacked(path));
+    // The validation's full read is the block (read again only when it gave none), so that a
+    // large picture is never held twice. The block must hold every byte its header describes,
+    // and everything the drawing call reads from it, before any drawing reads it.
+    CDibBlock block(dib->m_hDIBFull);
+    dib->m_hDIBFull = nullptr;
+    if (!block) block.Reset(dib->LoadPacked(path));
+    if (!block && dib->Refusal() == DibRefusal::TooLarge) {
+        ShowMessage(MessageOwner::App, kPictureTooLargeText, "", MB_OK);
+        return CDibBlock();
+    }
     const auto* info = static_cast<const BITMAPINFO*>(DibLock(block.Get()));
     DWORD total = 0;
     const bool whole = info && DibTotalSizeChecked(&info->bmiHeader, &total) && total <= DibBlockSize(block.Get()) &&

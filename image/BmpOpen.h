@@ -6,8 +6,9 @@
 #include <string>
 
 // The file validated and loaded into a packed image that holds every byte its header
-// describes. Empty when it cannot be read: the reader has told the user why, or, when the
-// file passed its checks and still gives no image, kNoImageText (application box).
+// describes. Empty when it cannot be read: the reader has told the user why, kPictureTooLargeText
+// when the memory left cannot hold it, or, when the file passed its checks and still gives no
+// image, kNoImageText (application box).
 CDibBlock OpenBmpFile(const std::string& path);
 
 // The text shown when a file that passed the reader's checks still gives no image.

@@ -20,3 +20,5 @@ void SetHandedOverImage(CDibBlock saved, BITMAPINFO* savedHeader, CDibBlock full
 // The preview's image DC (and with bFullColourToo the full-colour one) painted afresh from the
 // capture bitmap at the current image's size.
 void PaintImageDcs(bool bFullColourToo);
+// The same for both image DCs, into bitmaps made beforehand at the current image's size.
+void PaintImageDcs(CBitmapOwner forImage, CBitmapOwner forImage2);

@@ -5,6 +5,8 @@
 #include "image/GlobalsWin.h"
 #include "image/ScreenConvert.h"
 
+#include <utility>
+
 CPaletteOwner BeginCaptureImage(HDC display) {
     g_hdcCapture.Create(display);
     DropCurrentImage();
@@ -31,4 +33,11 @@ void PaintImageDcs(bool bFullColourToo) {
     if (!bFullColourToo) return;
     ReleaseDcBitmap(g_hdcImage2);
     PaintCaptureInto(g_hdcImage2, g_hDib, 0, 0, width, height);
+}
+
+void PaintImageDcs(CBitmapOwner forImage, CBitmapOwner forImage2) {
+    if (!g_lpDib) return;
+    const int width = g_lpDib->bmiHeader.biWidth, height = g_lpDib->bmiHeader.biHeight;
+    PaintCaptureInto(g_hdcImage, std::move(forImage), g_hDib, 0, 0, width, height);
+    PaintCaptureInto(g_hdcImage2, std::move(forImage2), g_hDib, 0, 0, width, height);
 }

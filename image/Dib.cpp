@@ -9,6 +9,7 @@
 
 const char kDibNotValidText[] = "This is not a valid BITMAP file";
 const char kDibCannotShowText[] = "Tessary cannot show this kind of BITMAP file";
+const char kPictureTooLargeText[] = "This picture is too large to open: there is not enough memory for it.";
 
 namespace {
 
@@ -290,9 +291,15 @@ DibHandle CDib::ReadHeader(CDibSource& file, FileLayout* layout) {
     if (m_refusal != DibRefusal::None) return nullptr;
     m_refusal = DibRefusal::NotValid;
 
-    // Sizes: the block's rows, what the file's rows take, the block's pixel bytes.
+    // Sizes: the block's rows, what the file's rows take, the block's pixel bytes. Rows that
+    // cannot be counted in 32 bits make no sense; rows that alone pass the cap are a real picture
+    // too large for the program (a claimed image size beyond them is not: that is not valid).
     DWORD rowsBytes = 0;
     if (!DibImageSizeChecked(&info, &rowsBytes)) return nullptr;
+    if (uint64_t{kInfoHeaderSize} + DibColorCount(&info) * 4u + rowsBytes > kDibMaxBlockSize) {
+        m_refusal = DibRefusal::TooLarge;
+        return nullptr;
+    }
     layout->fileBits = kind == HeaderKind::Core ? Le16(raw + 10) : Le16(raw + 14);
     if (!DibRowBytesChecked(info.biWidth, layout->fileBits, &layout->fileRowBytes)) return nullptr;
     const bool compressed = info.biCompression == kBiRle8 || info.biCompression == kBiRle4;
@@ -381,7 +388,7 @@ DibHandle CDib::LoadPacked(CDibSource& source) {
     if (!block) {
         DibFree(header);
         m_lpBI = nullptr;
-        m_refusal = DibRefusal::NotValid;
+        m_refusal = DibRefusal::TooLarge;  // the memory left cannot hold it
         return nullptr;
     }
     BYTE* bytes = static_cast<BYTE*>(DibLock(block));
@@ -448,8 +455,10 @@ BOOL CDib::ReadAndValidate(const DibSourceOpener& open, const std::string& nameF
     source.reset();
     if (!m_hDIB) {
         ShowMessage(MessageOwner::App,
-                    m_refusal == DibRefusal::Unsupported ? kDibCannotShowText : kDibNotValidText, "",
-                    MB_OK);
+                    m_refusal == DibRefusal::Unsupported ? kDibCannotShowText
+                    : m_refusal == DibRefusal::TooLarge  ? kPictureTooLargeText
+                                                         : kDibNotValidText,
+                    "", MB_OK);
         return FALSE;
     }
     BITMAPINFOHEADER info;

@@ -8,8 +8,9 @@
 // (an image size beyond the rows plus what the file holds is cut to that, in the block's header
 // too).
 // Kinds it cannot show (Huffman 1-D, RLE24, embedded JPEG or PNG, CMYK, 2 and 64 bits) are
-// refused as such; headers that make no sense, or would make a block larger than
-// kDibMaxBlockSize, are refused as not a valid bitmap.
+// refused as such; headers that make no sense are refused as not a valid bitmap; a sound picture
+// whose block would be larger than kDibMaxBlockSize, or larger than the memory left, is refused
+// as too large.
 #pragma once
 
 #include "base/ExclusiveFile.h"
@@ -75,20 +76,26 @@ private:
 // the data cannot be opened.
 using DibSourceOpener = std::function<std::unique_ptr<CDibSource>()>;
 
-// Largest block the reader makes (header, table and pixels): 256 MiB. The block is allocated at
-// its full size before the pixels are read, so a file cut short costs no more than a whole one.
-constexpr DWORD kDibMaxBlockSize = 256u * 1024u * 1024u;
+// Largest block the reader makes (header, table and pixels): 1 GiB, more than the largest
+// picture a 32-bit process can capture and save (the capture and the image DCs hold it three
+// times besides). The block is allocated at its full size before the pixels are read, so a file
+// cut short costs no more than a whole one.
+constexpr DWORD kDibMaxBlockSize = 1024u * 1024u * 1024u;
 
 // Why the last read of a CDib gave no block.
 enum class DibRefusal {
     None,
     NotValid,     // not a bitmap, or a header that makes no sense: "This is not a valid BITMAP file"
     Unsupported,  // a real kind of bitmap that the program cannot show
+    TooLarge,     // a sound picture beyond the reader's cap or the memory left
 };
 
 // The texts ReadAndValidate shows.
 extern const char kDibNotValidText[];     // "This is not a valid BITMAP file"
 extern const char kDibCannotShowText[];   // "Tessary cannot show this kind of BITMAP file"
+// Every Open's text for a picture too large for the memory the program can have (BMP or PNG,
+// in the reader or when its bitmaps are made).
+extern const char kPictureTooLargeText[];
 
 class CDib {
 public:

@@ -6,17 +6,24 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "base/ExclusiveFile.h"
 #include "base/Messages.h"
 #include "image/BmpOpen.h"
+#include "image/Dib.h"
 
 const char kPngInvalidText[] = "This is not a valid PNG file";
 
 namespace {
+
+// Reasons that say the picture is sound but beyond what the program can hold.
+const char kTooLargeReason[] = "the picture is too large";
+const char kNoMemoryReason[] = "not enough memory";
 
 const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -94,21 +101,46 @@ void OnPngRead(png_structp png, png_bytep out, size_t count) {
 
 // The chunk list as the file lays it out, walked before the library sees the file: the library
 // allocates (and clears) what a chunk claims before it reads the chunk, so a short file could
-// cost gigabytes; and it is no longer asked to read the chunks after the picture.
+// cost gigabytes; and it is no longer asked to read the chunks after the picture. So the walk
+// checks the checksums too: the library stops after the last row and never sees those of the
+// last image-data chunk and of the end chunk.
 enum class ChunkList {
     Whole,       // every chunk ends inside the file, up to the end chunk
     RunsPast,    // a chunk claims more bytes than the file still holds
     NoEnd,       // the file ends after a whole chunk, before the end chunk
     OutOfRange,  // a length above the format's range (the library names it)
+    BadCrc,      // a critical chunk's checksum does not match (its type in damagedType)
 };
 
-ChunkList WalkChunks(const BYTE* data, size_t size) {
+DWORD Be32(const BYTE* p) { return static_cast<DWORD>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// The chunks whose damage spoils the picture. A damaged optional chunk is left to the library,
+// which drops it.
+bool IsCriticalChunk(const BYTE* type) {
+    for (const char* name : {"IHDR", "PLTE", "IDAT", "IEND"})
+        if (std::memcmp(type, name, 4) == 0) return true;
+    return false;
+}
+
+ChunkList WalkChunks(const BYTE* data, size_t size, char damagedType[5]) {
     size_t at = sizeof kSignature;
     while (size - at >= 8) {
-        const DWORD length = static_cast<DWORD>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+        const DWORD length = Be32(data + at);
         if (length > 0x7FFFFFFFu) return ChunkList::OutOfRange;
         if (length > size - at - 8 || size - at - 8 - length < 4) return ChunkList::RunsPast;  // data, checksum
-        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return ChunkList::Whole;
+        const BYTE* type = data + at + 4;
+#ifndef TESSARY_PNG_FUZZING  // as the library's own checks are off there
+        if (IsCriticalChunk(type)) {
+            // The checksum covers the type and the data.
+            const DWORD sum = static_cast<DWORD>(crc32(0, type, static_cast<uInt>(4 + length)));
+            if (sum != Be32(type + 4 + length)) {
+                std::memcpy(damagedType, type, 4);
+                damagedType[4] = '\0';
+                return ChunkList::BadCrc;
+            }
+        }
+#endif
+        if (std::memcmp(type, "IEND", 4) == 0) return ChunkList::Whole;
         at += 12 + static_cast<size_t>(length);
     }
     return at == size ? ChunkList::NoEnd : ChunkList::RunsPast;
@@ -176,7 +208,7 @@ bool RunDecoder(PngReadJob* job) {
     DWORD total = 0, stride = 0;
     if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || !DibTotalSizeChecked(&header, &total) ||
         !DibRowBytesChecked(header.biWidth, bits, &stride) || total > job->maxBlock)
-        png_error(job->png, "the picture is too large");
+        png_error(job->png, kTooLargeReason);
     RGBQUAD table[256];
     std::memset(table, 0, sizeof table);
     if (indexed) {
@@ -223,7 +255,7 @@ bool RunDecoder(PngReadJob* job) {
     if (png_get_rowbytes(job->png, job->info) > stride) png_error(job->png, "unexpected row layout");
     job->block = DibAlloc(total);
     job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-    if (!job->block || !job->rows) png_error(job->png, "not enough memory");
+    if (!job->block || !job->rows) png_error(job->png, kNoMemoryReason);
     BYTE* start = static_cast<BYTE*>(DibLock(job->block));
     std::memcpy(start, &header, sizeof header);
     BITMAPINFOHEADER* made = reinterpret_cast<BITMAPINFOHEADER*>(start);
@@ -256,7 +288,13 @@ CDibBlock DecodePng(const void* data, size_t size, std::string* reason, DWORD ma
         return CDibBlock();
     }
     // What the library's own reads said of these files when it read to the end chunk.
-    const ChunkList chunks = WalkChunks(static_cast<const BYTE*>(data), size);
+    char damagedType[5] = {};
+    const ChunkList chunks = WalkChunks(static_cast<const BYTE*>(data), size, damagedType);
+    if (chunks == ChunkList::BadCrc) {
+        // The words the library uses for a damaged checksum.
+        if (reason) *reason = std::string(damagedType) + ": CRC error";
+        return CDibBlock();
+    }
     const char* const listFault = chunks == ChunkList::Whole ? nullptr
                                   : chunks == ChunkList::OutOfRange ? "PNG unsigned integer out of range"
                                                                     : "the file ends early";
@@ -291,16 +329,24 @@ CDibBlock OpenPngFile(const std::string& path) {
     }
     const int64_t length = file.Length();
     std::vector<BYTE> bytes;
-    bool read = length >= 0 && static_cast<uint64_t>(length) <= kPngMaxFileSize;
+    bool tooLarge = length >= 0 && static_cast<uint64_t>(length) > kPngMaxFileSize;
+    bool read = length >= 0 && !tooLarge;
     if (read) {
-        bytes.resize(static_cast<size_t>(length));
-        read = file.Read(bytes.data(), bytes.size()) == bytes.size();
+        try {
+            bytes.resize(static_cast<size_t>(length));
+        } catch (const std::bad_alloc&) {
+            read = false;
+            tooLarge = true;
+        }
+        read = read && file.Read(bytes.data(), bytes.size()) == bytes.size();
     }
     file.Close();
-    std::string reason = read ? "" : "the file is too large or cannot be read";
+    std::string reason = read ? "" : "the file cannot be read";
     CDibBlock block = read ? DecodePng(bytes.data(), bytes.size(), &reason) : CDibBlock();
     if (!block) {
-        const std::string text = std::string(kPngInvalidText) + ":\n" + reason + ".";
+        tooLarge = tooLarge || reason == kTooLargeReason || reason == kNoMemoryReason;
+        const std::string text = tooLarge ? std::string(kPictureTooLargeText)
+                                          : std::string(kPngInvalidText) + ":\n" + reason + ".";
         ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK);
     }
     return block;

@@ -9,8 +9,9 @@
 #include <cstddef>
 #include <string>
 
-// Largest file the reader takes (the packed image it makes is capped by kDibMaxBlockSize).
-constexpr size_t kPngMaxFileSize = 256u * 1024u * 1024u;
+// Largest file the reader takes, as large as the largest packed image it makes
+// (kDibMaxBlockSize): a file of noise is about as large as its picture.
+constexpr size_t kPngMaxFileSize = 1024u * 1024u * 1024u;
 
 // Whether data starts with the eight bytes of a PNG signature.
 bool IsPngSignature(const void* data, size_t size);
@@ -28,10 +29,11 @@ struct PngReadCosts {
 // does not need are skipped unread and nothing after the last row is read, so that what a
 // decode costs is set by the picture and the file, not by what their chunks claim.
 CDibBlock DecodePng(const void* data, size_t size, std::string* reason = nullptr,
-                    DWORD maxBlock = 256u * 1024u * 1024u, PngReadCosts* costs = nullptr);
+                    DWORD maxBlock = 1024u * 1024u * 1024u, PngReadCosts* costs = nullptr);
 
 // Reads the PNG file at path. Empty when it cannot be read: the user has been told why (the
-// path when the file cannot be opened, kPngInvalidText and the reason when it is no sound PNG).
+// path when the file cannot be opened, kPictureTooLargeText when the file or its picture is
+// beyond what the program can hold, kPngInvalidText and the reason when it is no sound PNG).
 CDibBlock OpenPngFile(const std::string& path);
 
 // The Open commands' reader: a file that starts with a PNG signature is read as PNG, any other

@@ -27,15 +27,28 @@ BYTE* RenderAtDepth(HDC hdcSrc, HDC hdcDst, int depth);
 // Gives the slot a new cx x cy bitmap (deleting the one it held), fills hDib again from the
 // capture bitmap at the block's own depth and paints it into the slot at (x, y). Returns TRUE.
 BOOL PaintCaptureInto(CBitmapSlot& slot, DibHandle hDib, int x, int y, int cx, int cy);
+// The same into a bitmap made beforehand (at least cx x cy, compatible with the display).
+BOOL PaintCaptureInto(CBitmapSlot& slot, CBitmapOwner bitmap, DibHandle hDib, int x, int y, int cx, int cy);
 
 // Gives the slot a 10 x 10 bitmap and deletes the one it held. Returns TRUE.
 BOOL ReleaseDcBitmap(CBitmapSlot& slot);
+
+// What PrepareSaveDepth makes for a cx x cy picture, made beforehand by a caller that must
+// know it can be had before it lets the previous picture go: a work bitmap and a packed image
+// at the chosen depth. Either may be empty when it could not be made (Complete tells).
+struct SaveDepthWork {
+    CBitmapOwner bitmap;
+    CDibBlock packed;
+    bool Complete() const { return bitmap && packed; }
+};
+SaveDepthWork MakeSaveDepthWork(int cx, int cy);
 
 // Applies the chosen depth (g_iColorDepth, 16 taken as 24, 8 while a GIF save runs) to the
 // current image: sets g_bmfHeader and g_dwDibSize for a cx x cy image at that depth and redraws
 // hdcSrc from the current image. Returns hdcSrc, or NULL when a picture's memory could not be
 // made: g_bSplash is then set, and the caller ends the program through the main window's host.
-HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy);
+// With made (from MakeSaveDepthWork for the same size and depth) it uses that memory.
+HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy, SaveDepthWork* made = nullptr);
 
 // Conversion blocks that ConvertDcToDib made and has not freed (for leak tests).
 long LiveConversionBlocks();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,8 +167,12 @@ BYTE* RenderAtDepth(HDC hdcSrc, HDC hdcDst, int depth) {
 }
 
 BOOL PaintCaptureInto(CBitmapSlot& slot, DibHandle hDib, int x, int y, int cx, int cy) {
+    return PaintCaptureInto(slot, CompatibleBitmap(g_hdcScreen, cx, cy), hDib, x, y, cx, cy);
+}
+
+BOOL PaintCaptureInto(CBitmapSlot& slot, CBitmapOwner bitmap, DibHandle hDib, int x, int y, int cx, int cy) {
     // The new bitmap takes the picture; the one it replaces goes.
-    slot.Put(CompatibleBitmap(g_hdcScreen, cx, cy));
+    slot.Put(std::move(bitmap));
     const HDC hdc = slot;
     if (g_bPaletteDevice) {
         KeepImagePaletteIn(hdc, TRUE);
@@ -190,7 +195,25 @@ BOOL ReleaseDcBitmap(CBitmapSlot& slot) {
     return TRUE;
 }
 
-HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
+namespace {
+// The bit count PrepareSaveDepth gives the packed image: the chosen depth (16 taken as 24), 8
+// while a GIF save runs.
+WORD SaveDepthBits() {
+    const int depth = g_bGifBusy ? 8 : g_iColorDepth == 16 ? 24 : g_iColorDepth;
+    return static_cast<WORD>(std::min(32, std::max(1, depth)));
+}
+}  // namespace
+
+SaveDepthWork MakeSaveDepthWork(int cx, int cy) {
+    SaveDepthWork work;
+    work.bitmap = CompatibleBitmap(g_hdcScreen, cx, cy);
+    bool grown = false;
+    work.packed = CDibBlock(MakeBlock(cx, cy, SaveDepthBits(), &grown));
+    if (!grown) work.packed.Reset();
+    return work;
+}
+
+HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy, SaveDepthWork* made) {
     CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
 
     // On a palette display the conversion maps to the system palette as it is now.
@@ -199,7 +222,7 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     CPaletteGuard screenPalette(g_hdcScreen, systemCopy.Get(), FALSE);
     if (g_bPaletteDevice) RealizePalette(g_hdcScreen);
 
-    CBitmapOwner workBitmap = CompatibleBitmap(g_hdcScreen, cx, cy);
+    CBitmapOwner workBitmap = made && made->bitmap ? std::move(made->bitmap) : CompatibleBitmap(g_hdcScreen, cx, cy);
     BITMAP bm;
     if (!workBitmap || !GetObjectA(workBitmap.Get(), sizeof bm, &bm)) {
         screenPalette.Restore();
@@ -218,7 +241,15 @@ HDC PrepareSaveDepth(HDC hdcSrc, int cx, int cy) {
     // the image palette; it is not kept.
     const WORD bits = static_cast<WORD>(std::min(32, std::max(1, depth)));
     bool grown = false;
-    CDibBlock packed(MakeBlock(cx, cy, bits, &grown));
+    CDibBlock packed;
+    if (made && made->packed) {
+        packed = std::move(made->packed);
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(DibLock(packed.Get()));
+        grown = header->biWidth == cx && header->biHeight == cy && header->biBitCount == bits;
+        DibUnlock(packed.Get());
+        if (!grown) packed.Reset();
+    }
+    if (!packed) packed = CDibBlock(MakeBlock(cx, cy, bits, &grown));
     // A packed image that could not grow is told to the caller at the end, once the DCs are
     // back in order.
     const bool fatal = !grown;

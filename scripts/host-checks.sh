@@ -20,7 +20,7 @@ bmp_fuzz_prepare() {
 bmp_corpus_replay() {
   bmp_fuzz_prepare || { echo "fuzz target or corpus could not be made: see $logs/fuzz-*.log"; return 1; }
   local files=("$bmp_seeds"/*) out
-  out=$("$bmp_fuzzer" -malloc_limit_mb=300 "${files[@]}" 2>&1) || { echo "$out"; return 1; }
+  out=$("$bmp_fuzzer" -malloc_limit_mb=1100 "${files[@]}" 2>&1) || { echo "$out"; return 1; }
   echo "$out"
   local ran
   ran=$(grep -c '^Executed ' <<<"$out")
@@ -29,12 +29,12 @@ bmp_corpus_replay() {
 }
 
 # A bounded run from the seeds: a fixed seed, small inputs, no allocation above the reader's
-# 256 MiB cap (a file cut short still gets its whole block).
+# 1 GiB cap (a file cut short still gets its whole block).
 bmp_fuzz_short() {
   [ -x "$bmp_fuzzer" ] || { echo "no fuzz target"; return 1; }
   local work=$fuzz_build/bmp-corpus-work
   rm -rf "$work" && mkdir -p "$work"
-  "$bmp_fuzzer" -seed=1 -max_total_time=20 -max_len=4096 -malloc_limit_mb=300 -rss_limit_mb=2048 \
+  "$bmp_fuzzer" -seed=1 -max_total_time=20 -max_len=4096 -malloc_limit_mb=1100 -rss_limit_mb=2048 \
       -artifact_prefix="$fuzz_build/" -print_final_stats=1 "$work" "$bmp_seeds"
 }
 

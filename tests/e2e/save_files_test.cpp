@@ -412,6 +412,86 @@ TEST_F(OpenE2e, ALargeFileScrollsABadFileIsRefusedAndCancelChangesNothing) {
     EXPECT_TRUE(WaitFor([&] { return PreviewShows(bigW, bigH, OpenedAt); }, 10000));
 }
 
+// A 24-bit BMP of width x height whose top-left w x h corner colourOf paints; the rest of its
+// pixels are a hole in the file (zeros, black), so that 300 MB cost no disk. False when it
+// cannot be written.
+bool WriteSparseBmp(const std::string& path, unsigned width, unsigned height, int w, int h,
+                    COLORREF (*colourOf)(int, int)) {
+    const unsigned long long row = (width * 3ull + 3) / 4 * 4, size = 54 + row * height;
+    std::vector<unsigned char> head;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) head.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    head.push_back('B'), head.push_back('M'), put(static_cast<unsigned>(size), 4), put(0, 4), put(54, 4);
+    put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(24, 2), put(0, 4), put(0, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    auto writeAt = [&](unsigned long long at, const std::vector<unsigned char>& bytes) {
+        LARGE_INTEGER to;
+        to.QuadPart = static_cast<LONGLONG>(at);
+        DWORD written = 0;
+        return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) &&
+               WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size();
+    };
+    bool ok = writeAt(0, head);
+    for (int y = 0; y < h && ok; ++y) {
+        std::vector<unsigned char> pixels;
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colourOf(x, y);
+            pixels.push_back(GetBValue(c)), pixels.push_back(GetGValue(c)), pixels.push_back(GetRValue(c));
+        }
+        ok = writeAt(54 + row * (height - 1 - y), pixels);  // bottom-up
+    }
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    ok = ok && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
+}
+
+// The picture of the desk file's corner: OpenedAt's areas, scaled up to fill the pane.
+COLORREF DeskCornerAt(int x, int y) { return OpenedAt(x / 5, y / 5); }
+
+// A desk of three 8K monitors, as Tessary captures and saves it, opens (it was refused as not a
+// valid file); a picture beyond what the program can hold is told as too large and changes
+// nothing.
+TEST_F(OpenE2e, ADeskOfThreeEightKMonitorsOpensAndOneBeyondTheMemoryIsToldTooLarge) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    const std::string folder = TestFolder("save_e2e");
+    const RECT pane = app_.PaneRect();
+    const int pw = pane.right - pane.left, ph = pane.bottom - pane.top;
+    ASSERT_TRUE(WriteSparseBmp(folder + "desk.bmp", 23040, 4320, pw, ph, DeskCornerAt));
+    ASSERT_NO_FATAL_FAILURE(Open(folder + "desk.bmp"));
+    auto cornerShown = [&] {
+        for (int y = 2; y < ph - 2; y += 23)
+            for (int x = 2; x < pw - 2; x += 31)
+                if (ScreenPixel(pane.left + x, pane.top + y) != DeskCornerAt(x, y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitFor(cornerShown, 60000)) << "the preview shows the desk's corner";
+    EXPECT_TRUE(WaitFor([&] {
+        return IsWindowVisible(GetDlgItem(app_.Hwnd(), IDC_VSCROLL)) && IsWindowVisible(GetDlgItem(app_.Hwnd(), IDC_HSCROLL));
+    }, 10000)) << "with scroll bars";
+    EXPECT_EQ(nullptr, app_.FindOwnWhere(kDialogClassName, "Tessary", [&](HWND hwnd) {
+        return hwnd != app_.Hwnd() && GetDlgItem(hwnd, kMessageBoxText) != nullptr;
+    })) << "no message";
+
+    // 45000 x 45000 at one bit: 253 MB, which the reader takes, but 8 GB as the display holds it.
+    std::vector<unsigned char> huge = {'B', 'M'};
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) huge.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    put(0, 4), put(0, 4), put(62, 4), put(40, 4), put(45000, 4), put(45000, 4), put(1, 2), put(1, 2);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4), put(0xFFFFFF, 4);
+    WriteBytes(folder + "huge.bmp", huge);
+    ASSERT_NO_FATAL_FAILURE(Open(folder + "huge.bmp"));
+    EXPECT_EQ("This picture is too large to open: there is not enough memory for it.", AnswerBox(app_, "Tessary", IDOK));
+    EXPECT_TRUE(WaitFor(cornerShown, 10000)) << "the desk is still the picture";
+    DeleteFileA((folder + "desk.bmp").c_str());
+}
+
 // BMP files as other programs write them: a header of 40 or 124 bytes (V5), rows top-down or
 // bottom-up, 8-bit indices into a table after the header, 24-bit pixels, 16-bit 5-6-5 pixels
 // with their masks (BI_BITFIELDS), or 1-bit Huffman 1-D, which the program cannot show.

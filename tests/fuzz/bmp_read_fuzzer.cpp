@@ -17,7 +17,7 @@ namespace {
 
 int QuietSink(const MessageRequest&) { return IDOK; }
 
-// Reads the first and the last of count bytes at p (blocks run to 256 MiB: reading all of them
+// Reads the first and the last of count bytes at p (blocks run to 1 GiB: reading all of them
 // would make fuzzing crawl without finding more).
 void Touch(const BYTE* p, uint64_t count) {
     if (count == 0) return;

@@ -388,6 +388,105 @@ TEST(PngOpen, APictureLargerThanTheCapIsRefusedBeforeAnyPixelIsRead) {
     EXPECT_TRUE(DecodePng(png.data(), png.size(), &reason, 8u << 20));
 }
 
+// Where each chunk of a PNG lies: its type and the offsets of its length field and its end.
+struct ChunkAt {
+    std::string type;
+    size_t start, end;  // [start, end): length, type, data and checksum
+};
+
+std::vector<ChunkAt> ChunksOf(const Bytes& png) {
+    std::vector<ChunkAt> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = static_cast<size_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        chunks.push_back({std::string(png.begin() + at + 4, png.begin() + at + 8), at, at + 12 + length});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// Every single-bit change of a small file: a damaged critical chunk (its length, type, data or
+// checksum, the last image-data chunk and the end chunk included) refuses the file with the
+// reason the library gives a damaged checksum; a damaged checksum of an optional chunk only
+// drops that chunk; and no variant opens with other pixels than the file's.
+TEST(PngOpen, EveryFlippedBitOfACriticalChunkIsRefusedAndNoneOpensWithWrongPixels) {
+    PngKind s;
+    s.width = 64;
+    s.height = 48;
+    std::vector<Bytes> rows;
+    for (int y = 0; y < s.height; ++y) {
+        Bytes row;
+        for (int x = 0; x < s.width; ++x)
+            for (int c = 0; c < 3; ++c) row.push_back(static_cast<uint8_t>(x * 7 + y * 13 + c * 71 + (x * y) % 5));
+        rows.push_back(row);
+    }
+    Bytes made = MakePng(s, rows);
+    // An optional text chunk before the pixels.
+    Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'};
+    Bytes chunk = {0, 0, 0, static_cast<uint8_t>(text.size()), 't', 'E', 'X', 't'};
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    const uLong textSum = crc32(0, chunk.data() + 4, static_cast<uInt>(4 + text.size()));
+    for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<uint8_t>(textSum >> (24 - 8 * i)));
+    const Bytes png = [&] {
+        Bytes out(made.begin(), made.begin() + 33);  // signature and header chunk
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        out.insert(out.end(), made.begin() + 33, made.end());
+        return out;
+    }();
+    const std::vector<ChunkAt> chunks = ChunksOf(png);
+    ASSERT_EQ(4u, chunks.size());
+    ASSERT_EQ("IHDR", chunks[0].type);
+    ASSERT_EQ("tEXt", chunks[1].type);
+    ASSERT_EQ("IDAT", chunks[2].type) << "one image-data chunk";
+    ASSERT_EQ("IEND", chunks[3].type);
+    ASSERT_EQ(png.size(), chunks[3].end);
+    {
+        const Opened whole = Decode(png);
+        ExpectPackedForm(whole, 64, 48, 24);
+    }
+
+    int opened = 0, refused = 0;
+    for (size_t byte = 0; byte < png.size(); ++byte) {
+        const ChunkAt* in = nullptr;
+        for (const ChunkAt& c : chunks)
+            if (byte >= c.start && byte < c.end) in = &c;
+        for (int bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE("byte " + std::to_string(byte) + " bit " + std::to_string(bit) +
+                         (in ? " in " + in->type : " of the signature"));
+            Bytes damaged = png;
+            damaged[byte] ^= static_cast<uint8_t>(1 << bit);
+            std::string reason;
+            const long before = DibLiveBlocks();
+            const Opened o = Decode(damaged, &reason);
+            if (!o.header) {
+                ++refused;
+                EXPECT_FALSE(reason.empty());
+                EXPECT_EQ(DibLiveBlocks(), before) << "a block was left behind";
+            } else {
+                ++opened;
+                ExpectPackedForm(o, 64, 48, 24);
+                int wrong = 0;
+                for (int y = 0; y < s.height; ++y)
+                    for (int x = 0; x < s.width; ++x) {
+                        const Rgb want = {rows[y][3 * x], rows[y][3 * x + 1], rows[y][3 * x + 2]};
+                        if (!(want == o.At(x, y))) ++wrong;
+                    }
+                EXPECT_EQ(0, wrong) << "pixels unlike the file's";
+            }
+            const bool critical = !in || in->type != "tEXt";
+            if (critical) {
+                EXPECT_EQ(nullptr, o.header) << "a damaged critical chunk must refuse the file";
+            } else if (byte >= in->start + 8) {
+                EXPECT_NE(nullptr, o.header) << "a damaged optional chunk is skipped: " << reason;
+            }
+            // The checksum itself damaged: the reason a damaged checksum has always had.
+            if (in && in->type != "tEXt" && byte >= in->end - 4) {
+                EXPECT_EQ(in->type + ": CRC error", reason);
+            }
+        }
+    }
+    EXPECT_EQ(static_cast<int>(png.size()) * 8, opened + refused);
+}
+
 std::string TempPath(const std::string& name) {
     return testing::TempDir() + "tessary_pngopen_" + std::to_string(getpid()) + "_" + name;
 }

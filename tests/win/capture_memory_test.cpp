@@ -1,5 +1,7 @@
-// A capture whose bitmap cannot be made (more pixels than the memory left): the user is told,
+// A capture whose memory cannot be had (more pixels than the memory left): the user is told,
 // with the size, and the picture and the main window stay as they were; the program goes on.
+// That holds for every picture a capture makes (the capture bitmap, its block, both image DCs
+// and what a change of depth needs), not only the first.
 #include "base/Messages.h"
 #include "capture/CaptureDriver.h"
 #include "capture/CaptureState.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,38 @@ std::vector<COLORREF> Pixels(HDC dc, int w, int h) {
         for (int x = 0; x < w; ++x) pixels.push_back(GetPixel(dc, x, y));
     return pixels;
 }
+
+// The process's free address space taken in reservations, so that exactly `holes` pieces of up
+// to `piece` bytes each (a bitmap or a block, never two) can still be had: first reservations of
+// a little more than a piece while they can be had, then of half the smallest piece, so that no
+// free range left holds one; then `holes` of the first are given back.
+class AddressSpaceHold {
+public:
+    AddressSpaceHold(SIZE_T largestPiece, SIZE_T smallestPiece, int holes) {
+        const SIZE_T grain = 64 * 1024;
+        const SIZE_T hole = (largestPiece + 2 * grain - 1) / grain * grain;
+        while (void* p = VirtualAlloc(nullptr, hole, MEM_RESERVE, PAGE_NOACCESS)) m_holes.push_back(p);
+        const SIZE_T filler = std::max(grain, smallestPiece / 2 / grain * grain);
+        while (void* p = VirtualAlloc(nullptr, filler, MEM_RESERVE, PAGE_NOACCESS)) m_fillers.push_back(p);
+        m_enough = static_cast<int>(m_holes.size()) >= holes;
+        for (int i = 0; i < holes && !m_holes.empty(); ++i) {
+            VirtualFree(m_holes.back(), 0, MEM_RELEASE);
+            m_holes.pop_back();
+        }
+    }
+    ~AddressSpaceHold() {
+        for (void* p : m_holes) VirtualFree(p, 0, MEM_RELEASE);
+        for (void* p : m_fillers) VirtualFree(p, 0, MEM_RELEASE);
+    }
+    AddressSpaceHold(const AddressSpaceHold&) = delete;
+    AddressSpaceHold& operator=(const AddressSpaceHold&) = delete;
+    // Whether the process had room for that many pieces at all.
+    bool Enough() const { return m_enough; }
+
+private:
+    std::vector<void*> m_holes, m_fillers;
+    bool m_enough = false;
+};
 
 class CaptureMemory : public ImageWorld {
 protected:
@@ -96,6 +131,87 @@ TEST_F(CaptureMemory, TooLargeACaptureIsToldAndThePictureStays) {
     EXPECT_TRUE(captured == Pixels(g_hdcCapture, kW, kH)) << "the capture's bitmap";
     EXPECT_FALSE(g_bAreaMode);
     EXPECT_FALSE(g_bFullScreen);
+}
+
+// A capture of 6000 x 4000 (from an edit window's Resize) with room for only some of its
+// pictures: each case leaves as many as it names, the last cases all of them.
+TEST_F(CaptureMemory, EveryPictureOfACaptureIsMadeBeforeThePreviousOneGoes) {
+    const int cx = 6000, cy = 4000;
+    BITMAP probe = {};
+    {
+        CBitmapOwner bitmap = CompatibleBitmap(g_hdcScreen, 16, 16);
+        ASSERT_TRUE(GetObjectA(bitmap, sizeof probe, &probe));
+    }
+    // A bitmap at the display's depth; the capture's block at its own depth, and the packed
+    // image of a change to 8 bits.
+    const SIZE_T bitmapBytes = SIZE_T{DibRowBytes(cx, probe.bmBitsPixel)} * cy;
+    BITMAPINFOHEADER block;
+    DibInitHeader(&block, cx, cy, probe.bmBitsPixel >= 16 ? 24 : 8);
+    const SIZE_T blockBytes = DibTotalSize(&block);
+    DibInitHeader(&block, cx, cy, 8);
+    const SIZE_T eightBitBytes = DibTotalSize(&block);
+    const SIZE_T largest = std::max(bitmapBytes, blockBytes);
+    const SIZE_T smallest = std::min({bitmapBytes, blockBytes, eightBitBytes});
+
+    struct MemoryCase {
+        const char* name;
+        int holes;       // pieces the process can still have
+        int depth;       // chosen depth (the last one applied is 24)
+        bool taken;
+    };
+    const MemoryCase cases[] = {
+        {"capture bitmap and block only: no image DC", 2, 24, false},
+        {"one image DC, not the full-colour one", 3, 24, false},
+        {"every picture of a capture at 24 bits", 4, 24, true},
+        {"a change to 8 bits without its work bitmap", 4, 8, false},
+        {"every picture of a capture at 8 bits", 6, 8, true},
+    };
+    for (const MemoryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_boxes.clear();
+        m_host.fatal = m_host.images = m_host.editRestored = 0;
+        g_iColorDepth = c.depth;
+        g_iLastDepth = 24;
+        const HGLOBAL previousDib = g_hDib;
+        const HBITMAP previousImage = g_hdcImage.Bitmap(), previousImage2 = g_hdcImage2.Bitmap();
+        const LONG previousWidth = g_lpDib->bmiHeader.biWidth;
+        g_rcCapture = RECT{0, 0, 50, 40};
+        CaptureRequest request;
+        request.bSlotResized = true;
+        request.bImageResized = true;
+        request.cxResized = cx;
+        request.cyResized = cy;
+        BOOL taken = FALSE;
+        {
+            AddressSpaceHold hold(largest, smallest, c.holes);
+            ASSERT_TRUE(hold.Enough()) << "this process never had room for the pictures";
+            taken = m_driver.TakeCapture(request);
+        }
+        EXPECT_EQ(0, m_host.fatal) << "the program goes on";
+        if (c.taken) {
+            EXPECT_TRUE(taken);
+            EXPECT_TRUE(s_boxes.empty());
+            EXPECT_EQ(1, m_host.images);
+            ASSERT_NE(nullptr, g_lpDib);
+            EXPECT_EQ(cx, g_lpDib->bmiHeader.biWidth);
+            for (CBitmapSlot* slot : {&g_hdcCapture, &g_hdcImage, &g_hdcImage2}) {
+                BITMAP made = {};
+                ASSERT_TRUE(GetObjectA(slot->Bitmap(), sizeof made, &made)) << "a DC without its picture";
+                EXPECT_EQ(cx, made.bmWidth);
+                EXPECT_EQ(cy, made.bmHeight);
+            }
+        } else {
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(1u, s_boxes.size()) << "one message box";
+            if (!s_boxes.empty()) EXPECT_EQ("Not enough memory to capture 6000 x 4000 pixels.", s_boxes[0].text);
+            EXPECT_EQ(0, m_host.images) << "no new image";
+            EXPECT_EQ(1, m_host.editRestored);
+            EXPECT_EQ(previousDib, g_hDib) << "the previous picture stays";
+            EXPECT_EQ(previousImage, g_hdcImage.Bitmap());
+            EXPECT_EQ(previousImage2, g_hdcImage2.Bitmap());
+            if (g_lpDib) EXPECT_EQ(previousWidth, g_lpDib->bmiHeader.biWidth);
+        }
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "edit/Undo.h"
 #include "framework/WinApp.h"
 #include "image/BmpOpen.h"
+#include "image/Dib.h"
 #include "image/Globals.h"
 #include "image/Pixelate.h"
 #include "image/ScreenConvert.h"
@@ -383,7 +384,7 @@ TEST_F(EditCommandFaults, OpenOfAPictureTooLargeForTheDisplayLeavesSlotPictureAn
     s_openPath = WriteFile("huge.bmp", EmptyMonoBmp(45000, 45000));
     Command(hwnd, IDM_EDIT_OPEN);
     ASSERT_EQ(1u, s_boxes.size()) << "the user is told";
-    EXPECT_EQ(kNoImageText, s_boxes[0]);
+    EXPECT_EQ(kPictureTooLargeText, s_boxes[0]) << "too large, not invalid";
     EXPECT_EQ(view, slot.m_hdcView.Bitmap()) << "the view image is the one it was";
     EXPECT_EQ(full, slot.m_hdcFull.Bitmap()) << "and so is the full image";
     EXPECT_EQ(pixel, GetPixel(slot.m_hdcView, 5, 5));

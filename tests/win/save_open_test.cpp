@@ -3,6 +3,8 @@
 // DCs, and the image it replaces is released.
 #include "tests/win/open_command_fixture.h"
 
+#include "image/Dib.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -120,6 +122,50 @@ TEST_F(SaveOpen, BadFileOrCancelLeavesTheCurrentImage) {
         EXPECT_EQ(block, g_hDib);
         EXPECT_FALSE(g_bHaveImage);
         EXPECT_TRUE(g_bStartSplash);
+    }
+}
+
+// The 62 bytes before the pixels of a bottom-up file of width x height at bits (1 or 24); the
+// pixels are left out: a file that ends early reads as zeros.
+std::vector<unsigned char> HeadOnly(unsigned width, unsigned height, int bits) {
+    std::vector<unsigned char> out;
+    auto put = [&](unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const unsigned table = bits == 1 ? 8 : 0;
+    out.push_back('B'), out.push_back('M'), put(0, 4), put(0, 4), put(54 + table, 4);
+    put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(bits, 2), put(0, 4), put(0, 4);
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    if (bits == 1) put(0, 4), put(0xFFFFFF, 4);
+    return out;
+}
+
+TEST_F(SaveOpen, APictureTooLargeToHoldIsToldSoAndLeavesTheCurrentImage) {
+    BITMAPINFO* const before = g_lpDib;
+    const DibHandle block = g_hDib;
+    const long blocks = DibLiveBlocks();
+    const long objects = LiveTrackedGdiObjects();
+    const struct Case {
+        const char* what;
+        std::vector<unsigned char> file;
+    } cases[] = {
+        // 1.2 GB at 24 bits: the reader's cap.
+        {"beyond what the reader takes", HeadOnly(20000, 20000, 24)},
+        // 253 MB at 1 bit, which the reader takes, but 8 GB at the display's depth.
+        {"beyond what the bitmaps can have", HeadOnly(45000, 45000, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_boxes.clear();
+        s_chosen = Write("large.bmp", c.file);
+        RunOpenCommand(m_hwnd);
+        ASSERT_EQ(1u, s_boxes.size());
+        EXPECT_EQ(kPictureTooLargeText, s_boxes[0].text) << "too large, not invalid";
+        EXPECT_EQ(before, g_lpDib);
+        EXPECT_EQ(block, g_hDib);
+        EXPECT_EQ(blocks, DibLiveBlocks()) << "the file's block went";
+        EXPECT_EQ(objects, LiveTrackedGdiObjects()) << "and so did the bitmaps made for it";
+        EXPECT_FALSE(g_bHaveImage);
     }
 }
 
