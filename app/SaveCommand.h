@@ -30,10 +30,12 @@ void RunSaveCommand(HWND hwndMain);
 // same checks and messages as Save. Returns the file's path, empty when nothing was written.
 std::wstring RunQuickSave(HWND hwndMain);
 
-// The save of a path given in full (the command line's /save): no dialog; the type's checks and
-// messages as Save has them, nothing remembered. A GIF is written before it returns. True when
-// the file is there and no message said otherwise (the messages go through ShowMessage).
-bool SaveCurrentImageAs(HWND hwndMain, const std::string& path, int type);
+// The save of a picture of its own (the command line's /save): picture, a 24-bit packed image
+// of size bytes, written to path (given in full) as type, with no dialog and nothing
+// remembered; a GIF at 8 bits, written before it returns. The current image, its depth and the
+// unsaved flag stay as they are. A failure is told through ShowMessage as Save tells it; true
+// when the file was written whole.
+bool SavePictureAs(HWND hwndMain, const BITMAPINFO* picture, DWORD size, const std::string& path, int type);
 
 // The texts of its boxes.
 extern const char kNothingToSaveText[];
