@@ -33,10 +33,49 @@ HANDLE StreamHandle(StdStream stream) {
     return h;
 }
 
-// A start that someone watches: shown (a shortcut, the Run box), on a desktop a user can see.
-// A hidden start (one that its starter hides, as a scheduled task does) or one without a visible
-// window station has no one to read a box.
+// The program that started this one is a console program (a command prompt or script host,
+// whose console may be one this process cannot attach to, as under Wine): its user reads the
+// exit code there. False when it cannot be told, or that program has ended.
+bool StartedFromAConsoleProgram() {
+    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (processes == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = Process32FirstW(processes, &entry); more; more = Process32NextW(processes, &entry))
+        if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    CloseHandle(processes);
+    if (!parent) return false;
+    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, parent);
+    if (modules == INVALID_HANDLE_VALUE) return false;
+    MODULEENTRY32W module = {};
+    module.dwSize = sizeof module;
+    const bool found = Module32FirstW(modules, &module) != FALSE;
+    CloseHandle(modules);
+    if (!found) return false;
+    // The subsystem its program file names in its header.
+    HANDLE file = CreateFileW(module.szExePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    IMAGE_DOS_HEADER dos = {};
+    IMAGE_NT_HEADERS32 nt = {};
+    DWORD got = 0;
+    bool console = false;
+    if (ReadFile(file, &dos, sizeof dos, &got, nullptr) && got == sizeof dos && dos.e_magic == IMAGE_DOS_SIGNATURE &&
+        SetFilePointer(file, dos.e_lfanew, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+        ReadFile(file, &nt, sizeof nt, &got, nullptr) && got == sizeof nt && nt.Signature == IMAGE_NT_SIGNATURE)
+        // The subsystem stands at the same place in the 32- and 64-bit optional headers.
+        console = nt.OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+    CloseHandle(file);
+    return console;
+}
+
+// A start that someone watches and that has nowhere else to tell them: from a shortcut or the
+// Run box (not from a console program), shown, on a desktop a user can see. A hidden start (one
+// that its starter hides, as a scheduled task does) or one without a visible window station has
+// no one to read a box.
 bool StartedForSomeoneToSee() {
+    if (StartedFromAConsoleProgram()) return false;
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     GetStartupInfoW(&si);
