@@ -3,6 +3,7 @@
 // Tessary says so; the picture is read back from the file or the clipboard. With no copy
 // running the run shows no window and ends; with one running, that copy takes the capture and
 // the run ends with its answer. Bad arguments end at once with code 2 and their line.
+#include "edit/EditResources.h"
 #include "tests/support/ClipboardReader.h"
 #include "tests/support/PatternSession.h"
 #include "tests/support/UnixCommand.h"
@@ -236,12 +237,12 @@ const char kBusyLine[] = "Tessary: the running Tessary is busy (a capture, a pri
 TEST_F(CommandLineE2e, ARequestWhileADialogOrBoxIsUpIsRefusedAndTheUsersSaveKeepsTheirPicture) {
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     // Run with a box of the program up, and again once it has been answered.
-    auto refusedWhileUp = [&](HWND box, const char* name) {
+    auto refusedWhileUp = [&](HWND box, const char* name, int answer = IDOK) {
         ScriptRun during(folder_, "", std::string("/capture screen /save ") + name + ".png");
         ASSERT_TRUE(during.Ended());
         EXPECT_EQ(1, during.Code());
         EXPECT_EQ(kBusyLine, during.Err());
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        PostMessageA(box, WM_COMMAND, answer, 0);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
         ScriptRun after(folder_, "", std::string("/capture screen /save ") + name + "-after.png");
         ASSERT_TRUE(after.Ended());
@@ -263,8 +264,17 @@ TEST_F(CommandLineE2e, ARequestWhileADialogOrBoxIsUpIsRefusedAndTheUsersSaveKeep
     EXPECT_EQ(app_.Hwnd(), GetWindow(about, GW_OWNER)) << "the About box is the main window's";
     ASSERT_NO_FATAL_FAILURE(refusedWhileUp(about, "about"));
 
-    // The Save dialog: the request would have become what the user's Save writes.
+    // A dialog of an edit window (its Resize), which leaves the main window free.
     ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    ASSERT_TRUE(ClickButton(app_, IDC_EDIT));
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (edit = app_.FindOwn("Edit", kMainWindowCaption)) != nullptr; }));
+    PostMessageA(edit, WM_COMMAND, IDM_EDIT_RESIZE, 0);
+    HWND resize = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (resize = app_.FindOwn(kDialogClassName, "ReSize")) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(refusedWhileUp(resize, "resize", IDCANCEL));
+
+    // The Save dialog: the request would have become what the user's Save writes.
     ASSERT_TRUE(ClickButton(app_, IDC_SAVE_FILE));
     const HWND dialog = WaitFileDialog();
     ASSERT_NE(nullptr, dialog);
