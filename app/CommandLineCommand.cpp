@@ -6,7 +6,6 @@
 // they were.
 #include "app/MainDialog.h"
 
-#include "app/Clipboard.h"
 #include "app/CommandLineRun.h"
 #include "app/SaveCommand.h"
 #include "app/SettingsStore.h"
