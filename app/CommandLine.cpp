@@ -222,3 +222,20 @@ std::string CommandLineOfRequest(const CommandLineFlags& flags) {
     if (flags.bClipboard) line += " /clipboard";
     return line;
 }
+
+bool ReadRequestRecord(const void* data, std::size_t size, CommandLineFlags* flags) {
+    if (!data || size < 2 || size > kMaxRequestRecord) return false;
+    const char* bytes = static_cast<const char*>(data);
+    const std::string text(bytes, size - 1);
+    if (bytes[size - 1] != '\0' || text.find('\0') != std::string::npos) return false;
+    *flags = ParseCommandLine(text);
+    if (!flags->error.empty() || flags->capture == CommandLineCapture::None || flags->bUsage) return false;
+    if (!flags->savePath.empty()) {
+        const std::string& p = flags->savePath;
+        const bool drive = p.size() > 2 && p[1] == ':' && (p[2] == '\\' || p[2] == '/');
+        const bool share = p.size() > 2 && p[0] == '\\' && p[1] == '\\';
+        if (!drive && !share) return false;
+    }
+    // The hand-over writes each request one way: any other spelling of it is not ours.
+    return CommandLineOfRequest(*flags) == text;
+}

@@ -4,6 +4,7 @@
 // lines tests it on the host.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,16 @@ CommandLineFlags ParseCommandLine(const std::string& line);
 // A capture request written back as arguments that ParseCommandLine reads as the same request
 // (the form handed to a running copy of the program).
 std::string CommandLineOfRequest(const CommandLineFlags& flags);
+
+// The request record that a running copy takes (the data of the hand-over's WM_COPYDATA): the
+// text CommandLineOfRequest writes for a sound capture request whose save path, if any, is a
+// full one (a drive's or a share's: a relative one would be taken from the running copy's
+// folder, not the script's), then one NUL, and nothing else. Any other bytes are refused (false),
+// so that only the form our own hand-over writes is ever acted on.
+bool ReadRequestRecord(const void* data, std::size_t size, CommandLineFlags* flags);
+
+// The largest record: the longest path the platform has, in UTF-8, and the switches around it.
+const std::size_t kMaxRequestRecord = 3 * 32767 + 256;
 
 // The text "/?" prints.
 extern const char kCommandLineUsage[];

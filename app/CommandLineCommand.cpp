@@ -1,15 +1,20 @@
 // A capture asked for on the command line: by this run itself (started with /capture, no copy
 // running: the window stays hidden and the program ends after it), or handed over by such a
-// start to this running copy. The job takes the capture with the driver's own commands, then
-// saves and/or copies it, and answers with an exit code and one line.
+// start to this running copy. The job takes the capture with the driver's own commands as a
+// picture of its own, at full depth, saves and/or copies it, drops it, and answers with an exit
+// code and one line. The user's picture, its unsaved flag, the depth and the windows stay as
+// they were.
 #include "app/MainDialog.h"
 
-#include "app/Clipboard.h"
 #include "app/CommandLineRun.h"
 #include "app/SaveCommand.h"
 #include "app/SettingsStore.h"
 #include "base/Messages.h"
 #include "edit/EditState.h"
+#include "image/DibClipboard.h"
+#include "image/PackedDib.h"
+
+#include <utility>
 
 namespace {
 
@@ -35,6 +40,35 @@ int JobSink(const MessageRequest& request) {
     }
 }
 
+// A dialog or message box of this program is up: a visible dialog-class window of the process
+// other than the main window (the file, print and colour dialogs are of that class too), or a
+// window of ours that a modal one has disabled.
+struct DialogSearch {
+    HWND main;
+    DWORD pid;
+    bool found;
+};
+
+BOOL CALLBACK FindOurDialog(HWND hwnd, LPARAM lParam) {
+    auto* search = reinterpret_cast<DialogSearch*>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != search->pid || hwnd == search->main || !IsWindowVisible(hwnd)) return TRUE;
+    char className[16] = "";
+    GetClassNameA(hwnd, className, sizeof className);
+    if (lstrcmpA(className, "#32770") == 0) search->found = true;
+    return search->found ? FALSE : TRUE;
+}
+
+bool DialogOfOursUp(HWND hwndMain) {
+    if (!IsWindowEnabled(hwndMain)) return true;
+    for (HWND hwnd : g_hwndEdit)
+        if (hwnd && IsWindow(hwnd) && !IsWindowEnabled(hwnd)) return true;
+    DialogSearch search{hwndMain, GetCurrentProcessId(), false};
+    EnumWindows(FindOurDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 }  // namespace
 
 void CMainDialog::RunCommandLine(const CommandLineFlags& request) {
@@ -50,9 +84,10 @@ bool CMainDialog::OnCopyData(WPARAM wParam, LPARAM lParam) {
     HWND asker = nullptr;
     CommandLineFlags request;
     if (!ReadHandedOverRequest(wParam, lParam, &asker, &request)) return false;
-    // One thing at a time: a capture, a count, a print or a dialog of this window under way
-    // would be cut short or would cut the request short.
-    if (m_job.bActive || m_bCommandLineOnly || m_bPrinting || !IsWindowEnabled(m_hWnd) || m_driver.CapturePending() ||
+    // One thing at a time: a capture, a count, a print, or a dialog or box of the program under
+    // way would be cut short or would cut the request short (a Save dialog would write the
+    // request's picture).
+    if (m_job.bActive || m_bCommandLineOnly || m_bPrinting || DialogOfOursUp(m_hWnd) || m_driver.CapturePending() ||
         m_driver.DelayPending())
         return false;
     m_job = CommandLineJob();
@@ -70,10 +105,17 @@ void CMainDialog::StartCommandLineJob() {
     s_previousSink = SetMessageSink(JobSink);
     // Best effort: with another program holding Escape, only a closed script ends the job.
     RegisterHotKey(m_hWnd, kCommandLineEscapeHotKey, 0, VK_ESCAPE);
+    // The windows as the user has them, put back at the end.
+    m_jobShown.clear();
+    m_hwndJobForeground = GetForegroundWindow();
+    if (IsWindowVisible(m_hWnd)) m_jobShown.push_back({m_hWnd, ::IsIconic(m_hWnd) != FALSE});
+    for (HWND hwnd : g_hwndEdit)
+        if (hwnd && IsWindow(hwnd) && IsWindowVisible(hwnd)) m_jobShown.push_back({hwnd, ::IsIconic(hwnd) != FALSE});
+    m_jobPicture.Reset();
+    m_driver.BeginOwnPicture();
     // The request's delay and pointer for this capture alone; the user's own come back after.
     m_driver.SetDelay(m_job.request.delaySeconds);
     m_driver.SetIncludePointer(m_job.request.bPointer);
-    DropResizeTarget();
     switch (m_job.request.capture) {
     case CommandLineCapture::Window: m_driver.OnCaptureForeground(); break;
     case CommandLineCapture::Area: m_driver.OnSelectArea(); break;
@@ -83,17 +125,25 @@ void CMainDialog::StartCommandLineJob() {
     if (m_job.bActive) m_driver.SetDelay(CurrentSettings().delaySeconds);
 }
 
+void CMainDialog::OnOwnPictureTaken(CDibBlock picture) {
+    if (!m_job.bActive) return;
+    m_jobPicture = std::move(picture);
+    // The job's save comes after the capture's own steps have ended.
+    PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(kCommandLineImageCommand, 0), 0);
+}
+
 void CMainDialog::OnCommandLineImage() {
     if (!m_job.bActive) return;
-    bool ok = true;
-    if (!m_job.request.savePath.empty())
-        ok = SaveCurrentImageAs(m_hWnd, m_job.request.savePath, m_job.request.saveType) && s_firstFailure.empty();
-    if (ok && m_job.request.bClipboard && !CopyCurrentImage(m_hWnd)) {
+    const auto* picture = m_jobPicture ? static_cast<const BITMAPINFO*>(DibLock(m_jobPicture.Get())) : nullptr;
+    const DWORD size = picture ? DibTotalSize(&picture->bmiHeader) : 0;
+    bool ok = picture != nullptr;
+    if (ok && !m_job.request.savePath.empty())
+        ok = SavePictureAs(m_hWnd, picture, size, m_job.request.savePath, m_job.request.saveType) && s_firstFailure.empty();
+    if (ok && m_job.request.bClipboard && !CopyDibToClipboard(m_hWnd, &picture->bmiHeader, size)) {
         ok = false;
         if (s_firstFailure.empty()) s_firstFailure = "the picture could not be copied to the clipboard";
     }
-    // A save whose memory could not be made has ended the program: the job still answers.
-    if (!m_hWnd) ok = false;
+    if (picture) DibUnlock(m_jobPicture.Get());
     if (ok) FinishCommandLineJob(kExitDone, std::string());
     else FinishCommandLineJob(kExitFailed, JobFailureText("the picture could not be saved"));
 }
@@ -103,8 +153,20 @@ void CMainDialog::CancelCommandLineJob() {
     m_driver.CancelPending();
     m_driver.CancelDelay(false);  // a countdown that was running ends the job itself
     if (m_job.bActive) FinishCommandLineJob(kExitFailed, "the capture was called off");
-    ShowMainWindow(SW_RESTORE);
-    RestoreEditWindows();
+}
+
+void CMainDialog::HideForJob(HWND hwnd) {
+    if (IsWindowVisible(hwnd)) ::ShowWindow(hwnd, SW_HIDE);
+}
+
+void CMainDialog::PutBackWindowsAfterJob() {
+    for (const ShownWindow& shown : m_jobShown)
+        if (IsWindow(shown.hwnd) && !IsWindowVisible(shown.hwnd))
+            ::ShowWindow(shown.hwnd, shown.bIconic ? SW_SHOWMINNOACTIVE : SW_SHOWNA);
+    for (const ShownWindow& shown : m_jobShown)
+        if (shown.hwnd == m_hwndJobForeground && IsWindow(shown.hwnd)) SetForegroundWindow(shown.hwnd);
+    m_jobShown.clear();
+    m_hwndJobForeground = nullptr;
 }
 
 void CMainDialog::OnDelayCancelled() {
@@ -126,7 +188,10 @@ void CMainDialog::FinishCommandLineJob(int code, const std::string& line) {
     UnregisterHotKey(job.hwndMain, kCommandLineEscapeHotKey);
     SetMessageSink(s_previousSink);
     s_previousSink = nullptr;
+    m_jobPicture.Reset();  // the job's picture is dropped: it was never the user's
+    m_driver.EndOwnPicture();
     ApplyOptions();  // the user's delay and pointer again
+    if (m_hWnd) PutBackWindowsAfterJob();
     if (job.hwndAsker) {
         AnswerHandedOverRequest(job.hwndAsker, job.hwndMain, kHandOverDone + static_cast<ULONG_PTR>(code & 0xFF), line);
         return;

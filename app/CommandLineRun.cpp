@@ -1,6 +1,12 @@
 #include "app/CommandLineRun.h"
 
+#include "base/Messages.h"
 #include "base/Utf8Path.h"
+
+#include <tlhelp32.h>
+
+#include <string>
+#include <vector>
 
 const char kAreaPromptText[] = "Click two corners of the area (Esc calls the capture off).";
 
@@ -20,11 +26,72 @@ HANDLE ParentConsole() {
     return console;
 }
 
+// Where the stream's lines go: the handle given to the program, else the console it attached to.
+HANDLE StreamHandle(StdStream stream) {
+    HANDLE h = GetStdHandle(stream == StdStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (!h || h == INVALID_HANDLE_VALUE) h = ParentConsole();
+    return h;
+}
+
+// The program that started this one is a console program (a command prompt or script host,
+// whose console may be one this process cannot attach to, as under Wine): its user reads the
+// exit code there. False when it cannot be told, or that program has ended.
+bool StartedFromAConsoleProgram() {
+    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (processes == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = Process32FirstW(processes, &entry); more; more = Process32NextW(processes, &entry))
+        if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    CloseHandle(processes);
+    if (!parent) return false;
+    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, parent);
+    if (modules == INVALID_HANDLE_VALUE) return false;
+    MODULEENTRY32W module = {};
+    module.dwSize = sizeof module;
+    const bool found = Module32FirstW(modules, &module) != FALSE;
+    CloseHandle(modules);
+    if (!found) return false;
+    // The subsystem its program file names in its header.
+    HANDLE file = CreateFileW(module.szExePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    IMAGE_DOS_HEADER dos = {};
+    IMAGE_NT_HEADERS32 nt = {};
+    DWORD got = 0;
+    bool console = false;
+    if (ReadFile(file, &dos, sizeof dos, &got, nullptr) && got == sizeof dos && dos.e_magic == IMAGE_DOS_SIGNATURE &&
+        SetFilePointer(file, dos.e_lfanew, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+        ReadFile(file, &nt, sizeof nt, &got, nullptr) && got == sizeof nt && nt.Signature == IMAGE_NT_SIGNATURE)
+        // The subsystem stands at the same place in the 32- and 64-bit optional headers.
+        console = nt.OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+    CloseHandle(file);
+    return console;
+}
+
+// A start that someone watches and that has nowhere else to tell them: from a shortcut or the
+// Run box (not from a console program), shown, on a desktop a user can see. A hidden start (one
+// that its starter hides, as a scheduled task does) or one without a visible window station has
+// no one to read a box.
+bool StartedForSomeoneToSee() {
+    if (StartedFromAConsoleProgram()) return false;
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    GetStartupInfoW(&si);
+    if ((si.dwFlags & STARTF_USESHOWWINDOW) && si.wShowWindow == SW_HIDE) return false;
+    USEROBJECTFLAGS flags = {};
+    HWINSTA station = GetProcessWindowStation();
+    if (station && GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
+        !(flags.dwFlags & WSF_VISIBLE))
+        return false;
+    return true;
+}
+
 }  // namespace
 
 void WriteStdLine(StdStream stream, const std::string& line) {
-    HANDLE h = GetStdHandle(stream == StdStream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-    if (!h || h == INVALID_HANDLE_VALUE) h = ParentConsole();
+    HANDLE h = StreamHandle(stream);
     if (!h) return;
     const std::string text = line + "\r\n";
     DWORD mode = 0, written = 0;
@@ -34,6 +101,22 @@ void WriteStdLine(StdStream stream, const std::string& line) {
         return;
     }
     WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void WriteStdLinesOrShow(StdStream stream, const std::string& text) {
+    if (!StreamHandle(stream)) {
+        if (StartedForSomeoneToSee())
+            ShowMessage(MessageOwner::App, text.c_str(), "",
+                        MB_OK | (stream == StdStream::Error ? MB_ICONERROR : MB_ICONINFORMATION));
+        return;
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        WriteStdLine(stream, text.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 void MakeSavePathAbsolute(CommandLineFlags* flags) {
@@ -145,22 +228,73 @@ int HandOverCommandLine(HWND running, const CommandLineFlags& flags) {
     return code;
 }
 
+namespace {
+
+// The process's user, as its token names it; empty when it cannot be read.
+std::vector<BYTE> UserOfProcess(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+    std::vector<BYTE> user;
+    DWORD needed = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (needed && GetTokenInformation(token, TokenUser, info.data(), needed, &needed)) {
+        const PSID sid = reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid;
+        if (IsValidSid(sid)) {
+            const BYTE* bytes = static_cast<const BYTE*>(sid);
+            user.assign(bytes, bytes + GetLengthSid(sid));
+        }
+    }
+    CloseHandle(token);
+    return user;
+}
+
+// The process runs a program file named Tessary.exe.
+bool IsTessaryProcess(DWORD pid) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    bool tessary = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID != pid) continue;
+        const std::wstring path = entry.szExeFile;
+        const std::size_t slash = path.find_last_of(L"\\/");
+        tessary = lstrcmpiW(path.substr(slash == std::wstring::npos ? 0 : slash + 1).c_str(), L"Tessary.exe") == 0;
+        break;
+    }
+    CloseHandle(snapshot);
+    return tessary;
+}
+
+// The asking window is a hand-over's answer window in a Tessary.exe of this user and session:
+// any copy of the program (a portable one too), and nothing else, may hand a request over.
+bool IsTessaryAnswerWindow(HWND asker) {
+    wchar_t className[64] = L"";
+    if (!IsWindow(asker) || !GetClassNameW(asker, className, 64) || lstrcmpW(className, kAnswerClassName) != 0)
+        return false;
+    DWORD pid = 0, ourSession = 0, theirSession = 0;
+    if (!GetWindowThreadProcessId(asker, &pid) || !pid) return false;
+    if (!ProcessIdToSessionId(GetCurrentProcessId(), &ourSession) || !ProcessIdToSessionId(pid, &theirSession) ||
+        ourSession != theirSession)
+        return false;
+    if (!IsTessaryProcess(pid)) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+    if (!process) return false;
+    const std::vector<BYTE> theirs = UserOfProcess(process);
+    CloseHandle(process);
+    const std::vector<BYTE> ours = UserOfProcess(GetCurrentProcess());
+    return !ours.empty() && ours == theirs;
+}
+
+}  // namespace
+
 bool ReadHandedOverRequest(WPARAM wParam, LPARAM lParam, HWND* asker, CommandLineFlags* flags) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (!data || data->dwData != kHandOverRequest) return false;
     *asker = reinterpret_cast<HWND>(wParam);
-    if (!IsWindow(*asker)) return false;
-    *flags = ParseCommandLine(TextOf(data));
-    // Only a sound capture request, with a full path: a relative one would be the running
-    // copy's folder, not the script's.
-    if (!flags->error.empty() || flags->capture == CommandLineCapture::None) return false;
-    if (!flags->savePath.empty()) {
-        const std::string& p = flags->savePath;
-        const bool drive = p.size() > 2 && p[1] == ':' && (p[2] == '\\' || p[2] == '/');
-        const bool share = p.size() > 2 && p[0] == '\\' && p[1] == '\\';
-        if (!drive && !share) return false;
-    }
-    return true;
+    if (!IsTessaryAnswerWindow(*asker)) return false;
+    return ReadRequestRecord(data->lpData, data->cbData, flags);
 }
 
 void AnswerHandedOverRequest(HWND asker, HWND from, ULONG_PTR kind, const std::string& line) {

@@ -18,6 +18,11 @@ enum class StdStream { Output, Error };
 // it, if it can attach to one; otherwise the line is lost.
 void WriteStdLine(StdStream stream, const std::string& line);
 
+// The lines of text (separated by '\n') written as WriteStdLine writes them; when they have
+// nowhere to go (a start from a shortcut or the Run box: no stream, no console), shown in one
+// box instead, unless the start was hidden (a scheduled one): then they are lost.
+void WriteStdLinesOrShow(StdStream stream, const std::string& text);
+
 // The request's save path made absolute against this process's current folder, so that the copy
 // that does it (this one or the running one) writes where the script meant.
 void MakeSavePathAbsolute(CommandLineFlags* flags);

@@ -400,6 +400,12 @@ void CMainDialog::OnSysCommand(UINT nID, LPARAM) {
 void CMainDialog::OnTrayRestore() { ShowWindow(SW_RESTORE); }
 
 void CMainDialog::OnCaptureCommand(WPARAM nButton) {
+    // A command-line job's capture is under way (its area waits for clicks, its count runs):
+    // a capture of the user's would take its place.
+    if (m_job.bActive) {
+        MessageBeep(MB_OK);
+        return;
+    }
     // A new capture: the image no longer comes from a stretched edit image.
     DropResizeTarget();
     switch (nButton) {
@@ -444,18 +450,29 @@ void CMainDialog::ShowSavedTip(const std::wstring& path) {
 
 HWND CMainDialog::MainWindow() const { return m_hWnd; }
 
+// While a command-line job runs, the capture's hides take the windows out of its picture and
+// its restores wait: the job's end puts every window back as it was (PutBackWindowsAfterJob).
 void CMainDialog::HideEditWindows() {
-    for (HWND hwnd : g_hwndEdit)
-        if (IsWindow(hwnd)) ::ShowWindow(hwnd, SW_HIDE);
+    for (HWND hwnd : g_hwndEdit) {
+        if (!IsWindow(hwnd)) continue;
+        if (m_job.bActive) HideForJob(hwnd);
+        else ::ShowWindow(hwnd, SW_HIDE);
+    }
 }
 
 void CMainDialog::RestoreEditWindows() {
+    if (m_job.bActive) return;
     for (HWND hwnd : g_hwndEdit)
         if (IsWindow(hwnd)) ::ShowWindow(hwnd, SW_RESTORE);
 }
 
 void CMainDialog::ShowMainWindow(int nCmdShow) {
-    if (!m_bCommandLineOnly) ShowWindow(nCmdShow);
+    if (m_bCommandLineOnly) return;
+    if (m_job.bActive) {
+        if (nCmdShow == SW_HIDE || nCmdShow == SW_SHOWMINIMIZED) HideForJob(m_hWnd);
+        return;
+    }
+    ShowWindow(nCmdShow);
 }
 
 void CMainDialog::SetMouseHook(bool bInstall) {
@@ -490,8 +507,6 @@ void CMainDialog::OnImageTaken() {
     g_bStartSplash = false;
     g_bUnsaved = true;
     InvalidateRect(m_hWnd, nullptr, FALSE);
-    // The job's save comes after the capture's own steps have ended.
-    if (m_job.bActive) PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(kCommandLineImageCommand, 0), 0);
 }
 
 void CMainDialog::OnFatalFailure(bool bAlsoEditWindow) {

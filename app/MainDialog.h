@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMainDialog : public CDialog, private CMainWindowHost {
 public:
@@ -71,6 +72,7 @@ private:
     void PlayClick() override;
     void OnCaptureStarted() override;
     void OnImageTaken() override;
+    void OnOwnPictureTaken(CDibBlock picture) override;
     void OnFatalFailure(bool bAlsoEditWindow) override;
     bool RunOpenDialog(std::string* path) override;
     void CheckDepth(int depth) override;
@@ -111,6 +113,17 @@ private:
         HWND hwndMain = nullptr;   // this window, for the answer after it may have gone
     };
     CommandLineJob m_job;
+    CDibBlock m_jobPicture;  // the job's own picture, once taken (24 bits)
+    // The windows of the program shown when the job started (hidden meanwhile, so that its
+    // capture does not take them), and the window in front then: as they were at its end.
+    struct ShownWindow {
+        HWND hwnd;
+        bool bIconic;
+    };
+    std::vector<ShownWindow> m_jobShown;
+    HWND m_hwndJobForeground = nullptr;
+    void HideForJob(HWND hwnd);
+    void PutBackWindowsAfterJob();
     bool m_bCommandLineOnly = false;  // this run exists for its command line's capture
     int m_nExitCode = 0;
 

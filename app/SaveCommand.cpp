@@ -18,6 +18,8 @@
 #include "base/Utf8Path.h"
 #include "framework/GdiOwners.h"
 #include "image/BmpFile.h"
+#include "image/DibPalette.h"
+#include "image/Gif.h"
 #include "image/CurrentImage.h"
 #include "image/Globals.h"
 #include "image/Jpeg.h"
@@ -244,28 +246,77 @@ void RunSaveCommand(HWND hwndMain) {
     SaveAnswered(hwndMain, s_runDialog(), true);
 }
 
-bool SaveCurrentImageAs(HWND hwndMain, const std::string& path, int type) {
-    if (!g_bHaveImage) {
+namespace {
+
+// As the GIF save has it: the picture at 8 bits in the display's colours (through the system
+// palette on a palette display), written at once. The encoder serves one file at a time: a
+// GIF the user is saving in the background is finished first.
+bool WriteGifPicture(const BITMAPINFO* picture, const std::string& path) {
+    const LONG cx = picture->bmiHeader.biWidth;
+    const LONG cy = picture->bmiHeader.biHeight < 0 ? -picture->bmiHeader.biHeight : picture->bmiHeader.biHeight;
+    CBitmapOwner bitmap = CompatibleBitmap(g_hdcScreen, cx, cy);
+    CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
+    CPaletteOwner systemCopy;
+    if (g_bPaletteDevice) systemCopy = CreateSystemPaletteCopy();
+    CDibBlock eight;
+    if (bitmap && work) {
+        CSelectGuard inWork(work.Get(), bitmap.Get());
+        CPaletteGuard palette(work.Get(), systemCopy.Get(), FALSE);
+        if (systemCopy) palette.Realize();
+        StretchDIBits(work.Get(), 0, 0, cx, cy, 0, 0, cx, cy, DibBits(&picture->bmiHeader), picture, DIB_RGB_COLORS,
+                      SRCCOPY);
+        eight = ConvertDcToBlock(work.Get(), 8);
+    }
+    GifJobData data;
+    const auto* header = eight ? static_cast<const BITMAPINFOHEADER*>(DibLock(eight.Get())) : nullptr;
+    if (!header || !TakeGifJobData(header, path, &data)) {
+        ShowMessage(MessageOwner::App, SaveWriteFailedText(path).c_str(), "", MB_OK);
+        return false;
+    }
+    eight.Reset();
+    FinishGifJob();
+    const int result = WriteGifJob(data);
+    if (result == GIF_RESULT_OK) return true;
+    const std::string text = result == GIF_RESULT_CREATE_FAILED ? SaveCreateFailedText(path) : SaveWriteFailedText(path);
+    ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK);
+    return false;
+}
+
+}  // namespace
+
+bool SavePictureAs(HWND hwndMain, const BITMAPINFO* picture, DWORD size, const std::string& path, int type) {
+    if (!picture) {
         ShowMessage(MessageOwner::MainWindow, kNothingToSaveText, "Error", MB_OK, hwndMain);
         return false;
     }
-    // The writers add the type's extension to the title.
+    // The name Save writes: the path's title with the type's own extension.
     const std::size_t slash = path.find_last_of("\\/");
     const std::size_t dot = path.find_last_of('.');
-    SaveDialogAnswer answer;
-    answer.result = IDOK;
-    answer.pathName = path;
-    answer.fileName = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        answer.fileName.resize(answer.fileName.size() - (path.size() - dot));
-    answer.filterIndex = type;
-    const std::wstring written = WideOfUtf8(SavePath(answer.pathName, answer.fileName, type));
-    bool saved = SaveAnswered(hwndMain, answer, false);
-    if (type == SAVE_GIF) {
-        FinishGifJob();
-        saved = ReportFinishedGifJob() && saved;
+    std::string title = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) title.resize(title.size() - (path.size() - dot));
+    if (title.empty()) {
+        ShowMessage(MessageOwner::App, SaveCreateFailedText(path).c_str(), "", MB_OK);
+        return false;
     }
-    return saved && !answer.fileName.empty() && PathTaken(written);
+    const std::string written = SavePath(path, title, type);
+    const BITMAPINFOHEADER* dib = &picture->bmiHeader;
+    bool ok = false;
+    switch (type) {
+    case SAVE_JPEG: ok = WriteJpegDib(dib, size, written.c_str(), hwndMain); break;
+    case SAVE_PNG: ok = WritePngDib(dib, size, written); break;
+    case SAVE_GIF: ok = WriteGifPicture(picture, written); break;
+    default: {
+        BITMAPFILEHEADER fileHeader;
+        MakeFileHeader(dib, size, &fileHeader);
+        ExclusiveFile file;
+        const BmpWriteResult result = WriteBmpDib(file, written, fileHeader, picture, size);
+        if (result == BmpWriteResult::CreateFailed) ShowMessage(MessageOwner::App, SaveCreateFailedText(written).c_str(), "", MB_OK);
+        if (result == BmpWriteResult::WriteFailed) ShowMessage(MessageOwner::App, SaveWriteFailedText(written).c_str(), "", MB_OK);
+        ok = result == BmpWriteResult::Written;
+        break;
+    }
+    }
+    return ok && PathTaken(WideOfUtf8(written));
 }
 
 std::wstring RunQuickSave(HWND hwndMain, bool* pWrittenLater) {

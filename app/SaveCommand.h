@@ -34,10 +34,12 @@ void RunSaveCommand(HWND hwndMain);
 // the job has started, with *pWrittenLater set; the job's end tells whether it was written.
 std::wstring RunQuickSave(HWND hwndMain, bool* pWrittenLater = nullptr);
 
-// The save of a path given in full (the command line's /save): no dialog; the type's checks and
-// messages as Save has them, nothing remembered. A GIF is written before it returns. True when
-// the file is there and no message said otherwise (the messages go through ShowMessage).
-bool SaveCurrentImageAs(HWND hwndMain, const std::string& path, int type);
+// The save of a picture of its own (the command line's /save): picture, a 24-bit packed image
+// of size bytes, written to path (given in full) as type, with no dialog and nothing
+// remembered; a GIF at 8 bits, written before it returns. The current image, its depth and the
+// unsaved flag stay as they are. A failure is told through ShowMessage as Save tells it; true
+// when the file was written whole.
+bool SavePictureAs(HWND hwndMain, const BITMAPINFO* picture, DWORD size, const std::string& path, int type);
 
 // A GIF save's job could not write the file: the picture, which the save counted as saved when
 // the job started, is unsaved again (the job's end calls this).

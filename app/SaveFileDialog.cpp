@@ -2,6 +2,7 @@
 // dialog; the dialog the user sees is that child's parent.
 #include "app/SaveFileDialog.h"
 
+#include "base/Messages.h"
 #include "base/Utf8Path.h"
 #include "image/SaveFile.h"
 
@@ -57,6 +58,10 @@ std::string CSaveFile::GetFileName() const { return NarrowToUtf8(m_szFileTitle.d
 void CSaveFile::SetInitialFolder(const std::string& folder) { m_initialFolder = WidenUtf8(folder.c_str()); }
 
 INT_PTR CSaveFile::DoModal() {
+    // Owned, so that the window it saves or opens for takes no other command meanwhile: the
+    // parent given, else the window the user works in, else the main window.
+    if (!m_ofn.hwndOwner) m_ofn.hwndOwner = GetActiveWindow();
+    if (!m_ofn.hwndOwner) m_ofn.hwndOwner = static_cast<HWND>(MainMessageWindow());
     m_ofn.lpstrInitialDir = m_initialFolder.size() <= 1 ? nullptr : m_initialFolder.data();
     BOOL chosen = m_bOpenFileDialog ? GetOpenFileNameW(&m_ofn) : GetSaveFileNameW(&m_ofn);
     m_hWnd = nullptr;

@@ -8,20 +8,10 @@
 #include "base/WindowNames.h"
 #include "hotkeys/HotKeyFileWin.h"
 
-#include <cstring>
+#include <string>
 
 namespace {
 CMainApp theApp;
-
-void PrintUsage() {
-    const char* line = kCommandLineUsage;
-    while (*line) {
-        const char* end = std::strchr(line, '\n');
-        if (!end) end = line + std::strlen(line);
-        WriteStdLine(StdStream::Output, std::string(line, end));
-        line = *end ? end + 1 : end;
-    }
-}
 }  // namespace
 
 extern "C" HotKeysCluster* WINAPI ReadDataHK() { return ReadHotKeyCluster(); }
@@ -31,13 +21,16 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     // The whole command line is read before any window exists, wide: a path in it may be in
     // any language.
     CommandLineFlags flags = ParseCommandLine(ArgumentsAfterProgramName(NarrowToUtf8(GetCommandLineW())));
+    // Both are shown in a box where they would have nowhere to go.
     if (flags.bUsage) {
-        PrintUsage();
+        std::string usage = kCommandLineUsage;
+        if (!usage.empty() && usage.back() == '\n') usage.pop_back();
+        WriteStdLinesOrShow(StdStream::Output, usage);
         return kExitDone;
     }
     // Bad arguments never start the user interface.
     if (!flags.error.empty()) {
-        WriteStdLine(StdStream::Error, "Tessary: " + flags.error);
+        WriteStdLinesOrShow(StdStream::Error, "Tessary: " + flags.error);
         return kExitBadArguments;
     }
     if (flags.capture != CommandLineCapture::None) {

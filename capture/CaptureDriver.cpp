@@ -42,6 +42,22 @@ void CCaptureDriver::StopWindowTracking() {
     if (m_pHost) KillTimer(Wnd(), kTimerTrack);
 }
 
+void CCaptureDriver::BeginOwnPicture() {
+    if (m_bOwnPicture) return;
+    m_bOwnPicture = true;
+    m_rcUserCapture = g_rcCapture;
+    m_cxUserLimit = g_cxCaptureLimit;
+    m_cyUserLimit = g_cyCaptureLimit;
+}
+
+void CCaptureDriver::EndOwnPicture() {
+    if (!m_bOwnPicture) return;
+    m_bOwnPicture = false;
+    g_rcCapture = m_rcUserCapture;
+    g_cxCaptureLimit = m_cxUserLimit;
+    g_cyCaptureLimit = m_cyUserLimit;
+}
+
 void CCaptureDriver::EndWindowCapture() { g_bWindowCapture = false; }
 
 void CCaptureDriver::DropAreaAndScreenCapture() {

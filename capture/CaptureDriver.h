@@ -101,6 +101,13 @@ public:
     // The Edit command: a full-screen capture still waiting is dropped.
     void DropScreenCapture();
 
+    // The captures from here to EndOwnPicture are pictures of their own (the command line's):
+    // each goes to the host (OnOwnPictureTaken) at 24 bits, whatever depth or stretched size
+    // the request names, and the current image, the image DCs, the palette and the windows
+    // stay as they were. EndOwnPicture gives the user's captures their last rectangle back.
+    void BeginOwnPicture();
+    void EndOwnPicture();
+
     void SetScreenArea(ScreenArea area) { m_screenArea = area; }
     ScreenArea GetScreenArea() const { return m_screenArea; }
 
@@ -113,6 +120,8 @@ private:
     void TrackWindow(HDC display);
     void ReleaseScreenCopy();
     BOOL FailFatally(bool bAlsoEditWindow);
+    // TakeCapture's work for an own picture: the cx x cy pixels at (x, y) of the screen.
+    BOOL TakeOwnPicture(HDC screen, int x, int y, int cx, int cy);
     BOOL FailForMemory(int cx, int cy);
 
     // The host's main window (null while detached): the handle is the host's, not kept here.
@@ -120,6 +129,11 @@ private:
 
     CMainWindowHost* m_pHost = nullptr;
     ScreenArea m_screenArea = ScreenArea::Desktop;
+
+    bool m_bOwnPicture = false;
+    RECT m_rcUserCapture{};  // the user's capture rectangle and limits during an own picture
+    int m_cxUserLimit = 0;
+    int m_cyUserLimit = 0;
 
     bool m_bIncludePointer = false;
     int m_nDelay = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "image/PackedDib.h"
 
 #include <string>
 
@@ -25,6 +26,9 @@ public:
     virtual void OnCaptureStarted() = 0;
     // The new current image is ready: the preview shows it, and it counts as unsaved.
     virtual void OnImageTaken() = 0;
+    // An own picture (CCaptureDriver::BeginOwnPicture) was taken: a 24-bit packed image, the
+    // host's from now on. The current image and everything shown are as they were.
+    virtual void OnOwnPictureTaken(CDibBlock picture) = 0;
     // The countdown of a delayed capture: seconds left, 0 when it ends or is cancelled (the
     // count goes from wherever it is shown before the picture is taken).
     virtual void ShowCountdown(int nSecondsLeft) = 0;

@@ -9,6 +9,7 @@
 #include "capture/CaptureState.h"
 #include "image/CurrentImageWin.h"
 #include "image/DibPalette.h"
+#include "image/Globals.h"
 #include "image/GlobalsWin.h"
 #include "image/PackedDib.h"
 #include "image/ScreenConvert.h"
@@ -67,11 +68,59 @@ BOOL CCaptureDriver::FailForMemory(int cx, int cy) {
     return FALSE;
 }
 
+// An own picture: the pixels a capture takes, with what no monitor shows in black and the
+// pointer when asked, read at 24 bits into a block of its own for the host. Nothing of the
+// current image, its DCs, the image palette or the windows is touched, and a failure ends
+// this capture alone, never the program.
+BOOL CCaptureDriver::TakeOwnPicture(HDC screen, int x, int y, int cx, int cy) {
+    g_bWindowCapture = false;
+    g_bAreaMode = false;
+    g_bFullScreen = false;
+    g_bFromCaptureCommand = false;
+    BITMAPINFOHEADER header;
+    DibInitHeader(&header, cx, cy, 24);
+    const DWORD total = cx > 0 && cy > 0 ? DibTotalSize(&header) : 0;
+    CDibBlock block(total ? DibAlloc(total) : nullptr);
+    CBitmapOwner bitmap = block ? CompatibleBitmap(screen, cx, cy) : CBitmapOwner();
+    CDcOwner work = bitmap ? CDcOwner::CompatibleWith(screen) : CDcOwner();
+    if (!work) return FailForMemory(cx, cy);
+    // On a palette display the pixels are read through the system palette as it is now.
+    CPaletteOwner systemCopy;
+    if (g_bPaletteDevice) systemCopy = CreateSystemPaletteCopy();
+    CPaletteGuard screenPalette(screen, systemCopy.Get(), FALSE);
+    if (systemCopy) screenPalette.Realize();
+    {
+        CSelectGuard inWork(work.Get(), bitmap.Get());
+        BitBlt(work.Get(), 0, 0, cx, cy, screen, x, y, SRCCOPY);
+        const RECT shot = {x, y, x + cx, y + cy};
+        for (const RECT& part : UncoveredParts(shot, MonitorRects()))
+            PatBlt(work.Get(), part.left - x, part.top - y, RectWidth(part), RectHeight(part), BLACKNESS);
+        if (m_bIncludePointer) DrawPointer(work.Get(), x, y, cx, cy);
+    }
+    auto* info = static_cast<BITMAPINFO*>(DibLock(block.Get()));
+    if (!info) return FailForMemory(cx, cy);
+    std::memcpy(info, &header, sizeof header);
+    const int lines = GetDIBits(screen, bitmap.Get(), 0, cy, DibBits(&info->bmiHeader), info, DIB_RGB_COLORS);
+    info->bmiHeader.biClrUsed = 0;
+    DibUnlock(block.Get());
+    screenPalette.Restore();
+    if (lines != cy) {
+        m_pHost->OnCaptureFailed("the picture could not be read from the screen");
+        return FALSE;
+    }
+    m_pHost->OnOwnPictureTaken(std::move(block));
+    return TRUE;
+}
+
 BOOL CCaptureDriver::TakeCapture(const CaptureRequest& request) {
     // The screen's pixels through the desktop window's DC: a DC made with CreateDC("DISPLAY")
     // reads black and draws nowhere under Wine when its windows are the X server's own (no
     // virtual desktop, as on a desk of several monitors).
     CWindowDcOwner screen(nullptr, CWindowDcOwner::Client);
+    if (!screen.Get() && m_bOwnPicture) {
+        m_pHost->OnCaptureFailed("the screen could not be read");
+        return FALSE;
+    }
     if (!screen.Get()) return FailFatally(false);
     const RECT desk = DesktopRect();
     ClipRectToDesk(g_rcCapture, desk);
@@ -87,6 +136,10 @@ BOOL CCaptureDriver::TakeCapture(const CaptureRequest& request) {
     const RECT bounds = {desk.left, desk.top, g_cxCaptureLimit, g_cyCaptureLimit};
     CaptureSource source = CaptureSourceRect(g_rcCapture, bounds);
     int rcWidth = g_rcCapture.right - g_rcCapture.left, rcHeight = g_rcCapture.bottom - g_rcCapture.top;
+    if (m_bOwnPicture) {
+        if (g_bFullScreen) return TakeOwnPicture(screen, source.x, source.y, source.width, source.height);
+        return TakeOwnPicture(screen, g_rcCapture.left, g_rcCapture.top, rcWidth, rcHeight);
+    }
 
     // Everything the new image needs is made before the previous one goes.
     int bw = rcWidth, bh = rcHeight;

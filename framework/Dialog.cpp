@@ -12,8 +12,10 @@ CDialog::~CDialog() {
 
 INT_PTR CDialog::DoModal() {
     // A dialog that names no parent belongs to the window the user is working in, as the
-    // dialogs that open dialogs of their own expect.
+    // dialogs that open dialogs of their own expect; with none (a command from the tray), to
+    // the main window, so that no dialog of the program is ever without an owner.
     HWND owner = m_hwndParent ? m_hwndParent : GetActiveWindow();
+    if (!owner) owner = static_cast<HWND>(MainMessageWindow());
     return DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner, DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }

@@ -12,7 +12,7 @@ public:
     ~CDialog() override;
 
     // Runs the dialog until EndDialog; -1 when the template cannot be loaded. With no parent
-    // given, the thread's active window (if any) owns the dialog.
+    // given, the thread's active window owns the dialog, or with none the main window.
     INT_PTR DoModal();
 
     // Sees every message after WM_INITDIALOG. The base dispatches WM_COMMAND to OnCommand and

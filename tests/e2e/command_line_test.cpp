@@ -3,6 +3,7 @@
 // Tessary says so; the picture is read back from the file or the clipboard. With no copy
 // running the run shows no window and ends; with one running, that copy takes the capture and
 // the run ends with its answer. Bad arguments end at once with code 2 and their line.
+#include "edit/EditResources.h"
 #include "tests/support/ClipboardReader.h"
 #include "tests/support/PatternSession.h"
 #include "tests/support/UnixCommand.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -183,8 +185,8 @@ TEST_F(CommandLineE2e, WindowInFrontGoesToTheClipboard) {
     EXPECT_EQ(0, WrongPixels(picture, PatternAt));
 }
 
-// With a copy running, that copy takes the area (its preview shows it) and answers; a second
-// request while it waits for the clicks is refused as busy, and the copy runs on.
+// With a copy running, that copy takes the area and answers; a second request while it waits
+// for the clicks is refused as busy, and the copy runs on without the script's picture.
 TEST_F(CommandLineE2e, ARunningCopyTakesTheAreaAndARequestMeanwhileIsRefused) {
     ASSERT_TRUE(app_.Start());
     ScriptRun run(folder_, "", "/capture area /save area.png");
@@ -204,10 +206,11 @@ TEST_F(CommandLineE2e, ARunningCopyTakesTheAreaAndARequestMeanwhileIsRefused) {
     ASSERT_TRUE(run.Ended());
     EXPECT_EQ(0, run.Code()) << run.Err();
     EXPECT_NO_FATAL_FAILURE(ExpectTheArea(folder_ + "area.png"));
-    EXPECT_TRUE(WaitFor([&] { return PreviewShows(120, 90, [](int x, int y) { return PatternAt(x + 40, y + 10); }); }))
-        << "the running copy shows the picture it took";
     EXPECT_FALSE(app_.Exited(0)) << "the running copy goes on";
     EXPECT_EQ(1, ProcessesNamed("Tessary.exe"));
+    // The script's picture was its own: the running copy still has none of its own to save.
+    ASSERT_TRUE(ClickButton(app_, IDC_SAVE_FILE));
+    EXPECT_EQ("Nothing To Save!! Capture A Screen First!!", AnswerBox(app_, "Error", IDOK));
 }
 
 // A save that cannot be made, and Escape while the area waits: code 1, the reason, no file.
@@ -224,6 +227,291 @@ TEST_F(CommandLineE2e, AFailedSaveAndEscapeEndWithCodeOneAndTheirLine) {
     EXPECT_EQ(1, cancelled.Code());
     EXPECT_EQ("Tessary: the capture was called off", cancelled.Err());
     EXPECT_FALSE(Exists(folder_ + "area.png"));
+}
+
+const char kBusyLine[] = "Tessary: the running Tessary is busy (a capture, a print or a dialog): try again when it is done";
+
+// A dialog or box of the running copy is up: a request is refused as busy, so that it can never
+// become what the user's Save then writes; once the dialog is answered, the user's file holds
+// the user's picture, and a request is taken again once the box is gone.
+TEST_F(CommandLineE2e, ARequestWhileADialogOrBoxIsUpIsRefusedAndTheUsersSaveKeepsTheirPicture) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    // Run with a box of the program up, and again once it has been answered.
+    auto refusedWhileUp = [&](HWND box, const char* name, int answer = IDOK) {
+        ScriptRun during(folder_, "", std::string("/capture screen /save ") + name + ".png");
+        ASSERT_TRUE(during.Ended());
+        EXPECT_EQ(1, during.Code());
+        EXPECT_EQ(kBusyLine, during.Err());
+        PostMessageA(box, WM_COMMAND, answer, 0);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+        ScriptRun after(folder_, "", std::string("/capture screen /save ") + name + "-after.png");
+        ASSERT_TRUE(after.Ended());
+        EXPECT_EQ(0, after.Code()) << after.Err();
+        EXPECT_FALSE(Exists(folder_ + name + ".png"));
+        EXPECT_TRUE(Exists(folder_ + name + "-after.png"));
+    };
+    // A message box: Save with nothing captured yet.
+    ASSERT_TRUE(ClickButton(app_, IDC_SAVE_FILE));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        return (box = app_.FindOwnWhere(kDialogClassName, "Error", [](HWND h) { return GetDlgItem(h, kMessageBoxText) != nullptr; })) != nullptr;
+    }));
+    ASSERT_NO_FATAL_FAILURE(refusedWhileUp(box, "messagebox"));
+    // The About box, as the tray menu opens it.
+    PostMessageA(app_.Hwnd(), WM_COMMAND, IDC_ABOUT, 0);
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (about = app_.FindOwn(kDialogClassName, "About Tessary")) != nullptr; }));
+    EXPECT_EQ(app_.Hwnd(), GetWindow(about, GW_OWNER)) << "the About box is the main window's";
+    ASSERT_NO_FATAL_FAILURE(refusedWhileUp(about, "about"));
+
+    // A dialog of an edit window (its Resize), which leaves the main window free.
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    ASSERT_TRUE(ClickButton(app_, IDC_EDIT));
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (edit = app_.FindOwn("Edit", kMainWindowCaption)) != nullptr; }));
+    PostMessageA(edit, WM_COMMAND, IDM_EDIT_RESIZE, 0);
+    HWND resize = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (resize = app_.FindOwn(kDialogClassName, "ReSize")) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(refusedWhileUp(resize, "resize", IDCANCEL));
+
+    // The Save dialog: the request would have become what the user's Save writes.
+    ASSERT_TRUE(ClickButton(app_, IDC_SAVE_FILE));
+    const HWND dialog = WaitFileDialog();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(app_.Hwnd(), GetWindow(dialog, GW_OWNER)) << "the Save dialog is the main window's";
+    ScriptRun during(folder_, "", "/capture screen /save script.png");
+    ASSERT_TRUE(during.Ended());
+    EXPECT_EQ(1, during.Code());
+    EXPECT_EQ(kBusyLine, during.Err());
+    EXPECT_FALSE(Exists(folder_ + "script.png"));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(dialog, 4, 4, folder_ + "user"));
+    Picture saved;
+    ASSERT_TRUE(Decode(WaitFile(folder_ + "user.png"), &saved));
+    ASSERT_EQ(kPatternW, saved.w);
+    ASSERT_EQ(kPatternH, saved.h);
+    EXPECT_EQ(0, WrongPixels(saved, PatternAt)) << "the user's Save wrote the user's picture";
+}
+
+// A pure colour of the pattern read back from a lossy file: each channel near its value.
+bool Near(COLORREF want, COLORREF got) {
+    return std::abs(GetRValue(want) - GetRValue(got)) <= 8 && std::abs(GetGValue(want) - GetGValue(got)) <= 8 &&
+           std::abs(GetBValue(want) - GetBValue(got)) <= 8;
+}
+
+// A request's picture is its own, at full depth: the JPEG that an 8-bit choice refuses to the
+// user is written, a PNG is true colour, a GIF at 8 bits. The running copy's picture, its unsaved
+// flag and its depth stay: Quit still asks, and the save it asks for writes the user's capture at
+// the user's depth, also after a GIF request.
+TEST_F(CommandLineE2e, ARequestsPictureIsItsOwnAndTheRunningCopysPictureFlagAndDepthStay) {
+    const int deskW = GetSystemMetrics(SM_CXVIRTUALSCREEN), deskH = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    const struct {
+        char depthKey;  // Settings > Color Depth: 8 Bit, 24 Bit
+        unsigned bits;  // of the user's save at the end
+        std::vector<const char*> files;
+    } cases[] = {
+        {'B', 8, {"shot.jpg", "shot.png"}},
+        {'T', 24, {"shot.gif"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+        ASSERT_NO_FATAL_FAILURE(CapturePattern());
+        ChooseDepth(c.depthKey);
+        const RECT at = pattern_.Rect();
+        for (const char* file : c.files) {
+            SCOPED_TRACE(file);
+            DeleteFileA((folder_ + file).c_str());
+            ScriptRun run(folder_, "", std::string("/capture screen /save ") + file);
+            ASSERT_TRUE(run.Ended());
+            EXPECT_EQ(0, run.Code()) << run.Err();
+            const std::vector<unsigned char> bytes = WaitFile(folder_ + file);
+            Picture shot;
+            ASSERT_TRUE(Decode(bytes, &shot));
+            ASSERT_EQ(deskW, shot.w);
+            ASSERT_EQ(deskH, shot.h);
+            for (POINT p : kSamples)
+                EXPECT_TRUE(Near(PatternAt(p.x, p.y), shot.At(at.left + p.x, at.top + p.y)))
+                    << std::hex << shot.At(at.left + p.x, at.top + p.y) << " at " << std::dec << p.x << "," << p.y;
+            if (std::strstr(file, ".png")) {
+                ASSERT_GT(bytes.size(), 26u);
+                EXPECT_EQ(8, bytes[24]) << "8 bits a channel";
+                EXPECT_EQ(2, bytes[25]) << "true colour, not a palette";
+            }
+        }
+        EXPECT_TRUE(PreviewShows(kPatternW, kPatternH, PatternAt)) << "the preview shows the user's capture";
+        ASSERT_TRUE(ClickButton(app_, IDCANCEL));
+        EXPECT_EQ("Save Capture Before Exiting?", AnswerBox(app_, "Save?", IDOK)) << "the capture is still unsaved";
+        const std::string name = folder_ + "user" + std::to_string(c.bits);
+        ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(WaitFileDialog(), 1, 4, name));
+        const std::vector<unsigned char> user = WaitFile(name + ".bmp");
+        ASSERT_GT(user.size(), 54u);
+        EXPECT_EQ(c.bits, static_cast<unsigned>(user[28] | user[29] << 8)) << "the user's depth";
+        Picture picture;
+        ASSERT_TRUE(Decode(user, &picture));
+        ASSERT_EQ(kPatternW, picture.w);
+        ASSERT_EQ(kPatternH, picture.h);
+        for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), picture.At(p.x, p.y));
+        EXPECT_TRUE(app_.Exited(15000));
+        app_.Stop();
+    }
+}
+
+// The windows are as the user left them: a copy in the tray stays there, a shown main window
+// and its edit window are shown again (they are not in the request's picture).
+TEST_F(CommandLineE2e, ARequestLeavesTheRunningCopysWindowsAsTheyWere) {
+    {
+        TessaryProcess tray(ProgramFolder() + "\\Tessary.exe", "/tray");
+        ASSERT_TRUE(tray.StartInTray());
+        ScriptRun run(folder_, "", "/capture screen /save tray.png");
+        ASSERT_TRUE(run.Ended());
+        EXPECT_EQ(0, run.Code()) << run.Err();
+        EXPECT_TRUE(Exists(folder_ + "tray.png"));
+        tray.CatchUp();
+        EXPECT_FALSE(IsWindowVisible(tray.Hwnd())) << "the copy in the tray did not come to the front";
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    ASSERT_TRUE(ClickButton(app_, IDC_EDIT));
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (edit = app_.FindOwn("Edit", kMainWindowCaption)) != nullptr; }));
+    ScriptRun run(folder_, "", "/capture screen /save shown.png");
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(0, run.Code()) << run.Err();
+    Picture shot;
+    ASSERT_TRUE(Decode(WaitFile(folder_ + "shown.png"), &shot));
+    EXPECT_TRUE(app_.Restored());
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(edit) && !IsIconic(edit); })) << "the edit window is back";
+    const RECT at = pattern_.Rect();
+    ASSERT_TRUE(shot.w >= at.right && shot.h >= at.bottom);
+    for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), shot.At(at.left + p.x, at.top + p.y));
+}
+
+// A request that comes from any other program is refused, even one whose window bears the name
+// of the hand-over's answer window; the copy then takes a real request as before.
+TEST_F(CommandLineE2e, ARequestFromAnotherProgramIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TessaryHandOverAnswer";
+    RegisterClassW(&wc);
+    HWND lookalike = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, lookalike);
+    const std::string request = "/capture screen /save \"" + folder_ + "foreign.png\"";
+    COPYDATASTRUCT data = {};
+    data.dwData = 0x54534300;  // the hand-over's request
+    data.cbData = static_cast<DWORD>(request.size() + 1);
+    data.lpData = const_cast<char*>(request.c_str());
+    DWORD_PTR taken = 99;
+    ASSERT_TRUE(SendMessageTimeoutA(app_.Hwnd(), WM_COPYDATA, reinterpret_cast<WPARAM>(lookalike),
+                                    reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000, &taken));
+    EXPECT_EQ(0u, taken) << "refused";
+    DestroyWindow(lookalike);
+
+    ScriptRun real(folder_, "", "/capture screen /save real.png");
+    ASSERT_TRUE(real.Ended());
+    EXPECT_EQ(0, real.Code()) << real.Err();
+    EXPECT_TRUE(Exists(folder_ + "real.png"));
+    EXPECT_FALSE(Exists(folder_ + "foreign.png")) << "the foreign request was never done";
+}
+
+// Tessary.exe started as a shortcut or the Run box starts it (by a program that is no console
+// program, with no console and no streams: shortcut_start.exe beside the tests), or hidden as
+// a scheduled task is. The exit code is Tessary's.
+class ShortcutStart {
+public:
+    ShortcutStart(const std::string& args, bool hidden) {
+        std::wstring line = WideOf("\"" + ProgramFolder() + "\\shortcut_start.exe\" " + (hidden ? "hide " : "") + "\"" +
+                                   ProgramFolder() + "\\Tessary.exe\" " + args);
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        m_started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                                   WideOf(ProgramFolder()).c_str(), &si, &m_pi) != FALSE;
+    }
+    ~ShortcutStart() {
+        if (!m_started) return;
+        if (HWND box = FindBox()) PostMessageA(box, WM_COMMAND, IDOK, 0);
+        Ended();
+        CloseHandle(m_pi.hProcess);
+        CloseHandle(m_pi.hThread);
+    }
+    bool Started() const { return m_started; }
+    // Tessary's box (class and caption as every box of the program), once shown; null after 15 s.
+    HWND Box() const {
+        HWND found = nullptr;
+        WaitFor([&] { return (found = FindBox()) != nullptr; }, 15000);
+        return found;
+    }
+    bool Ended(DWORD timeoutMs = 15000) const {
+        return WaitFor([&] { return WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0; }, timeoutMs);
+    }
+    DWORD Code() const {
+        DWORD code = 0;
+        GetExitCodeProcess(m_pi.hProcess, &code);
+        return code;
+    }
+
+private:
+    // A visible box of a Tessary.exe: a box's text, and no menu as the main window has.
+    static HWND FindBox() {
+        HWND found = nullptr;
+        while ((found = FindWindowExA(nullptr, found, kDialogClassName, kMainWindowCaption)) != nullptr)
+            if (IsWindowVisible(found) && !GetMenu(found) && GetDlgItem(found, kMessageBoxText)) return found;
+        return nullptr;
+    }
+
+    bool m_started = false;
+    PROCESS_INFORMATION m_pi{};
+};
+
+// With no console to write to, bad arguments and the usage are shown in a box with the same
+// text, and the exit code is the one a script gets; a hidden start shows nothing and ends.
+TEST_F(CommandLineE2e, BadArgumentsAndTheUsageWithoutAConsoleShowTheirTextInABox) {
+    {
+        ShortcutStart bad("/capture desk /clipboard", false);
+        ASSERT_TRUE(bad.Started());
+        const HWND box = bad.Box();
+        ASSERT_NE(nullptr, box) << "the line is shown";
+        EXPECT_EQ("Tessary: /capture needs screen, window or area, not \"desk\"", BoxText(box));
+        EXPECT_FALSE(bad.Ended(0)) << "the box waits for its user";
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(bad.Ended());
+        EXPECT_EQ(2u, bad.Code());
+    }
+    {
+        ShortcutStart usage("/?", false);
+        const HWND box = usage.Box();
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(0u, BoxText(box).rfind("Usage: Tessary.exe [/tray]", 0)) << BoxText(box);
+        EXPECT_NE(std::string::npos, BoxText(box).find("start /wait"));
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(usage.Ended());
+        EXPECT_EQ(0u, usage.Code());
+    }
+    ShortcutStart hidden("/capture desk /clipboard", true);
+    ASSERT_TRUE(hidden.Ended()) << "a hidden start has no one to answer a box";
+    EXPECT_EQ(2u, hidden.Code());
+}
+
+// One of Tessary's boxes, captioned "Tessary" as the main window is and on top of it, is not
+// taken for the main window: with only the box up a start comes up as the program, and a
+// request then goes to the main window, not to the box.
+TEST_F(CommandLineE2e, ABoxOfTessaryIsNotTakenForTheMainWindow) {
+    ShortcutStart bad("/capture desk /clipboard", false);
+    const HWND box = bad.Box();
+    ASSERT_NE(nullptr, box);
+    ASSERT_EQ(box, FindWindowA(kDialogClassName, kMainWindowCaption)) << "the box is what class and caption find";
+    ASSERT_TRUE(app_.Start()) << "no copy is running: the start is the program, not \"Tessary Is Already Running\"";
+    SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowA(kDialogClassName, kMainWindowCaption) == box; }))
+        << "the box is above the main window";
+    ScriptRun run(folder_, "", "/capture screen /save boxup.png");
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(0, run.Code()) << run.Err();
+    EXPECT_TRUE(Exists(folder_ + "boxup.png"));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(bad.Ended());
 }
 
 }  // namespace

@@ -178,3 +178,58 @@ TEST(CommandLine, UsageAndTheTrayStartAreNoCapture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The running copy acts only on a record in the form its own hand-over writes: that text, one
+// NUL at its end, a full save path. Everything else, however close, is refused.
+TEST(CommandLine, RequestRecordOnlyInTheHandOversOwnForm) {
+    auto record = [](const std::string& text) { return std::string(text) + '\0'; };
+    auto reads = [](const std::string& bytes, CommandLineFlags* flags) {
+        return ReadRequestRecord(bytes.data(), bytes.size(), flags);
+    };
+    const std::string good = "/capture area /delay 3 /pointer /save \"C:\\My Pictures\\a.png\" /clipboard";
+    CommandLineFlags flags;
+    ASSERT_TRUE(reads(record(good), &flags));
+    EXPECT_EQ(CommandLineCapture::Area, flags.capture);
+    EXPECT_EQ(3, flags.delaySeconds);
+    EXPECT_TRUE(flags.bPointer);
+    EXPECT_EQ("C:\\My Pictures\\a.png", flags.savePath);
+    EXPECT_TRUE(flags.bClipboard);
+    // Every request the hand-over can write is taken back.
+    for (const char* line : {"/capture screen /clipboard", "/capture window /delay 60 /save \"\\\\server\\share\\b.gif\""}) {
+        SCOPED_TRACE(line);
+        const CommandLineFlags parsed = ParseCommandLine(line);
+        ASSERT_EQ("", parsed.error);
+        EXPECT_TRUE(reads(record(CommandLineOfRequest(parsed)), &flags));
+    }
+
+    const struct {
+        const char* why;
+        std::string bytes;
+    } refused[] = {
+        {"no NUL at the end", good},
+        {"a NUL inside", std::string("/capture screen /clipboard") + '\0' + "x" + '\0'},
+        {"two NULs at the end", record(good) + '\0'},
+        {"empty", std::string()},
+        {"only a NUL", std::string(1, '\0')},
+        {"another spelling of the same request", record("/CAPTURE area /delay 3 /pointer /save \"C:\\My Pictures\\a.png\" /clipboard")},
+        {"the switches in another order", record("/capture area /pointer /delay 3 /save \"C:\\My Pictures\\a.png\" /clipboard")},
+        {"an unquoted path", record("/capture screen /save C:\\a.png")},
+        {"a blank too many", record("/capture screen  /clipboard")},
+        {"a relative path", record("/capture screen /save \"a.png\"")},
+        {"a path from the drive's root of no drive", record("/capture screen /save \"\\a.png\"")},
+        {"bad arguments", record("/capture screen")},
+        {"no capture", record("/tray")},
+        {"the usage", record("/?")},
+        {"longer than any request", record("/capture screen /save \"C:\\" + std::string(kMaxRequestRecord, 'a') + ".png\"")},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.why);
+        CommandLineFlags ignored;
+        EXPECT_FALSE(reads(r.bytes, &ignored));
+    }
+    EXPECT_FALSE(ReadRequestRecord(nullptr, 10, &flags));
+}
+
+}  // namespace

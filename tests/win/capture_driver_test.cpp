@@ -145,4 +145,51 @@ TEST_F(CaptureDriverRequest, TheRequestHandedInGivesTheCaptureItsDepthAndStretch
     EXPECT_EQ(0, m_host.fatal);
 }
 
+// The command line's capture is a picture of its own: at 24 bits whatever depth or stretched
+// size the request names, handed to the host, and the current image, the capture bitmap, the
+// windows and the rectangle that the user's Enter repeats are left as they were.
+TEST_F(CaptureDriverRequest, AnOwnPictureLeavesTheCurrentImageAndTheUsersRectangle) {
+    g_rcCapture = RECT{0, 0, 64, 48};
+    g_cxCaptureLimit = 64;
+    g_cyCaptureLimit = 48;
+    g_bFullScreen = false;
+    ASSERT_TRUE(m_driver.TakeCapture(CaptureRequest{}));
+    ASSERT_EQ(1, m_host.images);
+    const BITMAPINFO* userImage = g_lpDib;
+    const HBITMAP userBitmap = g_hdcCapture.Bitmap();
+    const WORD userBits = g_lpDib->bmiHeader.biBitCount;
+    m_host.lastShow = -1;
+
+    m_driver.BeginOwnPicture();
+    const CaptureRequest requests[] = {{}, {true, false, false, 0, 0}, {false, true, true, 30, 20}};
+    for (const CaptureRequest& request : requests) {
+        g_rcCapture = RECT{8, 4, 40, 28};
+        g_cxCaptureLimit = 40;
+        g_cyCaptureLimit = 28;
+        ASSERT_TRUE(m_driver.TakeCapture(request));
+        ASSERT_TRUE(m_host.ownPicture);
+        const auto* own = static_cast<const BITMAPINFOHEADER*>(DibLock(m_host.ownPicture.Get()));
+        EXPECT_EQ(32, own->biWidth);
+        EXPECT_EQ(24, own->biHeight);
+        EXPECT_EQ(24, own->biBitCount);
+        DibUnlock(m_host.ownPicture.Get());
+        m_host.ownPicture.Reset();
+    }
+    EXPECT_EQ(3, m_host.ownPictures);
+    EXPECT_EQ(1, m_host.images) << "no new current image";
+    EXPECT_EQ(userImage, g_lpDib);
+    EXPECT_EQ(userBits, g_lpDib->bmiHeader.biBitCount);
+    EXPECT_EQ(userBitmap, g_hdcCapture.Bitmap());
+    EXPECT_EQ(-1, m_host.lastShow) << "the windows are the job's to put back";
+
+    m_driver.EndOwnPicture();
+    const RECT users = {0, 0, 64, 48};
+    EXPECT_TRUE(EqualRect(&g_rcCapture, &users));
+    EXPECT_EQ(64, g_cxCaptureLimit);
+    EXPECT_EQ(48, g_cyCaptureLimit);
+    ASSERT_TRUE(m_driver.TakeCapture(CaptureRequest{}));
+    EXPECT_EQ(2, m_host.images) << "after it, captures are the user's again";
+    EXPECT_EQ(0, m_host.fatal);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "capture/MainWindowHost.h"
 
 #include <string>
+#include <utility>
 
 namespace hosttest {
 
@@ -19,6 +20,10 @@ public:
     void PlayClick() override {}
     void OnCaptureStarted() override {}
     void OnImageTaken() override { ++images; }
+    void OnOwnPictureTaken(CDibBlock picture) override {
+        ++ownPictures;
+        ownPicture = std::move(picture);
+    }
     void ShowCountdown(int nSecondsLeft) override { countdown = nSecondsLeft; }
     void OnFatalFailure(bool) override { ++fatal; }
     void OnDelayCancelled() override {}
@@ -39,6 +44,8 @@ public:
     int lastShow = -1;
     bool mouseHook = false;
     int images = 0;
+    int ownPictures = 0;
+    CDibBlock ownPicture;
     int fatal = 0;
     int checkedDepth = 0;
     int saves = 0;
