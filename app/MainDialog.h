@@ -154,7 +154,8 @@ private:
     // an edit window prints its own picture, this window the current image.
     void OnPrint(HWND hwndFrom = nullptr);
     // False when there was no printer DC, its geometry could not be computed or the page could
-    // not be ended. The Print dialog is owned by hwndOwner; image is the packed picture printed.
+    // not be ended. The Print dialog is owned by hwndOwner; image is the packed picture printed
+    // (null: the current image as it is when its Print dialog has closed).
     bool PrintImage(HWND hwndOwner, const BITMAPINFO* image);
 
     // ---- Hot keys (CustomizeKeysDlg.cpp) ----

@@ -91,9 +91,11 @@ void CMainDialog::OnPrint(HWND hwndFrom) {
     const HWND owner = fromOurs ? hwndFrom : m_hWnd;
     // An edit window prints what it shows, as its Save would write it: its crops, drawings and
     // pixelated areas included, never the main window's picture beneath them. It is taken now,
-    // when the user asked, and the page is printed from this copy of it.
+    // when the user asked, and the page is printed from this copy of it. The main window's own
+    // picture is read only when its dialogs are done: a capture by hot key may replace it while
+    // they are up, and the block that capture let go holds no picture.
     CDibBlock own;
-    const BITMAPINFO* image = g_lpDib;
+    const BITMAPINFO* image = nullptr;
     if (fromOurs && owner != m_hWnd) {
         own = EditWindowPicture(owner);
         if (!own) {
@@ -134,6 +136,7 @@ bool CMainDialog::PrintImage(HWND hwndOwner, const BITMAPINFO* image) {
 
     SetStretchBltMode(printer, COLORONCOLOR);
     PrintInputs in{};
+    if (!image) image = g_lpDib;  // the current image, as it is now
     if (!image || !ReadPrintInputs(printer, image->bmiHeader, &in)) return false;
     CPrinterPage page(printer, image, PrintDestination(in, m_bPrintFit, m_nPrintAspect));
     return RunPrintJob(page);  // the printer DC goes after the document has ended or been aborted

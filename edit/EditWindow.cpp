@@ -241,9 +241,15 @@ bool FrameAtDpi(HWND hwnd, UINT dpi, SIZE* frame) {
 
 // Moved onto a monitor of another scale: the frame is drawn at the new scale, the picture stays
 // in physical pixels. The window goes where the system suggests, sized to the picture plus the
-// frame at that scale; a menu bar that wraps to more lines there makes it taller still.
+// frame at that scale; a menu bar that wraps to more lines there makes it taller still. A
+// maximised window takes the suggested rectangle, which is its maximised place there.
 void OnDpiChanged(HWND hwnd, UINT dpi, const RECT* suggested) {
     if (!suggested) return;
+    if (IsZoomed(hwnd)) {  // maximised: it fills the new monitor as the system places it
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
     const EditSlot* slot = g_pEditSlots ? &g_pEditSlots[EditSlotIndex(hwnd)] : nullptr;
     SIZE frame = {};
     if (!slot || !FrameAtDpi(hwnd, dpi, &frame)) {

@@ -313,6 +313,48 @@ TEST_F(PrintE2e, CancellingThePrintDialogBeepsOnceAndPrintsNothing) {
     EXPECT_EQ(bellsBefore + 1, bells()) << "one beep, and none for the page that printed";
 }
 
+// A screen capture taken by its hot key while the Print Aspect dialog is up (the main window
+// still hears Keytrap then): the page holds the picture current when it is printed, the whole
+// screen with the pattern in its place, never the pattern's block that the capture let go.
+TEST_F(PrintE2e, AScreenCaptureWhileTheAspectDialogIsUpIsWhatThePageHolds) {
+    CapturePattern();
+    PdfFolderLock lock;
+    ASSERT_TRUE(lock.Held());
+    const auto before = TestPdfs(pdfFolder_);
+    ASSERT_TRUE(app_.Foreground());
+    ClickCentre(GetDlgItem(app_.Hwnd(), kPrintButton));
+    HWND aspect = WaitAspectDialog();
+    ASSERT_TRUE(aspect);
+    ASSERT_TRUE(app_.Foreground(aspect));
+    ASSERT_FALSE(ScrollBarsShown(app_)) << "the pattern fits the pane";
+    PressCombination({VK_CONTROL, VK_SHIFT, VK_F12});
+    // Only a picture of the whole screen is larger than the pane.
+    ASSERT_TRUE(WaitFor([&] { return ScrollBarsShown(app_); }, 15000)) << "the screen capture is taken";
+    ASSERT_TRUE(IsWindow(aspect)) << "the Print Aspect dialog is still up";
+    CloseAspectDialog(aspect, Close::ClickBestFit);
+    AnswerPrintDialog(IDOK);
+    Page page;
+    CollectPage(before, "captured_meanwhile.pdf", &page);
+    if (HasFatalFailure()) return;
+
+    // Points well inside the pattern's areas, where the screen showed them.
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    const Box box = OnPage(PatternDestination(printer_, kPrintBestFit, sw, sh));
+    const RECT rc = PatternRect();
+    struct Spot {
+        int x, y;
+        COLORREF colour;
+    } spots[] = {{16, 16, RGB(0, 0, 255)}, {60, 80, RGB(255, 0, 0)}, {112, 40, RGB(0, 255, 0)}, {144, 104, RGB(0, 0, 0)}};
+    for (const Spot& s : spots) {
+        const int x = static_cast<int>(box.left + (rc.left + s.x + 0.5) * (box.right - box.left) / sw);
+        const int y = static_cast<int>(box.top + (rc.top + s.y + 0.5) * (box.bottom - box.top) / sh);
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < page.w && y < page.h);
+        const unsigned char* c = page.At(x, y);
+        EXPECT_TRUE(Near(c, s.colour)) << "the pattern's (" << s.x << ", " << s.y << ") at " << x << "," << y << " found "
+                                       << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
+}
+
 // The edit window's picture mirrored and then cut from x 32 to (159, 119): the green area comes
 // first, then the red one with the blue corner at its top right; the black corner is cut off.
 const int kCutW = kPatternW - 1 - 32, kCutH = kPatternH - 1;

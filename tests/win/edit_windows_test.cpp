@@ -1075,6 +1075,34 @@ TEST_F(EditWindowScale, OnAnotherScaleTheWindowMovesAndTakesThePicturePlusTheFra
     PumpMessages();
 }
 
+// A maximised window moved onto a monitor of another scale fills that monitor: it takes the
+// rectangle the system suggests (the monitor's maximised place) and stays maximised, rather than
+// shrink to its picture while still marked maximised.
+TEST_F(EditWindowScale, AMaximisedWindowTakesTheSuggestedRectangle) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    const EditSlot& slot = m_slots[EditSlotIndex(hwnd)];
+    Resize(hwnd, "300", "200");
+    ASSERT_EQ(300, slot.m_cx);
+    ShowWindow(hwnd, SW_MAXIMIZE);
+    PumpMessages();
+    ASSERT_TRUE(IsZoomed(hwnd));
+    RECT before;
+    ASSERT_TRUE(GetWindowRect(hwnd, &before));
+    // The maximised place on a smaller monitor of a lower scale, still larger than the picture.
+    RECT suggested = {before.left + 5, before.top + 3, before.left + 5 + MulDiv(before.right - before.left, 3, 4),
+                      before.top + 3 + MulDiv(before.bottom - before.top, 3, 4)};
+    ASSERT_GT(suggested.right - suggested.left, 400);
+    EXPECT_EQ(0, SendMessageA(hwnd, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(72, 72), reinterpret_cast<LPARAM>(&suggested)));
+    RECT after;
+    ASSERT_TRUE(GetWindowRect(hwnd, &after));
+    EXPECT_TRUE(EqualRect(&suggested, &after)) << after.left << "," << after.top << " " << after.right - after.left << " x "
+                                               << after.bottom - after.top;
+    EXPECT_TRUE(IsZoomed(hwnd)) << "still maximised";
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
 // A picture narrower than the menu bar: the bar wraps to a second line, and the window grows by
 // it rather than cut the picture's bottom rows.
 TEST_F(EditWindowScale, ANarrowPictureKeepsItsRowsWhenTheMenuBarWraps) {
