@@ -181,17 +181,22 @@ run_e2e_share() {
 
 # ---- Printing: a printer of the run's own for the end-to-end tests, made before the Wine prefix
 # (which lists the printers that exist when it is made), and the record of the display's bells.
+# Both start once the display answers; one that cannot start fails the layer's set-up with its
+# reason, and the tests that need it skip, told that reason.
 printing_start() {
   want e2e || return 0
-  if ! tessary_printer_start; then
-    failed=$((failed + 1))
-    echo "[ check ] printer set-up: FAILED (see $logs/cupsd.log)"
-  fi
+  tessary_printer_start || setup_failed "printer" "${tessary_printer_failure:-see $logs/cupsd.log}"
+  tessary_bells_start || setup_failed "bell recorder" "$TESSARY_BELLS_UNRECORDED"
 }
-printing_display_up() { if want e2e; then tessary_bells_start; fi; }
 printing_stop() {
   tessary_bells_stop
   tessary_printer_stop
+}
+
+# setup_failed WHAT WHY: a helper of the layer could not start; one failure, with its reason.
+setup_failed() {
+  failed=$((failed + 1))
+  echo "[ check ] $1 set-up: FAILED: $2"
 }
 
 # ---- main display: the target tests and shard 0 of the end-to-end tests, with the printer.
@@ -200,17 +205,19 @@ main_display_layer() {
   source "$root/scripts/winenv.sh"
   source "$root/scripts/printer.sh"
   trap 'tessary_wine_stop; printing_stop' EXIT
-  printing_start
-  if tessary_xvfb_start && tessary_prefix_fresh; then
-    printing_display_up
-    if want win; then
-      echo "== win tests under Wine"
-      run_wine_layer win win "${TESSARY_FILTER:-*}"
-    fi
-    if want e2e; then run_e2e_share 0; fi
+  if ! tessary_xvfb_start; then
+    setup_failed "display" "Xvfb could not start (the reason above)"
   else
-    echo "Wine or Xvfb could not start"
-    failed=$((failed + 1))
+    printing_start
+    if ! tessary_prefix_fresh; then
+      setup_failed "Wine prefix" "it could not be made in $WINEPREFIX"
+    else
+      if want win; then
+        echo "== win tests under Wine"
+        run_wine_layer win win "${TESSARY_FILTER:-*}"
+      fi
+      if want e2e; then run_e2e_share 0; fi
+    fi
   fi
   tessary_wine_stop
   printing_stop
@@ -224,11 +231,12 @@ e2e_shard_layer() {
   export WINEPREFIX_OVERRIDE=$build/prefix-e2e-$1
   source "$root/scripts/winenv.sh"
   trap tessary_wine_stop EXIT
-  if tessary_xvfb_start && tessary_prefix_fresh; then
-    run_e2e_share "$1" "e2e-$1"
+  if ! tessary_xvfb_start; then
+    setup_failed "display" "Xvfb could not start (the reason above)"
+  elif ! tessary_prefix_fresh; then
+    setup_failed "Wine prefix" "it could not be made in $WINEPREFIX"
   else
-    echo "Wine or Xvfb could not start"
-    failed=$((failed + 1))
+    run_e2e_share "$1" "e2e-$1"
   fi
   tessary_wine_stop
   trap - EXIT

@@ -7,25 +7,53 @@ export WINEDEBUG=${WINEDEBUG_OVERRIDE:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win32
 tessary_xvfb_pid=
+tessary_xvfb_log=
 
-# tessary_xvfb_start [WxHxD]: starts Xvfb on a free display and exports DISPLAY.
+# tessary_xvfb_start [WxHxD]: starts Xvfb on a free display, waits until it answers and exports
+# DISPLAY; where it cannot, says why on the standard error and fails.
 tessary_xvfb_start() {
   local screen=${1:-1280x1024x24} fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
+  tessary_xvfb_log=$(mktemp)
   # No auto-repeat: the tests press and release every key themselves, and a key held a moment
   # longer on a loaded machine must not turn into more presses (a repeated ALT+F4 closed the
-  # next window as well).
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -ardelay 60000 -arinterval 60000 3>"$fifo" >/dev/null 2>&1 &
+  # next window as well). No reset: by default the server resets whenever its last client
+  # leaves, which here is between any two programs of a layer, and refuses the connections that
+  # come meanwhile (the bell recorder, started as the prefix's last program ended, could not open
+  # the display on a loaded machine).
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -ardelay 60000 -arinterval 60000 3>"$fifo" >"$tessary_xvfb_log" 2>&1 &
   tessary_xvfb_pid=$!
   local number
   if ! read -r -t 30 number <"$fifo"; then
     rm -f "$fifo"
-    echo "Xvfb did not start" >&2
+    echo "Xvfb did not start: $(tail -n 3 "$tessary_xvfb_log" | tr '\n' ' ')" >&2
+    tessary_xvfb_stop
     return 1
   fi
   rm -f "$fifo"
   export DISPLAY=":$number"
+  tessary_display_answers "$tessary_xvfb_pid" || { tessary_xvfb_stop; return 1; }
+}
+
+# tessary_display_answers [PID]: waits until a client can open $DISPLAY, as every helper and
+# program of the layer will, for at most 30 s; fails, saying why, if the X server (PID) ends
+# first or the display never answers.
+tessary_display_answers() {
+  local pid=${1:-} tries=0
+  command -v xdpyinfo >/dev/null || { echo "no xdpyinfo to ask $DISPLAY (scripts/setup.sh installs x11-utils)" >&2; return 1; }
+  until xdpyinfo >/dev/null 2>&1; do
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+      echo "the X server of $DISPLAY ended before it answered" >&2
+      return 1
+    fi
+    if [ $tries -ge 300 ]; then
+      echo "the X server of $DISPLAY did not answer in 30 s" >&2
+      return 1
+    fi
+    sleep 0.1
+    tries=$((tries + 1))
+  done
 }
 
 # tessary_prefix_fresh: a new prefix, made once per run, inside Wine's virtual desktop so that
@@ -78,11 +106,19 @@ tessary_prefix_fonts() {
   return 0
 }
 
-tessary_wine_stop() {
-  wineserver -k >/dev/null 2>&1 || true
+tessary_xvfb_stop() {
   if [ -n "$tessary_xvfb_pid" ]; then
     kill "$tessary_xvfb_pid" 2>/dev/null || true
     wait "$tessary_xvfb_pid" 2>/dev/null || true
     tessary_xvfb_pid=
   fi
+  if [ -n "$tessary_xvfb_log" ]; then
+    rm -f "$tessary_xvfb_log"
+    tessary_xvfb_log=
+  fi
+}
+
+tessary_wine_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  tessary_xvfb_stop
 }

@@ -7,7 +7,8 @@
 # starts Xorg with the dummy video driver (two outputs) on a free display number, runs Wine on it
 # straight (no virtual desktop, no window manager) in a prefix of its own, and stops both at the
 # end. Where Xorg cannot start (no such package, not allowed to this user) every test of the
-# layer counts as skipped, never as passed.
+# layer counts as skipped, never as passed; where it starts but its display does not answer or
+# does not take the two monitors, the set-up counts as one failure with its reason as well.
 #
 # Environment: TESSARY_ROOT (the repository), TESSARY_BUILD (a build folder already built:
 # release/bin and win/bin), TESSARY_LAYER_LOGS (a folder for the logs), TESSARY_FILTER (optional
@@ -67,6 +68,10 @@ EndSection
 EOF
 }
 
+# xorg_start: Xorg on a free display number, exporting DISPLAY, then its two monitors. Fails with
+# xorg_failure empty where Xorg cannot start (the layer's tests skip), and with the reason in it
+# where Xorg started but its display did not answer or take the layout (the set-up fails).
+xorg_failure=
 xorg_start() {
   command -v Xorg >/dev/null 2>&1 && command -v xrandr >/dev/null 2>&1 || { echo "no Xorg or xrandr" >"$logs/xorg-start.log"; return 1; }
   write_xorg_config
@@ -83,12 +88,19 @@ xorg_start() {
   fi
   rm -f "$fifo"
   export DISPLAY=":$number"
+  # xrandr and every program after it only once the display answers.
+  if ! tessary_display_answers "$xorg_pid" 2>"$logs/xorg-answers.log"; then
+    xorg_failure=$(cat "$logs/xorg-answers.log")
+    xorg_stop
+    return 1
+  fi
   # The second output gets its mode, then the layout; the dummy driver marks that output
   # connected only when the outputs are probed again, which the plain query does.
-  xrandr --addmode DUMMY1 800x600 &&
-    monitors_layout --left-of &&
-    xrandr >"$logs/xrandr.log" 2>&1 ||
-    { xorg_stop; return 1; }
+  if ! { xrandr --addmode DUMMY1 800x600 && monitors_layout --left-of && xrandr >"$logs/xrandr.log" 2>&1; } 2>"$logs/xrandr-layout.log"; then
+    xorg_failure="xrandr could not lay out the two monitors: $(tail -n 2 "$logs/xrandr-layout.log" | tr '\n' ' ')"
+    xorg_stop
+    return 1
+  fi
 }
 
 # monitors_layout WHERE: the 800 x 600 monitor WHERE the primary (--left-of, --right-of, --above).
@@ -155,6 +167,11 @@ if [ -z "$(layer_filter)" ]; then
 fi
 trap 'wineserver -k >/dev/null 2>&1 || true; xorg_stop' EXIT
 if ! xorg_start; then
+  if [ -n "$xorg_failure" ]; then
+    echo "[ check ] two monitors set-up: FAILED: $xorg_failure"
+    failed=$((failed + 1))
+    skip_all "the set-up failed"
+  fi
   skip_all "the X server with two monitors could not start (see $logs/xorg-start.log)"
 fi
 echo "== two monitors on $DISPLAY: $(xrandr | grep -cE ' connected ') outputs"

@@ -489,7 +489,8 @@ TEST_F(EditE2e, AnotherEditWindowClickedDuringASaveLeavesTheSaveToItsWindow) {
     ClickCentre(name);
     ASSERT_NO_FATAL_FAILURE(robot_.AnswerFileDialog(3, folder + "first"));
     const std::vector<unsigned char> gif = WaitFile(folder + "first.gif");
-    robot_.Settle();
+    // The second window is driven next: only once the first has been given back.
+    ASSERT_TRUE(robot_.WaitSaveDone(first)) << "the main window gives the first window back after its save";
     Picture picture;
     ASSERT_TRUE(Decode(gif, &picture));
     ASSERT_EQ(kW, picture.w);

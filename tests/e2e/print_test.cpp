@@ -69,6 +69,10 @@ protected:
 
     RECT PatternRect() const { return pattern_.Rect(); }
 
+    // Where the test command could not record the display's bells it has counted its set-up as
+    // failed and names the reason here: the tests that count beeps skip instead of failing too.
+    static bool BellsRecorded() { return Env("TESSARY_BELLS_UNRECORDED").empty(); }
+
     // Capture Window on the pattern (the pointer in its red area, which the frame's left side
     // crosses), until the preview shows its blue corner.
     void CapturePattern() {
@@ -279,6 +283,7 @@ TEST_F(PrintE2e, AspectDialogHasItsCaptionButtonsAndLayout) {
 
 TEST_F(PrintE2e, CancellingThePrintDialogBeepsOnceAndPrintsNothing) {
     // Wine rings the X display's bell for a beep; the test command records each bell there.
+    if (!BellsRecorded()) GTEST_SKIP() << "no record of the display's bells: " << Env("TESSARY_BELLS_UNRECORDED");
     const std::string bellLog = DosPathOf(Env("TESSARY_BELL_LOG"));
     ASSERT_FALSE(Env("TESSARY_BELL_LOG").empty()) << "the test command records no bells of the display";
     const std::string jobLog = DosPathOf(Env("TESSARY_PRINTER_JOB_LOG"));
@@ -425,6 +430,7 @@ TEST_F(PrintE2e, PrintFromAnEditWindowPrintsItsOwnPicture) {
 // other edit windows stay usable; a print asked for from any of them while this one runs is
 // refused with a beep and opens nothing.
 TEST_F(PrintE2e, PrintFromAnEditWindowOwnsBothDialogsAndRefusesASecondPrintFromAnyWindow) {
+    if (!BellsRecorded()) GTEST_SKIP() << "no record of the display's bells: " << Env("TESSARY_BELLS_UNRECORDED");
     const std::string bellLog = DosPathOf(Env("TESSARY_BELL_LOG"));
     ASSERT_FALSE(Env("TESSARY_BELL_LOG").empty()) << "the test command records no bells of the display";
     auto bells = [&] { return CountOf(ReadWholeFile(bellLog), "bell"); };

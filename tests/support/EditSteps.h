@@ -138,8 +138,16 @@ public:
         AnswerFileDialog(type, path);
         if (::testing::Test::HasFatalFailure()) return {};
         std::vector<unsigned char> bytes = WaitFile(path + extension);
-        Settle();  // the main window then gives the edit window back
+        EXPECT_TRUE(WaitSaveDone(hwndEdit)) << "the main window gives the edit window back after its save";
         return bytes;
+    }
+
+    // A save for an edit window is done once the main window has given that window back: enabled
+    // again (every edit window is disabled while the save runs) and in front. The file is on disk
+    // before that; a window brought forward in between loses the front to the saving one, which
+    // then takes the keys meant for it.
+    bool WaitSaveDone(HWND hwndEdit) const {
+        return WaitFor([&] { return IsWindowEnabled(hwndEdit) && GetForegroundWindow() == hwndEdit; }, 10000);
     }
 
     // The program waits for input: a click given earlier may be taken for part of what it did
