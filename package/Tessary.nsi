@@ -123,6 +123,7 @@ Function ${un}CloseTessary
   Push $1
   Push $2
   Push $3
+  Push $4
   StrCpy $2 0
   ${Do}
     Call ${un}TessaryRuns
@@ -148,10 +149,8 @@ Function ${un}CloseTessary
         Call ${un}TessaryMainWindow
         Pop $0
         ${If} $0 P<> 0
-          System::Call 'user32::IsWindowEnabled(p r0) i .r0'
-          ${If} $0 <> 0
-            Call ${un}TessaryMainWindow
-            Pop $0
+          System::Call 'user32::IsWindowEnabled(p r0) i .r4'
+          ${If} $4 <> 0
             System::Call "user32::PostMessageW(p r0, i ${WM_CLOSE}, p 0, p 0)"
             StrCpy $3 1
           ${EndIf}
@@ -184,6 +183,7 @@ Function ${un}CloseTessary
       IntOp $1 $1 + 1
     ${LoopUntil} $1 >= 40
   ${EndIf}
+  Pop $4
   Pop $3
   Pop $2
   Pop $1
