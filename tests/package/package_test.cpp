@@ -1,7 +1,9 @@
 // The packages as a Windows user gets them, run by the test command's package layer
 // (scripts/layers/package.sh) in a Wine prefix of their own: the portable copy unpacked from the
 // zip, and the installer run silently as an administrator runs it (install, the installed copy
-// at work, an install over it, the start at sign-in, a refusal while Tessary runs, removal).
+// at work, an install over it, the start at sign-in, a refusal while Tessary runs, removal: in
+// folders of any name, with files held open, with the hook library still mapped), and Setup run
+// as a user runs it while Tessary runs.
 // The layer gives TESSARY_PACKAGE_DIST (the packaging command's folder) and
 // TESSARY_PORTABLE_DIR (the zip unpacked there), as Windows paths.
 
@@ -252,7 +254,6 @@ protected:
         }
     }
 
-    // The hot-key file as the installed copy makes it at its first start.
     // The quiet removal that the installed-programs entry names: its exit code.
     static int QuietUninstall() { return RunAndWait(Value(HKEY_CURRENT_USER, kUninstallKey, "QuietUninstallString")); }
 
@@ -266,6 +267,7 @@ protected:
         ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
     }
 
+    // The hot-key file as the installed copy makes it at its first start.
     void EnsureHotKeyFile() {
         if (Exists(HotKeyFilePathWin())) return;
         TessaryProcess app(InstallFolder() + "\\Tessary.exe");
