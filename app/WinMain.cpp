@@ -6,6 +6,7 @@
 #include "base/MainWindowFind.h"
 #include "base/Utf8Path.h"
 #include "base/WindowNames.h"
+#include "framework/HandleOwners.h"
 #include "hotkeys/HotKeyFileWin.h"
 
 #include <string>
@@ -18,6 +19,8 @@ extern "C" HotKeysCluster* WINAPI ReadDataHK() { return ReadHotKeyCluster(); }
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     AfxSetInstanceHandle(hInstance);
+    // Held until the program ends: Setup waits for it to go (see kRunningMutexName).
+    const CHandleOwner running(CreateMutexA(nullptr, FALSE, kRunningMutexName));
     // The whole command line is read before any window exists, wide: a path in it may be in
     // any language.
     CommandLineFlags flags = ParseCommandLine(ArgumentsAfterProgramName(NarrowToUtf8(GetCommandLineW())));

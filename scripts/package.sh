@@ -63,7 +63,17 @@ rm -rf "$portable"
 # The installer; its own stub is NSIS's, whose licence it carries too.
 cp "$root/app/res/Tessary.ico" "$stage/"
 crlf /usr/share/doc/nsis/copyright >"$stage/Licences/nsis.txt"
+# The uninstaller removes each licence by the name the installer lists.
+listed=$(sed -n 's/^ *!insertmacro \${DO} "\(.*\)"$/\1/p' "$root/package/Tessary.nsi" | sort)
+staged=$(ls "$stage/Licences" | sort)
+[ "$listed" = "$staged" ] || { printf 'package: the licences in Tessary.nsi (%s) are not those staged (%s)\n' "$listed" "$staged" >&2; exit 1; }
+# The names by which Setup knows a running Tessary, from the program's own headers.
+cxx_name() { sed -n "s/^constexpr char $1\[\] = \"\(.*\)\";.*/\1/p" "$root/$2" | sed 's/\\\\/\\/g'; }
+mutex=$(cxx_name kRunningMutexName base/WindowNames.h)
+property=$(cxx_name kMainWindowProperty base/MainWindowFind.h)
+[ -n "$mutex" ] && [ -n "$property" ] || { echo "package: no kRunningMutexName or kMainWindowProperty in base/" >&2; exit 1; }
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION_QUAD="$version.0.0" -DSTAGE="$stage" \
+         -DRUNNING_MUTEX="$mutex" -DMAIN_WINDOW_PROPERTY="$property" \
          -DOUTFILE="$dist/Tessary-$version-setup.exe" "$root/package/Tessary.nsi"
 rm -rf "$stage"
 

@@ -1,7 +1,9 @@
 // The packages as a Windows user gets them, run by the test command's package layer
 // (scripts/layers/package.sh) in a Wine prefix of their own: the portable copy unpacked from the
 // zip, and the installer run silently as an administrator runs it (install, the installed copy
-// at work, an install over it, the start at sign-in, a refusal while Tessary runs, removal).
+// at work, an install over it, the start at sign-in, a refusal while Tessary runs, removal: in
+// folders of any name, with files held open, with the hook library still mapped), and Setup run
+// as a user runs it while Tessary runs.
 // The layer gives TESSARY_PACKAGE_DIST (the packaging command's folder) and
 // TESSARY_PORTABLE_DIR (the zip unpacked there), as Windows paths.
 
@@ -137,6 +139,72 @@ int OldKeytraps(const std::string& folder) {
     return n;
 }
 
+// What of the uninstaller's own file is left in the temporary folder: its folders there (ours and
+// NSIS's) and the copy that an earlier version made.
+std::vector<std::string> TemporaryLeftovers() {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    std::vector<std::string> found;
+    for (const char* pattern : {"Tessary-removal-*", "~nsu*.tmp", "Tessary-Uninstall.exe"}) {
+        WIN32_FIND_DATAA entry;
+        HANDLE find = FindFirstFileA((std::string(temp) + pattern).c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        do found.push_back(entry.cFileName);
+        while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+    return found;
+}
+
+// The program a command line starts: the quoted first word, or the first word.
+std::string ProgramOf(const std::string& commandLine) {
+    if (!commandLine.empty() && commandLine[0] == '"') return commandLine.substr(1, commandLine.find('"', 1) - 1);
+    return commandLine.substr(0, commandLine.find(' '));
+}
+
+// The subsystem a program's header names (IMAGE_SUBSYSTEM_WINDOWS_GUI: no console comes up with
+// it), or 0 when the file is no program.
+int SubsystemOf(const std::string& program) {
+    const std::vector<unsigned char> bytes = ReadBytes(program);
+    if (bytes.size() < 0x40 || bytes[0] != 'M' || bytes[1] != 'Z') return 0;
+    const size_t pe = bytes[0x3c] | bytes[0x3d] << 8 | bytes[0x3e] << 16 | bytes[0x3f] << 24;
+    // The signature, the file header (20 bytes), then the optional header's subsystem at 68.
+    const size_t at = pe + 4 + 20 + 68;
+    if (bytes.size() < at + 2 || bytes[pe] != 'P' || bytes[pe + 1] != 'E') return 0;
+    return bytes[at] | bytes[at + 1] << 8;
+}
+
+// A visible top-level window of the process whose window texts (its own or a child's) include text.
+struct TextSearch {
+    DWORD pid;
+    std::string text;
+    HWND found;
+};
+
+BOOL CALLBACK FindTextIn(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<TextSearch*>(param);
+    char got[1024] = "";
+    GetWindowTextA(hwnd, got, sizeof got);
+    if (std::string(got).find(search->text) != std::string::npos) search->found = hwnd;
+    return search->found == nullptr;
+}
+
+BOOL CALLBACK FindTextInTopLevel(HWND top, LPARAM param) {
+    auto* search = reinterpret_cast<TextSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(top, &pid);
+    if (pid != search->pid || !IsWindowVisible(top)) return TRUE;
+    if (FindTextIn(top, param)) EnumChildWindows(top, FindTextIn, param);
+    if (search->found) search->found = top;
+    return search->found == nullptr;
+}
+
+HWND WindowOfProcessWithText(DWORD pid, const std::string& text) {
+    TextSearch search{pid, text, nullptr};
+    EnumWindows(FindTextInTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // The file system's identity of a file (0 when it cannot be opened): a file replaced by a new
 // one has another, one overwritten in place keeps it.
 unsigned long long FileIdentity(const std::string& path) {
@@ -184,6 +252,19 @@ protected:
         if (!Installed()) {
             ASSERT_EQ(0, SilentInstall());
         }
+    }
+
+    // The quiet removal that the installed-programs entry names: its exit code.
+    static int QuietUninstall() { return RunAndWait(Value(HKEY_CURRENT_USER, kUninstallKey, "QuietUninstallString")); }
+
+    // No install of the tests before: the entry's folder (any folder) removed.
+    void EnsureNotInstalled() {
+        if (KeyExists(HKEY_CURRENT_USER, kUninstallKey)) {
+            const std::string folder = Value(HKEY_CURRENT_USER, kUninstallKey, "InstallLocation");
+            ASSERT_EQ(0, QuietUninstall());
+            ASSERT_TRUE(WaitFor([&] { return !Exists(folder); }, 30000)) << folder;
+        }
+        ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
     }
 
     // The hot-key file as the installed copy makes it at its first start.
@@ -435,6 +516,75 @@ TEST_F(PackageTest, InteractiveSetupAsksTessaryToCloseAndWaitsForItsAnswer) {
     }
 }
 
+// A box of Tessary's is up (captioned "Tessary", as the main window is) when Setup starts. Setup
+// leaves the box to the user, says what it waits for, and asks the main window to close once the
+// box has been answered.
+TEST_F(PackageTest, SetupWaitsForTessarysOwnBoxToBeAnsweredAndSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    TessaryProcess app(InstallFolder() + "\\Tessary.exe");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(ClickButton(app, IDC_CAPTURE_SCREEN));
+    ASSERT_TRUE(WaitFor([&] { return ScrollBarsShown(app); }, 15000));
+    ASSERT_TRUE(app.Restored());
+    // A save into a folder that is not there: "Unable to create ..." stays up.
+    ASSERT_TRUE(ClickButton(app, IDC_SAVE_FILE));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(app, WaitFileDialog(app), 1, 4, TestFolder("package") + "gone\\shot"));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        box = app.FindOwnWhere(kDialogClassName, kMainWindowCaption, [&](HWND hwnd) {
+            return hwnd != app.Hwnd() && IsWindowVisible(hwnd) && BoxText(hwnd).find("Unable to create") == 0;
+        });
+        return box != nullptr;
+    }, 15000));
+
+    std::string line = "\"" + SetupExe() + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION setup = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &setup));
+    HWND question = WaitWindowWithText("Tessary " TESSARY_VERSION " Setup", "Tessary is running");
+    EXPECT_NE(nullptr, question) << "Setup says that Tessary runs";
+    if (question) Press(question, IDOK);
+    HWND waiting = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (waiting = WindowOfProcessWithText(setup.dwProcessId, "Waiting for Tessary to close")) != nullptr; }, 15000))
+        << "Setup says what it waits for";
+    if (waiting) {
+        EXPECT_TRUE(WindowOfProcessWithText(setup.dwProcessId, "answer it there"));
+    }
+    // Setup's wait goes on: the box is Tessary's question to the user, not Setup's to answer.
+    app.CatchUp();
+    EXPECT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the box is still up";
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(app.Process(), 0)) << "Tessary still runs";
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(setup.hProcess, 0)) << "Setup still waits";
+
+    // The user answers the box; then Tessary is asked to close, and asks about its capture.
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        if (WaitForSingleObject(app.Process(), 0) == WAIT_OBJECT_0) return true;
+        HWND save = app.FindOwnWhere(kDialogClassName, "Save?", [&](HWND hwnd) { return IsWindowVisible(hwnd); });
+        if (save) PostMessageA(save, WM_COMMAND, IDCANCEL, 0);  // leave without saving
+        return false;
+    }, 30000)) << "Tessary closed once its box was answered";
+    HWND wizard = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        wizard = nullptr;
+        HWND hwnd = nullptr;
+        while (!wizard && (hwnd = FindWindowExA(nullptr, hwnd, kDialogClassName, nullptr)) != nullptr) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            if (pid == setup.dwProcessId && IsWindowVisible(hwnd) && GetDlgItem(hwnd, IDCANCEL) &&
+                !WindowOfProcessWithText(setup.dwProcessId, "Waiting for Tessary"))
+                wizard = hwnd;
+        }
+        return wizard != nullptr;
+    }, 30000)) << "Setup's first page";
+    if (wizard) Press(wizard, IDCANCEL);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(setup.hProcess, 30000)) << "Setup ends";
+    if (WaitForSingleObject(setup.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(setup.hProcess, 1);
+    CloseHandle(setup.hProcess);
+    CloseHandle(setup.hThread);
+}
+
 TEST_F(PackageTest, SilentUninstallLeavesNothingButTheHotKeyFile) {
     ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
     ASSERT_EQ(0, SilentInstall(" /AUTOSTART=1"));
@@ -449,21 +599,149 @@ TEST_F(PackageTest, SilentUninstallLeavesNothingButTheHotKeyFile) {
     ASSERT_TRUE(Exists(keyFile));
 
     const std::string quiet = Value(HKEY_CURRENT_USER, kUninstallKey, "QuietUninstallString");
-    char system[MAX_PATH] = "";
-    GetSystemDirectoryA(system, MAX_PATH);
-    // The uninstaller copied to the temporary folder and waited for, so that it can remove its
-    // own file and still report how it ended.
-    ASSERT_EQ(std::string("\"") + system + "\\cmd.exe\" /c copy /y \"" + dir +
-                  "\\Uninstall.exe\" \"%TEMP%\\Tessary-Uninstall.exe\" >nul && \"%TEMP%\\Tessary-Uninstall.exe\" /S _?=" + dir,
-              quiet);
+    // The uninstaller itself, run in place and waited for, so that it reports how it ended; no
+    // command interpreter reads the folder.
+    ASSERT_EQ("\"" + dir + "\\Uninstall.exe\" /S _?=" + dir, quiet);
     EXPECT_EQ(0, RunAndWait(quiet));
-    EXPECT_FALSE(Exists(dir)) << "the program's folder is gone";
+    EXPECT_FALSE(Exists(dir + "\\Tessary.exe"));
+    EXPECT_TRUE(WaitFor([&] { return !Exists(dir); }, 30000)) << "the program's folder goes once the uninstaller has ended";
+    EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 30000))
+        << "nothing of the uninstaller stays in the temporary folder: " << ::testing::PrintToString(TemporaryLeftovers());
     EXPECT_FALSE(Exists(Shortcut()));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
     EXPECT_EQ("<none>", Value(HKEY_CURRENT_USER, kRunKey, "Tessary"));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
     EXPECT_EQ("<none>", Value(HKEY_CURRENT_USER, kRunOnceKey, "TessaryCleanup")) << "nothing left for the next sign-in";
     EXPECT_TRUE(Exists(keyFile)) << "the hot-key file stays for other installs";
+}
+
+// Folders whose names mean something to a command interpreter: & ends a command, ^ escapes, %
+// names a variable. The quiet removal works on the folder itself; the folder that a command
+// interpreter would have cut it to ("C:\Pkg R" for "C:\Pkg R&D") keeps its files.
+TEST_F(PackageTest, QuietUninstallRemovesAFolderOfAnyName) {
+    ASSERT_NO_FATAL_FAILURE(EnsureNotInstalled());
+    const std::string decoy = "C:\\Pkg R";
+    ASSERT_TRUE(CreateDirectoryA(decoy.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    for (const char* file : {"\\Tessary.exe", "\\ReadMe.txt"}) {
+        WriteBytes(decoy + file, {'k', 'e', 'p', 't'});
+        ASSERT_TRUE(Exists(decoy + file));
+    }
+    for (const char* folder : {"C:\\Pkg R&D\\Tessary", "C:\\Pkg ^1\\Tessary", "C:\\Pkg %WINDIR% 1\\Tessary",
+                               "C:\\Pkg R&D ^x %WINDIR%\\Tessary"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_EQ(0, SilentInstall(std::string(" /D=") + folder));
+        ASSERT_TRUE(Exists(std::string(folder) + "\\Tessary.exe"));
+        EXPECT_EQ(folder, Value(HKEY_CURRENT_USER, kUninstallKey, "InstallLocation"));
+        EXPECT_EQ(0, QuietUninstall());
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+        EXPECT_FALSE(Exists(std::string(folder) + "\\Tessary.exe"));
+        EXPECT_TRUE(WaitFor([&] { return !Exists(folder); }, 30000)) << "the folder goes";
+        EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 30000))
+            << ::testing::PrintToString(TemporaryLeftovers());
+        // The parent is the test's own, made by the install.
+        const std::string parent = std::string(folder).substr(0, std::string(folder).rfind('\\'));
+        RemoveDirectoryA(parent.c_str());
+        ASSERT_NO_FATAL_FAILURE(EnsureNotInstalled());
+    }
+    for (const char* file : {"\\Tessary.exe", "\\ReadMe.txt"}) EXPECT_TRUE(Exists(decoy + file)) << file;
+}
+
+// The folder may be one the user chose and keeps other files in: only what was installed goes,
+// each file by its name.
+TEST_F(PackageTest, UninstallRemovesOnlyTheFilesItInstalled) {
+    ASSERT_NO_FATAL_FAILURE(EnsureNotInstalled());
+    const std::string dir = "C:\\Users Own Folder";
+    ASSERT_EQ(0, SilentInstall(" /D=" + dir));
+    const char* const kept[] = {"\\notes.txt", "\\Keytrap.notes", "\\Licences\\mine.txt", "\\Licences\\zlib.txt.bak"};
+    for (const char* file : kept) {
+        WriteBytes(dir + file, {'m', 'i', 'n', 'e'});
+        ASSERT_TRUE(Exists(dir + file)) << file;
+    }
+    EXPECT_EQ(0, QuietUninstall());
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    for (const char* file : {"\\Tessary.exe", "\\Keytrap.dll", "\\Tessary.html", "\\ReadMe.txt", "\\Licences\\zlib.txt",
+                             "\\Licences\\nsis.txt"})
+        EXPECT_FALSE(Exists(dir + file)) << file;
+    EXPECT_TRUE(WaitFor([&] { return !Exists(dir + "\\Uninstall.exe"); }, 30000));
+    for (const char* file : kept) EXPECT_TRUE(Exists(dir + file)) << file << " is the user's";
+    EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 30000))
+        << ::testing::PrintToString(TemporaryLeftovers());
+    for (const char* file : kept) DeleteFileA((dir + file).c_str());
+    RemoveDirectoryA((dir + "\\Licences").c_str());
+    RemoveDirectoryA(dir.c_str());
+}
+
+// A file held open by another program cannot be removed: the removal says so with exit code 2
+// and keeps the installed-programs entry, the settings and the uninstaller, so that it can be run
+// again. Tessary.exe held stops it before anything else goes.
+TEST_F(PackageTest, AFileTheUninstallerCannotRemoveKeepsTheEntryAndEndsWithCode2) {
+    for (const char* held : {"\\Tessary.exe", "\\ReadMe.txt", "\\Licences\\zlib.txt"}) {
+        SCOPED_TRACE(held);
+        ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+        const std::string dir = InstallFolder();
+        HKEY settings = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &settings, nullptr));
+        RegCloseKey(settings);
+        // Open as an editor or a virus scanner holds a file: others may read it, not delete it.
+        HANDLE file = CreateFileA((dir + held).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        EXPECT_EQ(2, QuietUninstall());
+        CloseHandle(file);
+        EXPECT_TRUE(Exists(dir + held));
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey)) << "the entry stays";
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsKey)) << "the settings stay";
+        EXPECT_TRUE(Exists(dir + "\\Uninstall.exe")) << "the entry's uninstaller stays";
+        if (std::string(held) == "\\Tessary.exe") {
+            for (const char* other : {"\\Keytrap.dll", "\\ReadMe.txt", "\\Licences\\zlib.txt"})
+                EXPECT_TRUE(Exists(dir + other)) << other << ": nothing goes while the program stays";
+            EXPECT_TRUE(Exists(Shortcut()));
+        } else {
+            EXPECT_FALSE(Exists(dir + "\\Tessary.exe"));
+        }
+        // Once the file is free, the removal run again finishes.
+        EXPECT_EQ(0, QuietUninstall());
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+        EXPECT_TRUE(WaitFor([&] { return !Exists(dir); }, 30000));
+    }
+}
+
+// A Keytrap.dll that another program still maps is renamed aside and counts as removed; the
+// sign-in clean-up that removes it and the rest is a window program (no console comes up at
+// sign-in), and leaves nothing behind.
+TEST_F(PackageTest, AHookLibraryStillMappedGoesAtTheNextSignInWithNoConsole) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    // This program maps it, as a program that got keys while the hooks were on does.
+    HMODULE keytrap = LoadLibraryA((dir + "\\Keytrap.dll").c_str());
+    ASSERT_NE(nullptr, keytrap);
+    EXPECT_EQ(0, QuietUninstall());
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_FALSE(Exists(dir + "\\Tessary.exe"));
+    EXPECT_FALSE(Exists(dir + "\\Keytrap.dll"));
+    EXPECT_EQ(1, OldKeytraps(dir)) << "set aside";
+    const std::string cleanup = Value(HKEY_CURRENT_USER, kRunOnceKey, "TessaryCleanup");
+    ASSERT_NE("<none>", cleanup);
+    EXPECT_EQ(IMAGE_SUBSYSTEM_WINDOWS_GUI, SubsystemOf(ProgramOf(cleanup))) << cleanup;
+    FreeLibrary(keytrap);
+
+    // The next sign-in runs it.
+    EXPECT_EQ(0, RunAndWait(cleanup));
+    EXPECT_TRUE(WaitFor([&] { return !Exists(dir); }, 30000)) << "the folder goes";
+    EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 30000))
+        << ::testing::PrintToString(TemporaryLeftovers());
+    EXPECT_EQ("<none>", Value(HKEY_CURRENT_USER, kRunOnceKey, "TessaryCleanup"));
+}
+
+// "Uninstall.exe /S" returns at once and lets NSIS's copy in the temporary folder do the work;
+// that copy, too, goes once it has ended.
+TEST_F(PackageTest, UninstallExeSilentLeavesNoCopyInTheTemporaryFolder) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    EXPECT_EQ(0, RunAndWait("\"" + dir + "\\Uninstall.exe\" /S"));
+    EXPECT_TRUE(WaitFor([&] { return !Exists(dir); }, 60000)) << "the folder goes";
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 30000))
+        << ::testing::PrintToString(TemporaryLeftovers());
 }
 
 }  // namespace
