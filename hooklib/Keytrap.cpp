@@ -145,7 +145,7 @@ int SetHook(int idHook, HOOKPROC proc, HHOOK& hook, int& hooked, int bInstall) {
 
 extern "C" {
 
-// The window handle plays no part: the hooks find the main window by class and caption.
+// The window handle plays no part: the hooks find the main window by class, caption and its mark.
 int WINAPI InstallHook(HWND, int bInstall) {
     return SetHook(WH_KEYBOARD, KeyboardHook, g_hKeyboardHook, g_bKeyboardHooked, bInstall);
 }

@@ -30,7 +30,7 @@ MAY_USE = {
     "edit": ["edit", "capture", "image", "framework", "base"],
     "app": ["app", "edit", "capture", "image", "hotkeys", "hooklib/Keytrap.h", "framework", "base"],
     # The run command's helper: a program of its own that finds Tessary by its names.
-    "tools": ["tools", "base/WindowNames.h", "framework/HandleOwners.h"],
+    "tools": ["tools", "base/WindowNames.h", "base/MainWindowFind.h", "framework/HandleOwners.h"],
 }
 
 # Folder -> folders that only its Windows files may use: *_win.cpp and the folder's headers

@@ -9,6 +9,7 @@
 //   runhelper quit                   Quit, answers the save prompt with Cancel, waits for the end
 #include <windows.h>
 
+#include "base/MainWindowFind.h"
 #include "base/WindowNames.h"
 #include "framework/HandleOwners.h"
 
@@ -19,7 +20,8 @@
 
 namespace {
 
-HWND MainWindow() { return FindWindowA(kDialogClassName, kMainWindowCaption); }
+// Not one of Tessary's own boxes, which bear the main window's class and caption too.
+HWND MainWindow() { return FindTessaryMainWindow(); }
 
 // Polls cond every 50 ms until it holds or timeoutMs passes.
 template <typename Cond>

@@ -16,6 +16,88 @@ namespace {
 using namespace tessary_e2e;
 using namespace tessary_e2e::pattern_session;
 
+// A taskbar along the bottom of the desk, a window of the taskbar's class: Wine's desktop keeps
+// a visible one out of the work area that programs started after it read. It takes the tray's
+// messages too (it is the first window of that class), and keeps every icon, as a taskbar does.
+class BottomTaskbar {
+public:
+    explicit BottomTaskbar(int height) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+        wc.lpszClassName = kClass;
+        RegisterClassA(&wc);
+        const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+        m_top = cy - height;
+        m_hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, "", WS_POPUP, 0, m_top,
+                                 cx, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (m_hwnd) ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
+    }
+    ~BottomTaskbar() {
+        if (m_hwnd) DestroyWindow(m_hwnd);  // the next program started reads the whole screen again
+    }
+    BottomTaskbar(const BottomTaskbar&) = delete;
+    BottomTaskbar& operator=(const BottomTaskbar&) = delete;
+
+    bool Shown() const { return m_hwnd && IsWindowVisible(m_hwnd); }
+    int Top() const { return m_top; }
+
+private:
+    static constexpr char kClass[] = "Shell_TrayWnd";
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_COPYDATA) return TRUE;  // a tray icon's request
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    HWND m_hwnd = nullptr;
+    int m_top = 0;
+};
+
+// The screen's scale for the programs started while it lives (Wine reads it at a program's
+// start, the same for every monitor); the one before comes back at the end.
+class ScreenScale {
+public:
+    explicit ScreenScale(DWORD dpi) {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &m_key,
+                            nullptr) != ERROR_SUCCESS) {
+            m_key = nullptr;
+            return;
+        }
+        DWORD size = sizeof m_before;
+        m_hadBefore = RegQueryValueExA(m_key, kValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&m_before), &size) ==
+                      ERROR_SUCCESS;
+        m_set = RegSetValueExA(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
+                ERROR_SUCCESS;
+    }
+    ~ScreenScale() {
+        if (!m_key) return;
+        if (m_hadBefore)
+            RegSetValueExA(m_key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_before), sizeof m_before);
+        else
+            RegDeleteValueA(m_key, kValue);
+        RegCloseKey(m_key);
+    }
+    ScreenScale(const ScreenScale&) = delete;
+    ScreenScale& operator=(const ScreenScale&) = delete;
+
+    bool Set() const { return m_set; }
+
+private:
+    static constexpr char kKey[] = "Control Panel\\Desktop";
+    static constexpr char kValue[] = "LogPixels";
+    HKEY m_key = nullptr;
+    DWORD m_before = 0;
+    bool m_hadBefore = false;
+    bool m_set = false;
+};
+
+// The bottom of the work area of the monitor that holds pt, as this program sees it now.
+LONG WorkAreaBottomAt(POINT pt) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    return GetMonitorInfoA(MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &info) ? info.rcWork.bottom : -1;
+}
+
 class CaptureOptionsE2e : public PatternSession {
 protected:
     void SetUp() override { DeleteQuickSaves(PicturesFolder()); }
@@ -151,6 +233,44 @@ TEST_F(CaptureOptionsE2e, AnotherCommandDuringTheCountReplacesIt) {
     EXPECT_EQ(120, picture.w) << "the area, not the screen";
     EXPECT_EQ(90, picture.h);
     EXPECT_EQ(PatternAt(40 + 30, 10 + 40), picture.At(30, 40));
+}
+
+// A taskbar along the bottom: the count stands above it, in the corner of what is left, not
+// over the taskbar and its clock.
+TEST_F(CaptureOptionsE2e, TheCountStandsAboveTheTaskbar) {
+    BottomTaskbar taskbar(60);  // before Tessary starts, as a taskbar is
+    ASSERT_TRUE(taskbar.Shown());
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    const POINT pointer{500, 300};
+    ASSERT_TRUE(PointerTo(pointer.x, pointer.y));
+    ASSERT_TRUE(WaitFor([&] { return WorkAreaBottomAt(pointer) == taskbar.Top(); }, 5000))
+        << "the desk's work area ends at the taskbar (it ends at " << WorkAreaBottomAt(pointer) << ")";
+    ASSERT_NO_FATAL_FAILURE(ChooseDelay('3'));
+    ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_SCREEN));
+    HWND count = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (count = CountWindow()) != nullptr; }, 3000)) << "the count is shown";
+    RECT rc{};
+    GetWindowRect(count, &rc);
+    EXPECT_LE(rc.bottom, taskbar.Top()) << "the count is clear of the taskbar";
+    EXPECT_TRUE(CountInCornerOfWorkAreaAt(count, pointer));
+    Tap(VK_ESCAPE);
+    ASSERT_TRUE(WaitFor([] { return CountWindow() == nullptr; }, 3000));
+}
+
+// At 150 % the count is half as large again, and so is its distance from the corner.
+TEST_F(CaptureOptionsE2e, TheCountIsScaledAsTheScreenIs) {
+    const ScreenScale scale(144);
+    ASSERT_TRUE(scale.Set());
+    ASSERT_TRUE(app_.Start());  // Tessary at 150 %, this program still at 100 %
+    const POINT pointer{500, 300};
+    ASSERT_TRUE(PointerTo(pointer.x, pointer.y));
+    ASSERT_NO_FATAL_FAILURE(ChooseDelay('3'));
+    ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_SCREEN));
+    HWND count = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (count = CountWindow()) != nullptr; }, 3000)) << "the count is shown";
+    EXPECT_TRUE(CountInCornerOfWorkAreaAt(count, pointer, 144)) << "180 x 72, 24 from the edges";
+    Tap(VK_ESCAPE);
+    ASSERT_TRUE(WaitFor([] { return CountWindow() == nullptr; }, 3000));
 }
 
 }  // namespace

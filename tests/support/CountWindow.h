@@ -28,9 +28,9 @@ inline int MonitorDpiOf(HMONITOR monitor) {
 }
 
 // The count stands in the bottom-right corner of the work area of the monitor that holds
-// pointer, within 16 pixels (at 100 %) of its right and bottom edges, 120 x 48 at 100 % and
-// scaled as that monitor is.
-inline ::testing::AssertionResult CountInCornerOfWorkAreaAt(HWND count, POINT pointer) {
+// pointer, 16 pixels (at 100 %) from its right and bottom edges, 120 x 48 at 100 % and
+// scaled as that monitor is: at dpi when it is given, else as this program sees the monitor.
+inline ::testing::AssertionResult CountInCornerOfWorkAreaAt(HWND count, POINT pointer, int knownDpi = 0) {
     HMONITOR monitor = MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST);
     MONITORINFO info = {};
     info.cbSize = sizeof info;
@@ -38,7 +38,7 @@ inline ::testing::AssertionResult CountInCornerOfWorkAreaAt(HWND count, POINT po
     if (!count || !GetWindowRect(count, &rc) || !GetMonitorInfoA(monitor, &info))
         return ::testing::AssertionFailure() << "no count window or no monitor";
     const RECT& work = info.rcWork;
-    const int dpi = MonitorDpiOf(monitor);
+    const int dpi = knownDpi > 0 ? knownDpi : MonitorDpiOf(monitor);
     const int margin = 16 * dpi / 96;
     auto text = [&] {
         char line[160];
@@ -50,7 +50,8 @@ inline ::testing::AssertionResult CountInCornerOfWorkAreaAt(HWND count, POINT po
     };
     if (rc.left < work.left || rc.top < work.top || rc.right > work.right || rc.bottom > work.bottom)
         return ::testing::AssertionFailure() << "not inside the work area: " << text();
-    if (work.right - rc.right > margin + 1 || work.bottom - rc.bottom > margin + 1)
+    const int gapX = work.right - rc.right, gapY = work.bottom - rc.bottom;
+    if (gapX < margin - 1 || gapX > margin + 1 || gapY < margin - 1 || gapY > margin + 1)
         return ::testing::AssertionFailure() << "not in its bottom-right corner: " << text();
     const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
     if (cx < 120 * dpi / 96 - 1 || cx > 120 * dpi / 96 + 1 || cy < 48 * dpi / 96 - 1 || cy > 48 * dpi / 96 + 1)
