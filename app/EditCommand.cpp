@@ -36,12 +36,14 @@ void CMainDialog::OnEdit() {
     ::ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
 
-    // Each edit window ends one loop when it closes: loops nest, one per open window.
+    // Each edit window ends one loop when it closes: loops nest, one per open window. The
+    // loop is wide, so that a character typed into an edit window's text reaches it in UTF-16
+    // and not through the code page.
     g_bEditLoop = true;
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 
