@@ -619,7 +619,14 @@ bool PixelateEditArea(HWND hwnd, RECT area) {
     CBitmapOwner fullBitmap = BitmapFromPixels(full, w, h);
     CBitmapOwner shown = CompatibleBitmap(g_hdcScreen, w, h);
     if (!fullBitmap || !shown) return false;
-    slot->m_hdcFull.Put(std::move(fullBitmap));
+    const int gw = grown.right - grown.left, gh = grown.bottom - grown.top;
+    {
+        // Only the grown area goes back: on a palette display the trip through 24 bits may
+        // change pixels elsewhere too, and the history keeps only this area.
+        CDcOwner pixelated = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard selected(pixelated, fullBitmap);
+        BitBlt(slot->m_hdcFull, grown.left, grown.top, gw, gh, pixelated, grown.left, grown.top, SRCCOPY);
+    }
     const HPALETTE palette = g_bPaletteDevice ? g_hPalette.Get() : nullptr;
     {
         CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
@@ -637,8 +644,7 @@ bool PixelateEditArea(HWND hwnd, RECT area) {
         }
         CPaletteGuard inView(slot->m_hdcView, palette, FALSE);
         inView.Realize();
-        BitBlt(slot->m_hdcView, grown.left, grown.top, grown.right - grown.left, grown.bottom - grown.top, work,
-               grown.left, grown.top, SRCCOPY);
+        BitBlt(slot->m_hdcView, grown.left, grown.top, gw, gh, work, grown.left, grown.top, SRCCOPY);
     }
     change.CommitAlways();
     InvalidateRect(hwnd, nullptr, FALSE);
