@@ -30,9 +30,12 @@ void CMainDialog::OnEdit() {
     }
     HWND hwnd = CreateEditWindow(AfxGetResourceHandle());
     if (!hwnd) return;
-    g_hwndEdit[g_iCurEdit] = hwnd;
+    // The slot the window took, not the current one: an activation notice of another edit
+    // window, handled while this one was made, makes that one current.
+    const int n = EditSlotIndex(hwnd);
+    g_hwndEdit[n] = hwnd;
     ++g_nEditWindows;
-    g_pEditSlots[g_iCurEdit].m_iDepth = g_iColorDepth;
+    g_pEditSlots[n].m_iDepth = g_iColorDepth;
     ::ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
 

@@ -1072,6 +1072,94 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD) {
     }
 }
 
+// Steps of a second edit window opened while the first one's activation notice comes late:
+// the notice, which makes the first window's slot current, is handed to it just as the second
+// window has been made.
+HWND s_firstEdit = nullptr, s_secondEdit = nullptr, s_recordedFirst = nullptr, s_recordedSecond = nullptr;
+HHOOK s_lateNotice = nullptr;
+LRESULT CALLBACK LateNotice(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    wchar_t className[16] = L"";
+    if (code == HC_ACTION && message->message == WM_CREATE && s_firstEdit && message->hwnd != s_firstEdit &&
+        GetClassNameW(message->hwnd, className, 16) && std::wstring(className) == L"Edit" && EditSlotIndex(message->hwnd) == 1)
+        SendMessageW(s_firstEdit, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(message->hwnd));
+    return CallNextHookEx(s_lateNotice, code, wParam, lParam);
+}
+void CALLBACK DriveSecondEdit(HWND, UINT, UINT_PTR id, DWORD) {
+    switch (s_step) {
+    case 0:
+        if (!s_main) return;
+        PostMessageA(s_main, WM_COMMAND, IDC_CAPTURE_SCREEN, 0);
+        s_step = 1;
+        return;
+    case 1:
+        if (!g_bHaveImage || !IsWindowVisible(s_main)) return;
+        PostMessageA(s_main, WM_COMMAND, IDC_EDIT, 0);
+        s_step = 2;
+        return;
+    case 2:
+        if (g_nEditWindows != 1 || !g_hwndEdit[0] || !IsWindow(g_hwndEdit[0])) return;
+        s_firstEdit = g_hwndEdit[0];
+        s_lateNotice = SetWindowsHookExW(WH_CALLWNDPROCRET, LateNotice, nullptr, GetCurrentThreadId());
+        PostMessageA(s_main, WM_COMMAND, IDC_EDIT, 0);
+        s_step = 3;
+        return;
+    case 3:
+        if (g_nEditWindows != 2) return;
+        UnhookWindowsHookEx(s_lateNotice);
+        s_lateNotice = nullptr;
+        s_recordedFirst = g_hwndEdit[0];
+        s_recordedSecond = g_hwndEdit[1];
+        for (HWND hwnd : g_hwndEdit)
+            if (hwnd && IsWindow(hwnd)) s_secondEdit = hwnd != s_firstEdit ? hwnd : s_secondEdit;
+        KillTimer(nullptr, id);
+        s_step = 4;
+        PostMessageA(s_main, WM_COMMAND, IDCANCEL, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+// The main window's Edit command records each window under the slot it took: with the old
+// current slot in its place, the first window's entry named the second window, and once that
+// closed the next window took the first one's slot as if it were free.
+TEST(EditSaveOnTheMainWindow, AnEditWindowIsRecordedUnderItsOwnSlotWhenAnotherBecomesCurrentMeanwhile) {
+    HMODULE resources = LoadLibraryExA((ProgramFolder() + "\\Tessary.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, resources);
+    HINSTANCE previousInstance = AfxGetInstanceHandle();
+    AfxSetInstanceHandle(resources);
+    TrayNotifier previousTray = SetTrayNotifier(QuietTray);
+    // The capture is not saved: the question at the end is answered Cancel.
+    MessageSink previousSink = SetMessageSink([](const MessageRequest& request) {
+        s_boxes.push_back(request.text);
+        return IDCANCEL;
+    });
+    s_boxes.clear();
+    s_step = 0;
+    s_main = s_firstEdit = s_secondEdit = s_recordedFirst = s_recordedSecond = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveSecondEdit);
+    {
+        CMainDialog dialog;
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    }
+    KillTimer(nullptr, timer);
+    if (s_lateNotice) UnhookWindowsHookEx(s_lateNotice);
+    s_lateNotice = nullptr;
+    SetMessageSink(previousSink);
+    SetTrayNotifier(previousTray);
+    AfxSetInstanceHandle(previousInstance);
+    FreeLibrary(resources);
+    PumpMessages();
+
+    ASSERT_EQ(4, s_step) << "every step ran";
+    ASSERT_NE(nullptr, s_secondEdit);
+    EXPECT_EQ(s_firstEdit, s_recordedFirst) << "slot 0 still names the first window";
+    EXPECT_EQ(s_secondEdit, s_recordedSecond) << "slot 1 names the second";
+    EXPECT_EQ(0, g_nEditWindows) << "the edit windows went with the main window";
+    EXPECT_EQ(std::vector<std::string>{"Save Capture Before Exiting?"}, s_boxes);
+}
+
 TEST(EditSaveOnTheMainWindow, SaveAtFourBitsChecksFourBitInTheMainMenuAndWritesFourBits) {
     HMODULE resources = LoadLibraryExA((ProgramFolder() + "\\Tessary.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, resources);
