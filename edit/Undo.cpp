@@ -9,6 +9,10 @@
 
 namespace {
 
+// How far the kept pixels of a stroke run ahead of it: a stroke across the picture widens them
+// a few times, not at every move of the mouse.
+const int kStrokeLead = 128;
+
 EditSlot* SlotOf(HWND hwnd) { return g_pEditSlots && IsWindow(hwnd) ? &g_pEditSlots[EditSlotIndex(hwnd)] : nullptr; }
 
 // What a paint still has to do (a crop, a stretch, a new depth) is done first, so that the
@@ -256,10 +260,6 @@ CEditChange::CEditChange(HWND hwnd, const RECT& area) : m_hwnd(hwnd), m_slot(Slo
     m_taken = TakeStep(*m_slot, false, m_used, &m_before);
     m_hbmView = m_slot->m_hdcView.Bitmap();
 }
-
-// How far the kept pixels of a stroke run ahead of it: a stroke across the picture widens them
-// a few times, not at every move of the mouse.
-const int kStrokeLead = 128;
 
 void CEditChange::Cover(const RECT& area) {
     if (!m_slot || !m_taken || m_before.whole || !IsWindow(m_hwnd)) return;
