@@ -30,18 +30,23 @@ void CMainDialog::OnEdit() {
     }
     HWND hwnd = CreateEditWindow(AfxGetResourceHandle());
     if (!hwnd) return;
-    g_hwndEdit[g_iCurEdit] = hwnd;
+    // The slot the window took, not the current one: an activation notice of another edit
+    // window, handled while this one was made, makes that one current.
+    const int n = EditSlotIndex(hwnd);
+    g_hwndEdit[n] = hwnd;
     ++g_nEditWindows;
-    g_pEditSlots[g_iCurEdit].m_iDepth = g_iColorDepth;
+    g_pEditSlots[n].m_iDepth = g_iColorDepth;
     ::ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
 
-    // Each edit window ends one loop when it closes: loops nest, one per open window.
+    // Each edit window ends one loop when it closes: loops nest, one per open window. The
+    // loop is wide, so that a character typed into an edit window's text reaches it in UTF-16
+    // and not through the code page.
     g_bEditLoop = true;
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 

@@ -34,7 +34,8 @@ struct ToolState {
     std::unique_ptr<CEditChange> stroke;  // a pen's or highlighter's picture before its stroke
     bool typing = false;  // a text is being typed at typedAt
     POINT typedAt{};
-    std::string text;
+    std::wstring text;  // UTF-16, as the keyboard and the input method give it
+    int block = kPixelateBlock;  // pixelate's block size
 };
 ToolState s_tools[kEditWindows];
 
@@ -69,10 +70,13 @@ struct WidthItem {
 };
 const WidthItem kWidthItems[] = {{IDM_DRAW_THIN, 1}, {IDM_DRAW_MEDIUM, 3}, {IDM_DRAW_THICK, 6}};
 
+// Pixelate's block sizes: larger blocks leave less of small text for de-pixelation to guess from.
+const WidthItem kBlockItems[] = {{IDM_DRAW_BLOCK_8, 8}, {IDM_DRAW_BLOCK_16, 16}, {IDM_DRAW_BLOCK_32, 32}};
+
 // The highlighter's stroke is this many times the line width.
 const int kHighlighterScale = 5;
 // Texts and step markers.
-const char kDrawFontName[] = "Tahoma";
+const wchar_t kDrawFontName[] = L"Tahoma";
 const int kTextHeight = 20;
 const int kStepRadius = 12;
 const int kStepTextHeight = 15;
@@ -119,11 +123,20 @@ void AskColour(HWND hwnd) {
     if (ChooseColorA(&cc)) ChooseColour(hwnd, cc.rgbResult);
 }
 
+void CheckOne(HWND hwnd, const WidthItem (&items)[3], int value) {
+    if (HMENU menu = GetMenu(hwnd))
+        for (const WidthItem& item : items)
+            CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.width == value ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void ChooseWidth(HWND hwnd, int width) {
     s_tools[SlotIndex(hwnd)].width = width;
-    if (HMENU menu = GetMenu(hwnd))
-        for (const WidthItem& item : kWidthItems)
-            CheckMenuItem(menu, item.id, MF_BYCOMMAND | (item.width == width ? MF_CHECKED : MF_UNCHECKED));
+    CheckOne(hwnd, kWidthItems, width);
+}
+
+void ChooseBlock(HWND hwnd, int block) {
+    s_tools[SlotIndex(hwnd)].block = block;
+    CheckOne(hwnd, kBlockItems, block);
 }
 
 // ---- Drawing into a DC (both of the slot's images get the same calls) ----
@@ -134,8 +147,8 @@ struct Mark {
     POINT a, b;
     COLORREF colour;
     int width;
-    int number;        // a step marker's
-    const char* text;  // a text's, with its length
+    int number;           // a step marker's
+    const wchar_t* text;  // a text's, with its length
     int length;
 };
 
@@ -176,10 +189,13 @@ __attribute__((noinline)) void DrawStroke(HDC dc, Tool tool, POINT a, POINT b, C
     SetROP2(dc, mode);
 }
 
-// The point held inside the picture.
+// The mouse's point, also outside the window while a drag holds the mouse.
+POINT MousePoint(LPARAM lParam) { return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
+
+// The point held inside the picture: a shape's corner dragged beyond it lies on its edge.
 POINT Held(const EditSlot& slot, LPARAM lParam) {
-    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
-    return POINT{std::min(std::max(x, 0), slot.m_cx), std::min(std::max(y, 0), slot.m_cy)};
+    const POINT p = MousePoint(lParam);
+    return POINT{std::min<LONG>(std::max<LONG>(p.x, 0), slot.m_cx), std::min<LONG>(std::max<LONG>(p.y, 0), slot.m_cy)};
 }
 
 RECT Ordered(POINT a, POINT b) { return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}; }
@@ -199,21 +215,24 @@ void InvertBand(HWND hwnd, const RECT& rc) {
 }
 
 // The one font of texts and step markers: bold, without smoothing, so that every pixel is
-// the colour or the picture.
+// the colour or the picture. Of no one character set: the system finds the characters of any
+// script in it or in the fonts it links to it.
 CGdiOwner<HFONT> MakeFont(int height) {
-    return CGdiOwner<HFONT>(CreateFontA(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+    return CGdiOwner<HFONT>(CreateFontW(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                         CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, kDrawFontName));
 }
 
-__attribute__((noinline)) void DrawTypedText(HDC dc, POINT at, const char* text, int length, COLORREF colour) {
+__attribute__((noinline)) void DrawTypedText(HDC dc, POINT at, const wchar_t* text, int length, COLORREF colour) {
     CGdiOwner<HFONT> font = MakeFont(kTextHeight);
     CSelectGuard withFont(dc, font);
     const int mode = SetBkMode(dc, TRANSPARENT);
     const COLORREF old = SetTextColor(dc, colour);
-    TextOutA(dc, at.x, at.y, text, length);
+    TextOutW(dc, at.x, at.y, text, length);
     SetTextColor(dc, old);
     SetBkMode(dc, mode);
 }
+
+RECT StepMarkerBox(POINT at) { return RECT{at.x - kStepRadius, at.y - kStepRadius, at.x + kStepRadius + 1, at.y + kStepRadius + 1}; }
 
 // A filled circle centred on at with the number in it, white (black on a light colour).
 __attribute__((noinline)) void DrawStepMarker(HDC dc, POINT at, int number, COLORREF colour) {
@@ -232,7 +251,7 @@ __attribute__((noinline)) void DrawStepMarker(HDC dc, POINT at, int number, COLO
     const COLORREF old = SetTextColor(dc, light ? RGB(0, 0, 0) : RGB(255, 255, 255));
     char digits[12];
     const int length = wsprintfA(digits, "%d", number);
-    RECT box = {at.x - r, at.y - r, at.x + r + 1, at.y + r + 1};
+    RECT box = StepMarkerBox(at);
     DrawTextA(dc, digits, length, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     SetTextColor(dc, old);
     SetBkMode(dc, mode);
@@ -280,6 +299,54 @@ void DrawMark(HDC dc, const Mark& m) {
     }
 }
 
+// Every pixel the mark may change (the pens' ends and joins, a text's overhangs and the fonts
+// that stand in for missing characters included), for the history to keep.
+RECT MarkArea(HDC dc, const Mark& m) {
+    RECT area = Ordered(m.a, m.b);
+    ++area.right, ++area.bottom;  // both corners are pixels of the mark; a dot reaches one beyond
+    int margin = m.width / 2 + 2;
+    switch (m.tool) {
+    case kArrow: {
+        ArrowHead head;
+        if (MakeArrowHead(m.a, m.b, m.width, &head))
+            for (const POINT& p : {head.tip, head.left, head.right}) {
+                const RECT corner = {p.x, p.y, p.x + 1, p.y + 1};
+                UnionRect(&area, &area, &corner);
+            }
+        break;
+    }
+    case kPen:
+    case kHighlighter:
+        margin = (m.tool == kHighlighter ? m.width * kHighlighterScale : m.width) / 2 + 2;
+        break;
+    case kText: {
+        CGdiOwner<HFONT> font = MakeFont(kTextHeight);
+        CSelectGuard withFont(dc, font);
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, m.text, m.length, &size);
+        area = RECT{m.a.x, m.a.y, m.a.x + size.cx, m.a.y + size.cy};
+        margin = kTextHeight;
+        break;
+    }
+    case kStep: {
+        CGdiOwner<HFONT> font = MakeFont(kStepTextHeight);
+        CSelectGuard withFont(dc, font);
+        char digits[12];
+        const int length = wsprintfA(digits, "%d", m.number);
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, digits, length, &size);
+        area = StepMarkerBox(m.a);
+        const RECT text = {m.a.x - size.cx / 2 - 1, m.a.y - size.cy / 2 - 1, m.a.x + size.cx / 2 + 2, m.a.y + size.cy / 2 + 2};
+        UnionRect(&area, &area, &text);
+        margin = kStepTextHeight / 2;
+        break;
+    }
+    default: break;
+    }
+    InflateRect(&area, margin, margin);
+    return area;
+}
+
 // Both images get the drawing, and the window shows it.
 void DrawIntoSlot(HWND hwnd, EditSlot& slot, const Mark& mark) {
     DrawMark(slot.m_hdcView, mark);
@@ -310,6 +377,13 @@ void CancelDrag(HWND hwnd, ToolState& state) {
     }
 }
 
+// A piece of the stroke under way, its place kept for the history first.
+void DrawStrokePiece(HWND hwnd, EditSlot& slot, ToolState& state, POINT from, POINT to) {
+    const Mark mark = MarkOf(state, from, to);
+    if (state.stroke) state.stroke->Cover(MarkArea(slot.m_hdcView, mark));
+    DrawIntoSlot(hwnd, slot, mark);
+}
+
 void Finish(HWND hwnd, EditSlot& slot, ToolState& state, POINT end) {
     const POINT a = state.anchor;
     const RECT area = Ordered(a, end);
@@ -320,8 +394,9 @@ void Finish(HWND hwnd, EditSlot& slot, ToolState& state, POINT end) {
     case kEllipse:
     case kLine:
     case kArrow: {
-        CEditChange change(hwnd);
-        DrawIntoSlot(hwnd, slot, MarkOf(state, a, end));
+        const Mark mark = MarkOf(state, a, end);
+        CEditChange change(hwnd, MarkArea(slot.m_hdcView, mark));
+        DrawIntoSlot(hwnd, slot, mark);
         change.CommitAlways();
         break;
     }
@@ -342,7 +417,7 @@ void ShowTyping(HWND hwnd, const ToolState& state) {
     UpdateWindow(hwnd);
     CWindowDcOwner dc(hwnd, CWindowDcOwner::Client);
     if (!dc.Get()) return;
-    const std::string shown = state.text + "|";
+    const std::wstring shown = state.text + L"|";
     DrawTypedText(dc, state.typedAt, shown.c_str(), static_cast<int>(shown.size()), state.colour);
 }
 
@@ -352,11 +427,11 @@ void EndTyping(HWND hwnd, ToolState& state, bool keep) {
     state.typing = false;
     EditSlot* slot = SlotOf(hwnd);
     if (keep && slot && !state.text.empty()) {
-        CEditChange change(hwnd);
         Mark mark = MarkOf(state, state.typedAt, state.typedAt);
         mark.tool = kText;
         mark.text = state.text.c_str();
         mark.length = static_cast<int>(state.text.size());
+        CEditChange change(hwnd, MarkArea(slot->m_hdcView, mark));
         DrawIntoSlot(hwnd, *slot, mark);
         change.CommitAlways();
     }
@@ -365,15 +440,21 @@ void EndTyping(HWND hwnd, ToolState& state, bool keep) {
 }
 
 void PlaceStepMarker(HWND hwnd, EditSlot& slot, ToolState& state, POINT at) {
-    CEditChange change(hwnd);
     Mark mark = MarkOf(state, at, at);
     mark.tool = kStep;
-    mark.number = ++slot.m_nStepMarkers;  // an undone marker's number is given again
+    mark.number = slot.m_nStepMarkers + 1;  // an undone marker's number is given again
+    CEditChange change(hwnd, MarkArea(slot.m_hdcView, mark));
+    slot.m_nStepMarkers = mark.number;
     DrawIntoSlot(hwnd, slot, mark);
     change.CommitAlways();
 }
 
 bool IsStroke(Tool tool) { return tool == kPen || tool == kHighlighter; }
+
+bool IsHighSurrogate(WPARAM c) { return c >= 0xD800 && c < 0xDC00; }
+bool IsLowSurrogate(WPARAM c) { return c >= 0xDC00 && c < 0xE000; }
+// What goes into a text: every UTF-16 unit but the control characters.
+bool IsTypedCharacter(WPARAM c) { return c >= 0x20 && c <= 0xFFFF && c != 0x7F && !(c >= 0x80 && c < 0xA0); }
 bool IsLine(Tool tool) { return tool == kLine || tool == kArrow; }
 
 }  // namespace
@@ -399,6 +480,11 @@ bool OnDrawCommand(HWND hwnd, WORD id) {
     for (const WidthItem& item : kWidthItems)
         if (item.id == id) {
             ChooseWidth(hwnd, item.width);
+            return true;
+        }
+    for (const WidthItem& item : kBlockItems)
+        if (item.id == id) {
+            ChooseBlock(hwnd, item.width);
             return true;
         }
     if (id == IDM_DRAW_COLOUR) {
@@ -427,24 +513,28 @@ bool OnDrawMouse(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
             return true;
         }
         state.dragging = true;
-        state.anchor = state.last = Held(*slot, lParam);
+        state.anchor = state.last = IsStroke(state.tool) ? MousePoint(lParam) : Held(*slot, lParam);
         state.band = RECT{};
         state.line = false;
         SetCapture(hwnd);
         if (IsStroke(state.tool)) {
-            state.stroke.reset(new CEditChange(hwnd));
-            DrawIntoSlot(hwnd, *slot, MarkOf(state, state.anchor, state.anchor));
+            state.stroke.reset(new CEditChange(hwnd, RECT{}));  // its places are kept as it goes
+            DrawStrokePiece(hwnd, *slot, state, state.anchor, state.anchor);
         }
         return true;
     }
     case WM_MOUSEMOVE: {
         if (!state.dragging) return false;
-        const POINT to = Held(*slot, lParam);
         if (IsStroke(state.tool)) {
-            const POINT from = state.last;
+            // The stroke follows the mouse beyond the picture, which clips it: it does not run
+            // along the edge.
+            const POINT from = state.last, to = MousePoint(lParam);
             state.last = to;
-            DrawIntoSlot(hwnd, *slot, MarkOf(state, from, to));
-        } else if (IsLine(state.tool)) {
+            DrawStrokePiece(hwnd, *slot, state, from, to);
+            return true;
+        }
+        const POINT to = Held(*slot, lParam);
+        if (IsLine(state.tool)) {
             MoveLine(hwnd, state, to, true);
         } else {
             MoveBand(hwnd, state, Ordered(state.anchor, to));
@@ -455,8 +545,8 @@ bool OnDrawMouse(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
     case WM_LBUTTONUP:
         if (!state.dragging) return false;
         if (IsStroke(state.tool)) {
-            const POINT from = state.last, to = Held(*slot, lParam);
-            if (from.x != to.x || from.y != to.y) DrawIntoSlot(hwnd, *slot, MarkOf(state, from, to));
+            const POINT from = state.last, to = MousePoint(lParam);
+            if (from.x != to.x || from.y != to.y) DrawStrokePiece(hwnd, *slot, state, from, to);
         }
         Finish(hwnd, *slot, state, Held(*slot, lParam));
         return true;
@@ -497,10 +587,14 @@ bool OnDrawChar(HWND hwnd, WPARAM ch) {
     } else if (ch == 27) {
         EndTyping(hwnd, state, false);  // Escape: no text
     } else if (ch == '\b') {
+        // A character beyond the first plane is two units: both go.
+        if (!state.text.empty() && IsLowSurrogate(state.text.back()) && state.text.size() >= 2 &&
+            IsHighSurrogate(state.text[state.text.size() - 2]))
+            state.text.pop_back();
         if (!state.text.empty()) state.text.pop_back();
         ShowTyping(hwnd, state);
-    } else if (ch >= 32 && ch < 256) {
-        state.text.push_back(static_cast<char>(ch));
+    } else if (IsTypedCharacter(ch)) {
+        state.text.push_back(static_cast<wchar_t>(ch));
         ShowTyping(hwnd, state);
     }
     return true;
@@ -513,18 +607,26 @@ void EndDrawing(HWND hwnd) {
 bool PixelateEditArea(HWND hwnd, RECT area) {
     EditSlot* slot = SlotOf(hwnd);
     if (!slot || slot->m_cx <= 0 || slot->m_cy <= 0) return false;
-    const RECT grown = PixelateArea(area, slot->m_cx, slot->m_cy);
+    const int block = s_tools[SlotIndex(hwnd)].block;
+    const RECT grown = PixelateArea(area, slot->m_cx, slot->m_cy, block);
     if (IsRectEmpty(&grown)) return false;
-    CEditChange change(hwnd);
+    CEditChange change(hwnd, grown);
     const int w = slot->m_cx, h = slot->m_cy;
     // The full image's pixels averaged; the view takes the same area converted at the slot's
     // depth, as a change of depth would show it.
     CDibBlock full = ReadSlotPixels(slot->m_hdcFull, w, h, 24);
-    if (!full || !PixelateDib(full.Get(), grown)) return false;
+    if (!full || !PixelateDib(full.Get(), grown, block)) return false;
     CBitmapOwner fullBitmap = BitmapFromPixels(full, w, h);
     CBitmapOwner shown = CompatibleBitmap(g_hdcScreen, w, h);
     if (!fullBitmap || !shown) return false;
-    slot->m_hdcFull.Put(std::move(fullBitmap));
+    const int gw = grown.right - grown.left, gh = grown.bottom - grown.top;
+    {
+        // Only the grown area goes back: on a palette display the trip through 24 bits may
+        // change pixels elsewhere too, and the history keeps only this area.
+        CDcOwner pixelated = CDcOwner::CompatibleWith(g_hdcScreen);
+        CSelectGuard selected(pixelated, fullBitmap);
+        BitBlt(slot->m_hdcFull, grown.left, grown.top, gw, gh, pixelated, grown.left, grown.top, SRCCOPY);
+    }
     const HPALETTE palette = g_bPaletteDevice ? g_hPalette.Get() : nullptr;
     {
         CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
@@ -542,8 +644,7 @@ bool PixelateEditArea(HWND hwnd, RECT area) {
         }
         CPaletteGuard inView(slot->m_hdcView, palette, FALSE);
         inView.Realize();
-        BitBlt(slot->m_hdcView, grown.left, grown.top, grown.right - grown.left, grown.bottom - grown.top, work,
-               grown.left, grown.top, SRCCOPY);
+        BitBlt(slot->m_hdcView, grown.left, grown.top, gw, gh, work, grown.left, grown.top, SRCCOPY);
     }
     change.CommitAlways();
     InvalidateRect(hwnd, nullptr, FALSE);

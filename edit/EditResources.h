@@ -41,6 +41,9 @@
 #define IDM_DRAW_THIN               33040
 #define IDM_DRAW_MEDIUM             33041
 #define IDM_DRAW_THICK              33042
+#define IDM_DRAW_BLOCK_8            33050
+#define IDM_DRAW_BLOCK_16           33051
+#define IDM_DRAW_BLOCK_32           33052
 
 // Resize dialog fields
 #define IDC_RESIZE_WIDTH            1062

@@ -16,7 +16,9 @@
 
 namespace {
 
-const char kEditClassName[] = "Edit";
+// A wide class: the keyboard's and the input method's characters come in UTF-16, whatever the
+// system's code page.
+const wchar_t kEditClassName[] = L"Edit";
 const int kEditIconId = 128;
 
 CMainWindowHost* s_host = nullptr;
@@ -304,9 +306,9 @@ void SetEditDepthCheckMarks(HWND hwndEdit, int depth) {
 
 void RegisterEditClasses(HINSTANCE hInstance) {
     RegisterNumberFieldClass(hInstance);  // before "Edit" of ours hides the system's
-    WNDCLASSEXA wc = {};
-    if (GetClassInfoExA(hInstance, kEditClassName, &wc) && wc.lpfnWndProc == EditWndProc) return;
-    wc = WNDCLASSEXA{};
+    WNDCLASSEXW wc = {};
+    if (GetClassInfoExW(hInstance, kEditClassName, &wc) && wc.lpfnWndProc == EditWndProc) return;
+    wc = WNDCLASSEXW{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = EditWndProc;
@@ -316,13 +318,15 @@ void RegisterEditClasses(HINSTANCE hInstance) {
     wc.hIconSm = wc.hIcon;
     wc.hCursor = LoadCursorA(nullptr, IDC_CROSS);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    wc.lpszMenuName = MAKEINTRESOURCEA(IDM_EDIT_WINDOW);
+    wc.lpszMenuName = MAKEINTRESOURCEW(IDM_EDIT_WINDOW);
     wc.lpszClassName = kEditClassName;
-    RegisterClassExA(&wc);
+    RegisterClassExW(&wc);
 }
 
 HWND CreateEditWindow(HINSTANCE hInstance) {
-    return CreateWindowExA(0, kEditClassName, kMainWindowCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+    wchar_t caption[sizeof kMainWindowCaption];
+    MultiByteToWideChar(CP_ACP, 0, kMainWindowCaption, -1, caption, static_cast<int>(sizeof kMainWindowCaption));
+    return CreateWindowExW(0, kEditClassName, caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, hInstance, nullptr);
 }
 
@@ -357,7 +361,7 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_KEYDOWN:
         if (OnDrawKey(hwnd, wParam) || OnControlKey(hwnd, wParam)) return 0;
         break;
-    case WM_CHAR:
+    case WM_CHAR:  // an input method's text comes here too, from the default processing of WM_IME_CHAR
         if (OnDrawChar(hwnd, wParam)) return 0;
         break;
     case WM_LBUTTONDOWN:
@@ -372,5 +376,5 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     default:
         break;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }

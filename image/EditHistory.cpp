@@ -1,38 +1,58 @@
 #include "image/EditHistory.h"
 
+#include <cstring>
 #include <utility>
 
 size_t EditStep::Bytes() const {
     return static_cast<size_t>(DibBlockSize(view.Get())) + static_cast<size_t>(DibBlockSize(full.Get()));
 }
 
+CDibBlock NewStepBlock(int w, int h, WORD bitCount) {
+    if (w <= 0 || h <= 0) return CDibBlock();
+    BITMAPINFOHEADER header;
+    DibInitHeader(&header, w, h, bitCount);
+    DWORD total = 0;
+    if (!DibTotalSizeChecked(&header, &total)) return CDibBlock();
+    CDibBlock block(DibAlloc(total));
+    void* p = DibLock(block.Get());
+    if (!p) return CDibBlock();
+    std::memcpy(p, &header, sizeof header);
+    DibUnlock(block.Get());
+    return block;
+}
+
 void CEditHistory::Record(EditStep before) {
-    while (m_steps.size() > m_cursor) {
-        m_bytes -= m_steps.back().Bytes();
-        m_steps.pop_back();
-    }
+    DropRedo();
     m_bytes += before.Bytes();
     m_steps.push_back(std::move(before));
     m_cursor = m_steps.size();
     Trim();
 }
 
-bool CEditHistory::Undo(EditStep* current) {
+bool CEditHistory::Undo(EditStep* step, bool kept) {
     if (!CanUndo()) return false;
+    if (!kept) {
+        DropRedo();
+        m_bytes -= m_steps.back().Bytes();
+        *step = std::move(m_steps.back());
+        m_steps.pop_back();
+        m_cursor = m_steps.size();
+        return true;
+    }
     EditStep& earlier = m_steps[--m_cursor];
     m_bytes -= earlier.Bytes();
-    m_bytes += current->Bytes();
-    std::swap(earlier, *current);
+    m_bytes += step->Bytes();
+    std::swap(earlier, *step);
     Trim();
     return true;
 }
 
-bool CEditHistory::Redo(EditStep* current) {
+bool CEditHistory::Redo(EditStep* step) {
     if (!CanRedo()) return false;
     EditStep& later = m_steps[m_cursor++];
     m_bytes -= later.Bytes();
-    m_bytes += current->Bytes();
-    std::swap(later, *current);
+    m_bytes += step->Bytes();
+    std::swap(later, *step);
     Trim();
     return true;
 }
@@ -41,6 +61,13 @@ void CEditHistory::Clear() {
     m_steps.clear();
     m_cursor = 0;
     m_bytes = 0;
+}
+
+void CEditHistory::DropRedo() {
+    while (m_steps.size() > m_cursor) {
+        m_bytes -= m_steps.back().Bytes();
+        m_steps.pop_back();
+    }
 }
 
 void CEditHistory::Trim() {

@@ -2,6 +2,19 @@
 
 #include <algorithm>
 
+void PixelateSpan(LONG v, LONG n, int block, LONG* first, LONG* end) {
+    const LONG last = (n - 1) / block * block;  // where the grid's last block starts
+    const bool joined = last >= block && 2 * (n - last) < block;
+    LONG start = v / block * block;
+    if (joined && start >= last - block) {
+        *first = last - block;
+        *end = n;
+        return;
+    }
+    *first = start;
+    *end = std::min<LONG>(n, start + block);
+}
+
 RECT PixelateArea(RECT area, int width, int height, int block) {
     RECT out = {0, 0, 0, 0};
     if (block < 1 || width <= 0 || height <= 0) return out;
@@ -10,10 +23,11 @@ RECT PixelateArea(RECT area, int width, int height, int block) {
     const LONG right = std::min<LONG>(width, std::max(area.left, area.right));
     const LONG bottom = std::min<LONG>(height, std::max(area.top, area.bottom));
     if (left >= right || top >= bottom) return out;
-    out.left = left / block * block;
-    out.top = top / block * block;
-    out.right = std::min<LONG>(width, (right + block - 1) / block * block);
-    out.bottom = std::min<LONG>(height, (bottom + block - 1) / block * block);
+    LONG unused = 0;
+    PixelateSpan(left, width, block, &out.left, &unused);
+    PixelateSpan(right - 1, width, block, &unused, &out.right);
+    PixelateSpan(top, height, block, &out.top, &unused);
+    PixelateSpan(bottom - 1, height, block, &unused, &out.bottom);
     return out;
 }
 
@@ -32,23 +46,24 @@ bool PixelateDib(DibHandle dib, RECT area, int block) {
     const DWORD stride = DibRowBytes(w, 24);
     BYTE* bits = DibBits(header);
     // Picture row y (top-down) is stored bottom-up.
-    auto pixel = [&](int x, int y) { return bits + static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x) * 3; };
+    auto pixel = [&](LONG x, LONG y) { return bits + static_cast<size_t>(h - 1 - y) * stride + static_cast<size_t>(x) * 3; };
     const RECT grown = PixelateArea(area, w, h, block);
-    for (LONG by = grown.top; by < grown.bottom; by += block) {
-        const int y1 = static_cast<int>(std::min<LONG>(grown.bottom, by + block));
-        for (LONG bx = grown.left; bx < grown.right; bx += block) {
-            const int x1 = static_cast<int>(std::min<LONG>(grown.right, bx + block));
+    LONG first = 0;  // a span's first pixel: the loops start at one already
+    for (LONG by = grown.top, y1 = 0; by < grown.bottom; by = y1) {
+        PixelateSpan(by, h, block, &first, &y1);
+        for (LONG bx = grown.left, x1 = 0; bx < grown.right; bx = x1) {
+            PixelateSpan(bx, w, block, &first, &x1);
             unsigned long sum[3] = {0, 0, 0};
-            for (int y = by; y < y1; ++y)
-                for (int x = bx; x < x1; ++x) {
+            for (LONG y = by; y < y1; ++y)
+                for (LONG x = bx; x < x1; ++x) {
                     const BYTE* p = pixel(x, y);
                     for (int c = 0; c < 3; ++c) sum[c] += p[c];
                 }
             const unsigned long n = static_cast<unsigned long>(x1 - bx) * static_cast<unsigned long>(y1 - by);
             BYTE mean[3];
             for (int c = 0; c < 3; ++c) mean[c] = static_cast<BYTE>((sum[c] + n / 2) / n);
-            for (int y = by; y < y1; ++y)
-                for (int x = bx; x < x1; ++x) {
+            for (LONG y = by; y < y1; ++y)
+                for (LONG x = bx; x < x1; ++x) {
                     BYTE* p = pixel(x, y);
                     for (int c = 0; c < 3; ++c) p[c] = mean[c];
                 }

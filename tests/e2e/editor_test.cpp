@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,19 @@ COLORREF Noise(int x, int y) {
     return RGB((x * 37 + y * 11) & 255, (x * 5 + y * 23) & 255, (x * y * 3 + 7) & 255);
 }
 
-// The picture with the area's 8 x 8 blocks of the grid fixed to its corner (the area grown to
-// whole blocks) replaced by their averages, each channel rounded; computed here on its own.
-Picture PixelatedNoise(RECT area) {
+// The grid's block edges along a side of n pixels: every multiple of the block below n, the
+// last dropped when the remnant after it is under half a block (it joins the block before), n.
+std::vector<int> BlockEdges(int n, int block) {
+    std::vector<int> edges;
+    for (int v = 0; v < n; v += block) edges.push_back(v);
+    if (edges.size() > 1 && 2 * (n - edges.back()) < block) edges.pop_back();
+    edges.push_back(n);
+    return edges;
+}
+
+// The picture with the area's blocks of the grid fixed to its corner (the area grown to whole
+// blocks) replaced by their averages, each channel rounded; computed here on its own.
+Picture PixelatedNoise(RECT area, int block = 8) {
     Picture p;
     p.w = kNoiseW;
     p.h = kNoiseH;
@@ -70,12 +81,11 @@ Picture PixelatedNoise(RECT area) {
             unsigned char* q = &p.rgb[3 * (y * p.w + x)];
             q[0] = GetRValue(c), q[1] = GetGValue(c), q[2] = GetBValue(c);
         }
-    const int l = area.left / 8 * 8, t = area.top / 8 * 8;
-    const int r = std::min(kNoiseW, static_cast<int>((area.right + 7) / 8 * 8));
-    const int b = std::min(kNoiseH, static_cast<int>((area.bottom + 7) / 8 * 8));
-    for (int by = t; by < b; by += 8)
-        for (int bx = l; bx < r; bx += 8) {
-            const int ex = std::min(r, bx + 8), ey = std::min(b, by + 8);
+    const std::vector<int> xs = BlockEdges(kNoiseW, block), ys = BlockEdges(kNoiseH, block);
+    for (size_t j = 0; j + 1 < ys.size(); ++j)
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            const int bx = xs[i], ex = xs[i + 1], by = ys[j], ey = ys[j + 1];
+            if (ex <= area.left || bx >= area.right || ey <= area.top || by >= area.bottom) continue;
             unsigned sum[3] = {0, 0, 0}, n = 0;
             for (int y = by; y < ey; ++y)
                 for (int x = bx; x < ex; ++x, ++n)
@@ -587,13 +597,69 @@ TEST_F(EditorE2e, EachDrawingToolSavesWhatThePlatformDrawsAndUndoTakesItAway) {
     }
 }
 
-// The font of texts and markers, as the program makes it.
-HFONT DrawFont(int height) {
-    return CreateFontA(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+// A pen stroke dragged out of the window to the left, down outside it and back in: the stroke
+// goes where the mouse went and the picture clips it; nothing runs down its left edge.
+TEST_F(EditorE2e, APenStrokeOutOfTheWindowIsClippedNotDrawnAlongTheEdge) {
+    HWND hwnd = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenNoise(&hwnd));
+    const Picture noise = PixelatedNoise(RECT{0, 0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, noise));
+    robot_.Settle();
+    ASSERT_TRUE(app_.Foreground(hwnd));
+    app_.CatchUp();
+    Tap('P');
+    robot_.Settle();
+    const RECT client = ClientOnScreen(hwnd);
+    RECT window;
+    ASSERT_TRUE(GetWindowRect(hwnd, &window));
+    const int outside = -(client.left - window.left) - 30;  // beyond the window's frame
+    ASSERT_GT(client.left + outside, 0) << "room left of the window";
+    const POINT path[] = {{30, 12}, {outside, 12}, {outside, 55}, {30, 55}};
+    ASSERT_TRUE(PointerTo(client.left + path[0].x, client.top + path[0].y));
+    ASSERT_TRUE(Xdotool("mousedown 1"));
+    for (size_t i = 1; i < std::size(path); ++i)
+        ASSERT_TRUE(PointerTo(client.left + path[i].x, client.top + path[i].y)) << "the pointer moves";
+    ASSERT_TRUE(Xdotool("mouseup 1"));
+    const COLORREF red = RGB(255, 0, 0);
+    const Picture want = DrawnOnNoise([&](HDC dc) {
+        Segment(dc, path[0], path[0], red, 3, R2_COPYPEN);
+        for (size_t i = 1; i < std::size(path); ++i) Segment(dc, path[i - 1], path[i], red, 3, R2_COPYPEN);
+    });
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+    const Picture saved = Save(hwnd, "pen_outside");
+    EXPECT_TRUE(SamePicture(want, saved));
+    for (int y = 16; y <= 51; ++y)
+        EXPECT_EQ(Noise(0, y), saved.At(0, y)) << "column 0 at " << y << " keeps its pixel";
 }
 
-// A text typed in place, Enter; then two step markers clicked: "1" and "2" in filled circles.
+// Draw > Block Size > 16 Pixels, then pixelate to the picture's bottom-right corner: blocks of
+// 16, and the remnants of 3 pixels at the right and the bottom joined to the blocks beside
+// them, so that the corner pixel is averaged with its neighbours too.
+TEST_F(EditorE2e, PixelateInBlocksOf16ReachesThePictureEdges) {
+    HWND hwnd = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenNoise(&hwnd));
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, PixelatedNoise(RECT{0, 0, 0, 0})));
+    robot_.Settle();
+    ASSERT_TRUE(app_.Foreground(hwnd));
+    ASSERT_TRUE(ChooseMenuItem(app_, 'W', {'Z', '1'})) << "Draw > Block Size > 16 Pixels";
+    ASSERT_NO_FATAL_FAILURE(robot_.Choose(hwnd, 'W', 'X'));
+    robot_.Settle();
+    ASSERT_NO_FATAL_FAILURE(DragInClient(hwnd, POINT{150, 40}, POINT{kNoiseW - 1, kNoiseH - 1}));
+    const Picture want = PixelatedNoise(RECT{150, 40, kNoiseW, kNoiseH}, 16);
+    ASSERT_NE(Noise(kNoiseW - 1, kNoiseH - 1), want.At(kNoiseW - 1, kNoiseH - 1)) << "the corner pixel is averaged";
+    ASSERT_EQ(want.At(kNoiseW - 19, kNoiseH - 19), want.At(kNoiseW - 1, kNoiseH - 1)) << "in one block of 19 x 19";
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+    EXPECT_TRUE(SamePicture(want, Save(hwnd, "pixelated_16")));
+}
+
+// The font of texts and markers, as the program makes it.
+HFONT DrawFont(int height) {
+    return CreateFontW(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+}
+
+// A text typed in place (Latin, Cyrillic and CJK, as the keyboard gives them in UTF-16), Enter;
+// then two step markers clicked: "1" and "2" in filled circles.
 TEST_F(EditorE2e, TextTypedInPlaceAndNumberedStepMarkersSaveWhatThePlatformDraws) {
     HWND hwnd = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenNoise(&hwnd));
@@ -608,7 +674,7 @@ TEST_F(EditorE2e, TextTypedInPlaceAndNumberedStepMarkersSaveWhatThePlatformDraws
     robot_.Settle();
     ASSERT_TRUE(PointerClick(client.left + textAt.x, client.top + textAt.y));
     robot_.Settle();
-    TypeText("Hi 42x");
+    TypeText("Hi 42 \xd0\x96\xd1\x8b \xe4\xb8\xad\xe6\x96\x87x");  // UTF-8
     Tap(VK_BACK);  // the x taken back
     Tap(VK_RETURN);
     robot_.Settle();
@@ -623,7 +689,8 @@ TEST_F(EditorE2e, TextTypedInPlaceAndNumberedStepMarkersSaveWhatThePlatformDraws
         HFONT font = DrawFont(20);
         HGDIOBJ oldFont = SelectObject(dc, font);
         SetTextColor(dc, red);
-        TextOutA(dc, textAt.x, textAt.y, "Hi 42", 5);
+        const std::wstring typed = L"Hi 42 \u0416\u044b \u4e2d\u6587";
+        TextOutW(dc, textAt.x, textAt.y, typed.c_str(), static_cast<int>(typed.size()));
         SelectObject(dc, oldFont);
         DeleteObject(font);
         int number = 1;

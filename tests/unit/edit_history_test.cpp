@@ -1,5 +1,7 @@
 // The edit windows' undo history: the order of undo and redo, a new change dropping the redo
-// steps, and the memory bound, which drops the oldest steps first and always keeps one.
+// steps, the memory bound, which drops the oldest steps first and always keeps one, the number
+// of drawings it holds on pictures of several monitors, and an undo whose present picture
+// cannot be kept.
 #include "image/EditHistory.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,136 @@ TEST(EditHistory, BothBlocksOfAStepCountAndUndoingKeepsTheBound) {
     ASSERT_TRUE(history.Redo(&current));
     EXPECT_EQ(2, current.state.cx);
     EXPECT_EQ(300u, history.Bytes());
+}
+
+// The steps an edit window records, their blocks made as it makes them: a whole picture, or
+// the rectangle of a drawing; at 4 and 8 bits the full-colour image differs from the view and
+// is kept beside it.
+EditStep WholeStep(int tag, int w, int h, bool twoImages) {
+    EditStep step;
+    step.view = NewStepBlock(w, h, 24);
+    if (twoImages) step.full = NewStepBlock(w, h, 24);
+    step.whole = true;
+    step.area = RECT{0, 0, w, h};
+    step.state.cx = w;
+    step.state.cy = h;
+    step.state.stepMarkers = tag;
+    return step;
+}
+EditStep DrawingStep(int tag, RECT area, int w, int h, bool twoImages) {
+    EditStep step;
+    step.view = NewStepBlock(area.right - area.left, area.bottom - area.top, 24);
+    if (twoImages) step.full = NewStepBlock(area.right - area.left, area.bottom - area.top, 24);
+    step.whole = false;
+    step.area = area;
+    step.state.cx = w;
+    step.state.cy = h;
+    step.state.stepMarkers = tag;
+    return step;
+}
+
+// Pictures of one, two and three 4K monitors: a change of the whole (a rotation) and then a
+// hundred drawings of 400 x 300 pixels each. Within the 64 MiB bound the history holds at
+// least 50 of them at 3840 x 2160 and 20 at 11520 x 2160, at every depth, the newest first;
+// the whole picture stays while it fits beside them, whole.
+TEST(EditHistory, PicturesOfSeveralMonitorsKeepManyDrawingsWithinTheBound) {
+    struct Case {
+        const char* name;
+        int w, h, depth;
+        size_t atLeast;  // drawings kept
+    } cases[] = {
+        {"3840 x 2160 at 24 bits", 3840, 2160, 24, 50}, {"3840 x 2160 at 8 bits", 3840, 2160, 8, 50},
+        {"3840 x 2160 at 4 bits", 3840, 2160, 4, 50},   {"7680 x 2160 at 24 bits", 7680, 2160, 24, 30},
+        {"11520 x 2160 at 24 bits", 11520, 2160, 24, 20}, {"11520 x 2160 at 8 bits", 11520, 2160, 8, 20},
+        {"11520 x 2160 at 4 bits", 11520, 2160, 4, 20},
+    };
+    const int kDrawings = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool twoImages = c.depth < 16;
+        CEditHistory history;
+        history.Record(WholeStep(-1, c.w, c.h, false));  // rotated at 24 bits, then the depth chosen
+        for (int i = 0; i < kDrawings; ++i) {
+            const int x = (i * 397) % (c.w - 400), y = (i * 211) % (c.h - 300);
+            history.Record(DrawingStep(i, RECT{x, y, x + 400, y + 300}, c.w, c.h, twoImages));
+            ASSERT_LE(history.Bytes(), history.Bound()) << "after drawing " << i;
+        }
+        ASSERT_GE(history.UndoCount(), c.atLeast);
+        // Undo walks back through the drawings, newest first, each with its own rectangle.
+        EditStep present = DrawingStep(kDrawings, RECT{0, 0, 400, 300}, c.w, c.h, twoImages);
+        int expected = kDrawings - 1;
+        size_t drawings = 0;
+        while (history.CanUndo()) {
+            const EditStep* next = history.NextUndo();
+            ASSERT_NE(nullptr, next);
+            if (next->whole) break;
+            const RECT area = next->area;
+            EditStep here = DrawingStep(99, area, c.w, c.h, twoImages);
+            ASSERT_TRUE(history.Undo(&here));
+            ASSERT_EQ(expected--, here.state.stepMarkers);
+            EXPECT_EQ(area.left, here.area.left);
+            EXPECT_EQ(400, here.area.right - here.area.left);
+            ++drawings;
+        }
+        EXPECT_GE(drawings, c.atLeast);
+        const bool wholeFits = static_cast<size_t>(c.w) * c.h * 3 + kDrawings * 400u * 300u * 3 * (twoImages ? 2 : 1) <=
+                               kEditHistoryBytes - 64 * 1024;
+        if (wholeFits) {
+            ASSERT_TRUE(history.CanUndo()) << "the whole picture fits beside the drawings";
+            EXPECT_TRUE(history.NextUndo()->whole);
+            EXPECT_EQ(static_cast<LONG>(c.w), history.NextUndo()->area.right);
+        }
+        EXPECT_LE(history.Bytes(), history.Bound());
+    }
+}
+
+// A whole picture larger than the bound (three 4K monitors at 24 bits and both images) is
+// kept while it is the only step, and goes for the first drawing after it.
+TEST(EditHistory, AWholePictureLargerThanTheBoundStaysAloneUntilTheNextChange) {
+    CEditHistory history;
+    history.Record(WholeStep(-1, 11520, 2160, true));
+    EXPECT_EQ(1u, history.UndoCount());
+    EXPECT_GT(history.Bytes(), history.Bound());
+    history.Record(DrawingStep(0, RECT{10, 10, 410, 310}, 11520, 2160, true));
+    EXPECT_EQ(1u, history.UndoCount());
+    EXPECT_LE(history.Bytes(), history.Bound());
+    EXPECT_FALSE(history.NextUndo()->whole);
+}
+
+// With no memory for the present picture an undo still goes back: the earlier picture comes
+// out, and what could have been redone goes (nothing leads there from the earlier picture).
+TEST(EditHistory, UndoGoesBackWhenThePresentCannotBeKeptAndTheRedoStepsGo) {
+    CEditHistory history;
+    for (int tag = 0; tag < 3; ++tag) history.Record(Step(tag));
+    EditStep current = Step(3);
+    ASSERT_TRUE(history.Undo(&current));
+    ASSERT_EQ(2, current.state.cx);
+    ASSERT_TRUE(history.CanRedo());
+    EditStep notKept;  // the present could not be read
+    ASSERT_TRUE(history.Undo(&notKept, false));
+    EXPECT_EQ(1, notKept.state.cx) << "back to the earlier picture";
+    EXPECT_FALSE(history.CanRedo());
+    EXPECT_EQ(1u, history.UndoCount());
+    EXPECT_EQ(100u, history.Bytes()) << "only picture 0 is left";
+    EXPECT_EQ((std::vector<int>{0}), UndoAll(history, 1));
+    EditStep none;
+    EXPECT_FALSE(history.Undo(&none, false)) << "nothing to undo";
+}
+
+TEST(EditHistory, StepBlocksHoldTheirPixelsOrAreNotMade) {
+    CDibBlock block = NewStepBlock(401, 3, 24);
+    ASSERT_TRUE(block);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(DibLock(block.Get()));
+    EXPECT_EQ(401, header->biWidth);
+    EXPECT_EQ(3, header->biHeight);
+    EXPECT_EQ(24, header->biBitCount);
+    EXPECT_EQ(sizeof(BITMAPINFOHEADER) + 3u * 1204u, DibBlockSize(block.Get())) << "rows padded to 4 bytes";
+    DibUnlock(block.Get());
+    EXPECT_FALSE(NewStepBlock(0, 10, 24));
+    EXPECT_FALSE(NewStepBlock(70000, 70000, 24)) << "a size beyond 32 bits";
+    DibSetHostSizeLimit(1000);
+    EXPECT_FALSE(NewStepBlock(100, 100, 24)) << "no memory";
+    DibSetHostSizeLimit(0);
 }
 
 TEST(EditHistory, ClearFreesEveryBlock) {

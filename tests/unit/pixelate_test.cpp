@@ -1,10 +1,12 @@
-// Pixelate: the area grown to the block grid fixed to the picture, every block replaced by the
-// rounded average of its pixels, overlapping areas averaging the same pixels in either order.
+// Pixelate: the area grown to the block grid fixed to the picture, a remnant of less than half a
+// block at the right or bottom edge joined to its neighbour, every block replaced by the rounded
+// average of its pixels, overlapping areas averaging the same pixels in either order.
 #include "image/Pixelate.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,6 +45,24 @@ Rgb At(DibHandle dib, int x, int y) {
     return c;
 }
 
+// The grid's block edges along a side of n pixels, worked out here on their own: every multiple
+// of the block below n, the last one dropped when the remnant after it is under half a block
+// and a block lies before it; then n.
+std::vector<int> Edges(int n, int block) {
+    std::vector<int> edges;
+    for (int v = 0; v < n; v += block) edges.push_back(v);
+    if (edges.size() > 1 && 2 * (n - edges.back()) < block) edges.pop_back();
+    edges.push_back(n);
+    return edges;
+}
+// The block that holds v: its first pixel and one past its last.
+std::pair<int, int> BlockOf(int v, int n, int block) {
+    const std::vector<int> e = Edges(n, block);
+    size_t i = 0;
+    while (e[i + 1] <= v) ++i;
+    return {e[i], e[i + 1]};
+}
+
 std::vector<BYTE> Bytes(DibHandle dib) {
     const BYTE* p = static_cast<const BYTE*>(DibLock(dib));
     std::vector<BYTE> out(p, p + DibBlockSize(dib));
@@ -68,12 +88,64 @@ TEST(Pixelate, TheAreaGrowsToTheGridFixedToThePicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RECT got = PixelateArea(c.area, 37, 29, 8);
+        const RECT got = PixelateArea(c.area, 37, 29, 8);  // remnants of 5: blocks of their own
         EXPECT_EQ(c.grown.left, got.left);
         EXPECT_EQ(c.grown.top, got.top);
         EXPECT_EQ(c.grown.right, got.right);
         EXPECT_EQ(c.grown.bottom, got.bottom);
     }
+}
+
+// On a picture of 35 x 26 the remnants (3 and 2 pixels) are under half a block: the last block
+// of each side reaches the edge, 11 and 10 pixels long, and no block of one to three pixels is
+// left to keep them nearly as they were.
+TEST(Pixelate, ARemnantUnderHalfABlockJoinsItsNeighbour) {
+    struct Case {
+        const char* name;
+        RECT area;
+        int w, h, block;
+        RECT grown;
+    } cases[] = {
+        {"the last pixels", {33, 25, 35, 26}, 35, 26, 8, {24, 16, 35, 26}},
+        {"the block beside them", {25, 17, 26, 18}, 35, 26, 8, {24, 16, 35, 26}},
+        {"the block before that", {20, 12, 21, 13}, 35, 26, 8, {16, 8, 24, 16}},
+        {"half a block stays one", {0, 0, 1, 1}, 36, 28, 8, {0, 0, 8, 8}},
+        {"half a block at the edge", {34, 27, 36, 28}, 36, 28, 8, {32, 24, 36, 28}},
+        {"a picture smaller than a block", {1, 1, 2, 2}, 5, 3, 8, {0, 0, 5, 3}},
+        {"a picture of one block and a pixel", {8, 8, 9, 9}, 9, 9, 8, {0, 0, 9, 9}},
+        {"blocks of 16", {40, 30, 41, 31}, 55, 38, 16, {32, 16, 55, 38}},
+        {"blocks of 32", {70, 5, 71, 6}, 79, 40, 32, {32, 0, 79, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT got = PixelateArea(c.area, c.w, c.h, c.block);
+        EXPECT_EQ(c.grown.left, got.left);
+        EXPECT_EQ(c.grown.top, got.top);
+        EXPECT_EQ(c.grown.right, got.right);
+        EXPECT_EQ(c.grown.bottom, got.bottom);
+    }
+    // Every pixel's block, along sides of every length up to five blocks and the three sizes.
+    for (int block : {8, 16, 32})
+        for (int n = 1; n <= 5 * block; ++n)
+            for (int v = 0; v < n; ++v) {
+                LONG first = -1, end = -1;
+                PixelateSpan(v, n, block, &first, &end);
+                const std::pair<int, int> want = BlockOf(v, n, block);
+                ASSERT_EQ(want.first, first) << "block " << block << ", side " << n << ", pixel " << v;
+                ASSERT_EQ(want.second, end) << "block " << block << ", side " << n << ", pixel " << v;
+            }
+}
+
+// The 9 x 9 picture pixelated whole is one block: its corner pixel (8, 8) takes the average.
+TEST(Pixelate, TheCornerPixelOfANineByNinePictureTakesTheAverage) {
+    DibHandle dib = MakePicture(9, 9);
+    ASSERT_TRUE(PixelateDib(dib, RECT{0, 0, 9, 9}));
+    const Rgb first = At(dib, 0, 0);
+    EXPECT_FALSE(first == Original(8, 8));
+    EXPECT_TRUE(first == At(dib, 8, 8)) << "the corner is in the block";
+    EXPECT_TRUE(first == At(dib, 8, 0));
+    EXPECT_TRUE(first == At(dib, 0, 8));
+    DibFree(dib);
 }
 
 TEST(Pixelate, EveryBlockOfTheAreaIsTheRoundedAverageOfItsPixelsAndTheRestIsUnchanged) {
@@ -86,7 +158,9 @@ TEST(Pixelate, EveryBlockOfTheAreaIsTheRoundedAverageOfItsPixelsAndTheRestIsUnch
         {"middle", {10, 5, 20, 12}, 8},
         {"to the edges", {30, 20, 37, 29}, 8},
         {"whole picture", {0, 0, 37, 29}, 8},
-        {"larger blocks", {3, 3, 30, 20}, 12},
+        {"larger blocks, remnants joined", {3, 3, 30, 20}, 12},
+        {"blocks of 16, a remnant joined", {20, 3, 37, 29}, 16},
+        {"blocks of 32 larger than a side", {0, 0, 37, 29}, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,8 +172,8 @@ TEST(Pixelate, EveryBlockOfTheAreaIsTheRoundedAverageOfItsPixelsAndTheRestIsUnch
                 const bool inside = x >= g.left && x < g.right && y >= g.top && y < g.bottom;
                 Rgb want = Original(x, y);
                 if (inside) {
-                    const int bx = x / c.block * c.block, by = y / c.block * c.block;
-                    const int ex = std::min(w, bx + c.block), ey = std::min(h, by + c.block);
+                    const int bx = BlockOf(x, w, c.block).first, by = BlockOf(y, h, c.block).first;
+                    const int ex = BlockOf(x, w, c.block).second, ey = BlockOf(y, h, c.block).second;
                     unsigned sb = 0, sg = 0, sr = 0, n = 0;
                     for (int yy = by; yy < ey; ++yy)
                         for (int xx = bx; xx < ex; ++xx, ++n) {

@@ -116,6 +116,10 @@ const std::vector<std::string> kEditMenuBar = {
     "Dra&w > &Width > &Thin" + Id(IDM_DRAW_THIN),
     "Dra&w > &Width > &Medium" + Id(IDM_DRAW_MEDIUM),
     "Dra&w > &Width > T&hick" + Id(IDM_DRAW_THICK),
+    "Dra&w > Block Si&ze >",
+    "Dra&w > Block Si&ze > &8 Pixels" + Id(IDM_DRAW_BLOCK_8),
+    "Dra&w > Block Si&ze > &16 Pixels" + Id(IDM_DRAW_BLOCK_16),
+    "Dra&w > Block Si&ze > &32 Pixels" + Id(IDM_DRAW_BLOCK_32),
 };
 
 const UINT kDepthItems[] = {IDM_DEPTH_4, IDM_DEPTH_8, IDM_DEPTH_16, IDM_DEPTH_24};
@@ -184,20 +188,20 @@ TEST_F(ProgramResources, EditWindowMenuHasItsPopupsItemsAndIdsInOrder) {
     HMENU menu = LoadMenuA(m_module, MAKEINTRESOURCEA(IDM_EDIT_WINDOW));
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(kEditMenuBar, Lines(menu));
-    // Only "24 Bi&t", "&No Tool", "&Red" and "&Medium" carry a check mark, and only Undo and
-    // Redo are greyed.
+    // Only "24 Bi&t", "&No Tool", "&Red", "&Medium" and "&8 Pixels" carry a check mark, and only
+    // Undo and Redo are greyed.
     std::vector<UINT> checked, greyed;
     for (UINT id : {IDM_EDIT_OPEN, IDM_EDIT_SAVE, IDM_EDIT_PRINT, IDM_EDIT_QUIT, IDM_EDIT_UNDO, IDM_EDIT_REDO,
                     IDM_EDIT_CROP, IDM_EDIT_RESIZE, IDM_EDIT_MIRROR, IDM_EDIT_ROTATE, IDM_EDIT_DEPTH_4,
                     IDM_EDIT_DEPTH_8, IDM_EDIT_DEPTH_16, IDM_EDIT_DEPTH_24, IDM_DRAW_NONE, IDM_DRAW_RECTANGLE, IDM_DRAW_ELLIPSE, IDM_DRAW_LINE,
                     IDM_DRAW_ARROW, IDM_DRAW_PEN, IDM_DRAW_HIGHLIGHTER, IDM_DRAW_TEXT, IDM_DRAW_STEP, IDM_DRAW_PIXELATE, IDM_DRAW_RED, IDM_DRAW_YELLOW,
                     IDM_DRAW_GREEN, IDM_DRAW_BLUE, IDM_DRAW_BLACK, IDM_DRAW_WHITE, IDM_DRAW_COLOUR, IDM_DRAW_THIN,
-                    IDM_DRAW_MEDIUM, IDM_DRAW_THICK}) {
+                    IDM_DRAW_MEDIUM, IDM_DRAW_THICK, IDM_DRAW_BLOCK_8, IDM_DRAW_BLOCK_16, IDM_DRAW_BLOCK_32}) {
         const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
         if (state & MF_CHECKED) checked.push_back(id);
         if (state & MF_GRAYED) greyed.push_back(id);
     }
-    EXPECT_EQ((std::vector<UINT>{IDM_EDIT_DEPTH_24, IDM_DRAW_NONE, IDM_DRAW_RED, IDM_DRAW_MEDIUM}), checked);
+    EXPECT_EQ((std::vector<UINT>{IDM_EDIT_DEPTH_24, IDM_DRAW_NONE, IDM_DRAW_RED, IDM_DRAW_MEDIUM, IDM_DRAW_BLOCK_8}), checked);
     EXPECT_EQ((std::vector<UINT>{IDM_EDIT_UNDO, IDM_EDIT_REDO}), greyed);
     DestroyMenu(menu);
 }

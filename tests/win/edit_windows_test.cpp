@@ -854,6 +854,237 @@ TEST_F(EditUndo, StepMarkersCountUpAndAnUndoneNumberComesAgain) {
     PumpMessages();
 }
 
+// ---- Drawings keep only what they change ----
+
+// The window's view image copied into a bitmap of this test, for the platform to draw the
+// expected picture on.
+struct ViewCopy {
+    explicit ViewCopy(const EditSlot& slot)
+        : bitmap(CompatibleBitmap(g_hdcScreen, slot.m_cx, slot.m_cy)), dc(CDcOwner::CompatibleWith(g_hdcScreen)),
+          selected(dc, bitmap), w(slot.m_cx), h(slot.m_cy) {
+        BitBlt(dc, 0, 0, w, h, slot.m_hdcView, 0, 0, SRCCOPY);
+    }
+    std::vector<unsigned char> Bytes() { return BytesOf(ReadSlotPixels(dc, w, h)); }
+    CBitmapOwner bitmap;
+    CDcOwner dc;
+    CSelectGuard selected;
+    int w, h;
+};
+
+// A piece of a pen's stroke as the platform draws it (a dot where the stroke starts).
+void Segment(HDC dc, POINT a, POINT b, COLORREF colour, int width, int rop) {
+    CPenOwner pen(CreatePen(PS_SOLID, width, colour));
+    CSelectGuard withPen(dc, pen);
+    const int mode = SetROP2(dc, rop);
+    MoveToEx(dc, a.x, a.y, nullptr);
+    LineTo(dc, b.x, b.y);
+    if (a.x == b.x && a.y == b.y) LineTo(dc, b.x + 1, b.y);
+    SetROP2(dc, mode);
+}
+
+// The drawing font as the program makes it.
+CGdiOwner<HFONT> DrawingFont(int height) {
+    return CGdiOwner<HFONT>(CreateFontW(-height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                        CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+}
+
+void Text(HDC dc, POINT at, const std::wstring& text, COLORREF colour) {
+    CGdiOwner<HFONT> font = DrawingFont(20);
+    CSelectGuard withFont(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    TextOutW(dc, at.x, at.y, text.c_str(), static_cast<int>(text.size()));
+}
+
+// Mouse messages as the window gets them while a drag holds the mouse: points beyond the
+// client area come with negative or larger coordinates.
+void Stroke(HWND hwnd, std::initializer_list<POINT> points) {
+    const POINT* p = points.begin();
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p->x, p->y));
+    for (++p; p + 1 < points.end(); ++p) SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p->x, p->y));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(p->x, p->y));
+    PumpMessages();
+}
+
+// Each drawing tool once, at and beyond the picture's edges: the picture is what the platform
+// draws with the same calls (a stroke's points where the mouse was, outside the picture too, a
+// text in UTF-16), the step the history keeps is the drawing's rectangle and not the whole
+// picture, and undo and redo give back exactly the pictures before and after.
+TEST_F(EditUndo, EachDrawingKeepsItsRectangleAndIsUndoneAndRedoneExactly) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    ASSERT_TRUE(IsWindowUnicode(hwnd)) << "the window takes its characters in UTF-16";
+    EditSlot& slot = m_slots[0];
+    const COLORREF red = RGB(255, 0, 0), yellow = RGB(255, 255, 0);
+    const std::wstring typed = L"\u0416\u044b \u4e2d\u6587 \u00e9";  // Cyrillic, CJK, Latin
+    struct Case {
+        const char* name;
+        std::function<void()> make;          // the user's action
+        std::function<void(HDC)> expected;   // the same drawing by the platform; none: not compared
+        LONG maxWidth;                       // the kept rectangle's width at most
+    } cases[] = {
+        {"a pen stroke out of the left edge, down and back in",
+         [&] {
+             Command(hwnd, IDM_DRAW_PEN);
+             Stroke(hwnd, {{20, 10}, {-30, 10}, {-30, 60}, {20, 60}});
+         },
+         [&](HDC dc) {
+             Segment(dc, {20, 10}, {20, 10}, red, 3, R2_COPYPEN);
+             Segment(dc, {20, 10}, {-30, 10}, red, 3, R2_COPYPEN);
+             Segment(dc, {-30, 10}, {-30, 60}, red, 3, R2_COPYPEN);
+             Segment(dc, {-30, 60}, {20, 60}, red, 3, R2_COPYPEN);
+         },
+         30},
+        {"a thick highlighter out of the right and bottom edges",
+         [&] {
+             Command(hwnd, IDM_DRAW_THICK);
+             Command(hwnd, IDM_DRAW_HIGHLIGHTER);
+             Stroke(hwnd, {{90, 30}, {160, 30}, {160, 120}, {100, 70}});
+         },
+         [&](HDC dc) {
+             Segment(dc, {90, 30}, {90, 30}, yellow, 30, R2_MASKPEN);
+             Segment(dc, {90, 30}, {160, 30}, yellow, 30, R2_MASKPEN);
+             Segment(dc, {160, 30}, {160, 120}, yellow, 30, R2_MASKPEN);
+             Segment(dc, {160, 120}, {100, 70}, yellow, 30, R2_MASKPEN);
+         },
+         kW - 60},
+        {"a pen stroke that stays beside the picture changes nothing and leaves no step",
+         [&] {
+             Command(hwnd, IDM_DRAW_MEDIUM);
+             Command(hwnd, IDM_DRAW_RED);
+             Command(hwnd, IDM_DRAW_PEN);
+             Stroke(hwnd, {{kW + 10, 5}, {kW + 40, 70}, {kW + 10, 70}});
+         },
+         nullptr, 0},
+        {"a text in Cyrillic and CJK, a character beyond the first plane typed and taken back",
+         [&] {
+             Command(hwnd, IDM_DRAW_TEXT);
+             SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 40));
+             SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(4, 40));
+             for (wchar_t c : typed + L"\U0001D400") SendMessageW(hwnd, WM_CHAR, c, 0);
+             SendMessageW(hwnd, WM_CHAR, '\b', 0);  // both halves of the last character go
+             SendMessageW(hwnd, WM_CHAR, '\r', 0);
+             PumpMessages();
+         },
+         [&](HDC dc) { Text(dc, {4, 40}, typed, red); }, kW},
+        {"a step marker at the corner",
+         [&] {
+             Command(hwnd, IDM_DRAW_STEP);
+             SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kW - 2, 2));
+             SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(kW - 2, 2));
+             PumpMessages();
+         },
+         nullptr, 40},
+        {"a thick arrow",
+         [&] {
+             Command(hwnd, IDM_DRAW_THICK);
+             Command(hwnd, IDM_DRAW_ARROW);
+             Drag(hwnd, {10, 70}, {50, 8});
+         },
+         nullptr, 80},
+        {"pixelate in blocks of 32 at the bottom right corner",
+         [&] {
+             Command(hwnd, IDM_DRAW_BLOCK_32);
+             Command(hwnd, IDM_DRAW_PIXELATE);
+             Drag(hwnd, {110, 70}, {118, 75});
+         },
+         nullptr, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SlotPicture before = PictureOf(slot);
+        const size_t steps = slot.m_history.UndoCount();
+        ViewCopy want(slot);
+        if (c.expected) c.expected(want.dc);
+        c.make();
+        const SlotPicture after = PictureOf(slot);
+        if (c.expected) EXPECT_TRUE(want.Bytes() == after.view) << "the picture is what the platform draws";
+        if (c.maxWidth == 0) {
+            EXPECT_TRUE(Same(before, after));
+            EXPECT_EQ(steps, slot.m_history.UndoCount());
+            continue;
+        }
+        ASSERT_FALSE(Same(before, after)) << "the drawing changed the picture";
+        ASSERT_EQ(steps + 1, slot.m_history.UndoCount());
+        const EditStep* step = slot.m_history.NextUndo();
+        EXPECT_FALSE(step->whole);
+        EXPECT_LE(step->area.right - step->area.left, c.maxWidth) << "only the drawing's rectangle is kept";
+        EXPECT_GE(step->area.left, 0);
+        EXPECT_LE(step->area.right, kW);
+        Command(hwnd, IDM_EDIT_UNDO);
+        EXPECT_TRUE(Same(before, PictureOf(slot))) << "undo";
+        Command(hwnd, IDM_EDIT_REDO);
+        EXPECT_TRUE(Same(after, PictureOf(slot))) << "redo";
+    }
+    {
+        SCOPED_TRACE("the pen's column 0 between its turns, and the text not question marks");
+        for (int y = 15; y <= 55; ++y)
+            ASSERT_NE(red, GetPixel(slot.m_hdcView, 0, y)) << "column 0 at " << y << ": the stroke ran outside";
+        ViewCopy marks(slot);
+        Text(marks.dc, {4, 40}, L"?? ?? ?", red);
+        ViewCopy letters(slot);
+        Text(letters.dc, {4, 40}, typed, red);
+        EXPECT_FALSE(marks.Bytes() == letters.Bytes()) << "the font draws the letters, not question marks";
+    }
+    EXPECT_TRUE(GetMenuState(GetMenu(hwnd), IDM_DRAW_BLOCK_32, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(GetMenu(hwnd), IDM_DRAW_BLOCK_8, MF_BYCOMMAND) & MF_CHECKED);
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
+// A picture of 3840 x 2160 (a 4K monitor) at 8 bits, where each step keeps both images: sixty
+// rectangles of 400 x 300 pixels all stay within the bound, and undo takes them back one by
+// one to the picture before them, redo forward to the last.
+class EditUndoLarge : public EditUndo {
+protected:
+    static constexpr int kLargeW = 3840, kLargeH = 2160;
+    static COLORREF LargeColour(int x, int y) { return RGB((x * 7 + y) & 0xFF, (y * 3) & 0xFF, (x / 16 + y / 16) & 0xFF); }
+    void SetUp() override {
+        EditUndo::SetUp();
+        char temp[MAX_PATH] = "";
+        GetTempPathA(MAX_PATH, temp);
+        s_openPath = std::string(temp) + "tessary_large_" + std::to_string(GetCurrentProcessId()) + ".bmp";
+        tessary_e2e::WriteBytes(s_openPath, tessary_e2e::Bmp24(kLargeW, kLargeH, LargeColour));
+        m_host.openAnswer = AnswerOpen;
+    }
+    void TearDown() override {
+        DeleteFileA(s_openPath.c_str());
+        EditUndo::TearDown();
+    }
+};
+
+TEST_F(EditUndoLarge, SixtyDrawingsOnA4KPictureAtEightBitsAreAllKeptAndUndone) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    EditSlot& slot = m_slots[0];
+    Command(hwnd, IDM_EDIT_OPEN);
+    ASSERT_EQ(kLargeW, slot.m_cx) << "the picture of a 4K monitor is open";
+    ASSERT_EQ(kLargeH, slot.m_cy);
+    Command(hwnd, IDM_EDIT_DEPTH_8);
+    Command(hwnd, IDM_DRAW_RECTANGLE);
+    const SlotPicture start = PictureOf(slot);
+    const int kDrawings = 60, kHalf = 30;
+    SlotPicture half;
+    for (int i = 0; i < kDrawings; ++i) {
+        const int x = 10 + (i * 433) % (kLargeW - 420), y = 10 + (i * 257) % (kLargeH - 320);
+        Drag(hwnd, POINT{x, y}, POINT{x + 396, y + 296});
+        if (i + 1 == kHalf) half = PictureOf(slot);
+    }
+    const SlotPicture end = PictureOf(slot);
+    ASSERT_FALSE(Same(start, end));
+    // The open and the depth before them stay too where the display keeps a byte a pixel.
+    EXPECT_GE(slot.m_history.UndoCount(), static_cast<size_t>(kDrawings)) << "every drawing is kept";
+    EXPECT_LE(slot.m_history.Bytes(), kEditHistoryBytes);
+    for (int i = 0; i < kDrawings - kHalf; ++i) Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_TRUE(Same(half, PictureOf(slot))) << "halfway back";
+    for (int i = 0; i < kHalf; ++i) Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_TRUE(Same(start, PictureOf(slot))) << "all the way back";
+    for (int i = 0; i < kDrawings; ++i) Command(hwnd, IDM_EDIT_REDO);
+    EXPECT_TRUE(Same(end, PictureOf(slot))) << "forward again";
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
 // ---- The real main window ----
 
 HWND s_main = nullptr;
@@ -914,6 +1145,94 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR id, DWORD) {
     default:
         return;
     }
+}
+
+// Steps of a second edit window opened while the first one's activation notice comes late:
+// the notice, which makes the first window's slot current, is handed to it just as the second
+// window has been made.
+HWND s_firstEdit = nullptr, s_secondEdit = nullptr, s_recordedFirst = nullptr, s_recordedSecond = nullptr;
+HHOOK s_lateNotice = nullptr;
+LRESULT CALLBACK LateNotice(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    wchar_t className[16] = L"";
+    if (code == HC_ACTION && message->message == WM_CREATE && s_firstEdit && message->hwnd != s_firstEdit &&
+        GetClassNameW(message->hwnd, className, 16) && std::wstring(className) == L"Edit" && EditSlotIndex(message->hwnd) == 1)
+        SendMessageW(s_firstEdit, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(message->hwnd));
+    return CallNextHookEx(s_lateNotice, code, wParam, lParam);
+}
+void CALLBACK DriveSecondEdit(HWND, UINT, UINT_PTR id, DWORD) {
+    switch (s_step) {
+    case 0:
+        if (!s_main) return;
+        PostMessageA(s_main, WM_COMMAND, IDC_CAPTURE_SCREEN, 0);
+        s_step = 1;
+        return;
+    case 1:
+        if (!g_bHaveImage || !IsWindowVisible(s_main)) return;
+        PostMessageA(s_main, WM_COMMAND, IDC_EDIT, 0);
+        s_step = 2;
+        return;
+    case 2:
+        if (g_nEditWindows != 1 || !g_hwndEdit[0] || !IsWindow(g_hwndEdit[0])) return;
+        s_firstEdit = g_hwndEdit[0];
+        s_lateNotice = SetWindowsHookExW(WH_CALLWNDPROCRET, LateNotice, nullptr, GetCurrentThreadId());
+        PostMessageA(s_main, WM_COMMAND, IDC_EDIT, 0);
+        s_step = 3;
+        return;
+    case 3:
+        if (g_nEditWindows != 2) return;
+        UnhookWindowsHookEx(s_lateNotice);
+        s_lateNotice = nullptr;
+        s_recordedFirst = g_hwndEdit[0];
+        s_recordedSecond = g_hwndEdit[1];
+        for (HWND hwnd : g_hwndEdit)
+            if (hwnd && IsWindow(hwnd)) s_secondEdit = hwnd != s_firstEdit ? hwnd : s_secondEdit;
+        KillTimer(nullptr, id);
+        s_step = 4;
+        PostMessageA(s_main, WM_COMMAND, IDCANCEL, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+// The main window's Edit command records each window under the slot it took: with the old
+// current slot in its place, the first window's entry named the second window, and once that
+// closed the next window took the first one's slot as if it were free.
+TEST(EditSaveOnTheMainWindow, AnEditWindowIsRecordedUnderItsOwnSlotWhenAnotherBecomesCurrentMeanwhile) {
+    HMODULE resources = LoadLibraryExA((ProgramFolder() + "\\Tessary.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, resources);
+    HINSTANCE previousInstance = AfxGetInstanceHandle();
+    AfxSetInstanceHandle(resources);
+    TrayNotifier previousTray = SetTrayNotifier(QuietTray);
+    // The capture is not saved: the question at the end is answered Cancel.
+    MessageSink previousSink = SetMessageSink([](const MessageRequest& request) {
+        s_boxes.push_back(request.text);
+        return IDCANCEL;
+    });
+    s_boxes.clear();
+    s_step = 0;
+    s_main = s_firstEdit = s_secondEdit = s_recordedFirst = s_recordedSecond = nullptr;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveSecondEdit);
+    {
+        CMainDialog dialog;
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    }
+    KillTimer(nullptr, timer);
+    if (s_lateNotice) UnhookWindowsHookEx(s_lateNotice);
+    s_lateNotice = nullptr;
+    SetMessageSink(previousSink);
+    SetTrayNotifier(previousTray);
+    AfxSetInstanceHandle(previousInstance);
+    FreeLibrary(resources);
+    PumpMessages();
+
+    ASSERT_EQ(4, s_step) << "every step ran";
+    ASSERT_NE(nullptr, s_secondEdit);
+    EXPECT_EQ(s_firstEdit, s_recordedFirst) << "slot 0 still names the first window";
+    EXPECT_EQ(s_secondEdit, s_recordedSecond) << "slot 1 names the second";
+    EXPECT_EQ(0, g_nEditWindows) << "the edit windows went with the main window";
+    EXPECT_EQ(std::vector<std::string>{"Save Capture Before Exiting?"}, s_boxes);
 }
 
 TEST(EditSaveOnTheMainWindow, SaveAtFourBitsChecksFourBitInTheMainMenuAndWritesFourBits) {
