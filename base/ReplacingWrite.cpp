@@ -27,9 +27,20 @@ unsigned ProcessNumber() {
 }
 
 // "<target>.<process>-<n>.tmp": in the target's folder, so that the last step is a rename on
-// the same disk, and named after it, so that a leftover of a crash says what it was.
-std::string TempName(const std::string& target, unsigned n) {
-    return target + "." + std::to_string(ProcessNumber()) + "-" + std::to_string(n) + ".tmp";
+// the same disk, and named after it, so that a leftover of a crash says what it was. shortName:
+// "Tessary.<process>-<n>.tmp" in that folder instead, for a target whose name is already about
+// as long as a folder takes (255 characters): the longer name would be refused.
+std::string TempName(const std::string& target, unsigned n, bool shortName) {
+    std::string base = target;
+    if (shortName) {
+#ifdef _WIN32
+        const std::size_t slash = target.find_last_of("\\/");
+#else
+        const std::size_t slash = target.find_last_of('/');
+#endif
+        base = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "Tessary";
+    }
+    return base + "." + std::to_string(ProcessNumber()) + "-" + std::to_string(n) + ".tmp";
 }
 
 // What making a new file of a name gave: the file, a name taken by another file, or a refusal.
@@ -102,12 +113,17 @@ bool ReplacingWrite::Begin() {
         m_temp = m_target;
         return true;
     }
-    for (unsigned n = 1; n <= kTempNames; ++n) {
-        const std::string name = TempName(m_target, n);
-        switch (MakeNewFile(name)) {
-        case Made::Yes: m_temp = name; return true;
-        case Made::Taken: continue;
-        case Made::Refused: return false;
+    // The name after the target first; when the folder refuses it (a name too long, or a folder
+    // that takes no file at all), the short one.
+    for (bool shortName : {false, true}) {
+        for (unsigned n = 1; n <= kTempNames; ++n) {
+            const std::string name = TempName(m_target, n, shortName);
+            const Made made = MakeNewFile(name);
+            if (made == Made::Yes) {
+                m_temp = name;
+                return true;
+            }
+            if (made == Made::Refused) break;
         }
     }
     return false;

@@ -777,6 +777,32 @@ TEST_F(SaveCommand, ASaveOverAFileInUseLeavesItAsItWasAndNothingBeside) {
     EXPECT_EQ(held, names) << "nothing beside the files";
 }
 
+// A name as long as a folder takes (255 characters with its extension) is saved as any other,
+// over an old file of that name: the temporary file beside it cannot be named after it.
+TEST_F(SaveCommand, ANameAsLongAsAFolderTakesIsSaved) {
+    for (int type : {SAVE_BMP, SAVE_PNG, SAVE_JPEG, SAVE_GIF}) {
+        if (type == SAVE_JPEG && g_bPaletteDevice) continue;  // a palette display refuses JPEG
+        SCOPED_TRACE(type);
+        ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_24);
+        const std::string name(255 - 4, 'n');
+        const std::string path = m_folder + name + SaveExtension(type);
+        ASSERT_NO_FATAL_FAILURE(WriteWide(path, kOldBytes));
+        s_boxes.clear();
+        g_bUnsaved = true;
+        Choose(name, type);
+        RunSaveCommand(m_hwnd);
+        FinishGifJob();
+        PumpMessages();
+        EXPECT_TRUE(s_boxes.empty()) << (s_boxes.empty() ? "" : s_boxes[0].text);
+        Picture picture;
+        ASSERT_TRUE(Decode(ReadWide(path), &picture));
+        EXPECT_EQ(kW, picture.w);
+        EXPECT_FALSE(g_bUnsaved);
+        EXPECT_EQ(1u, NamesIn(m_folder).size()) << "nothing beside it";
+        DeleteFileW(WidenUtf8(path.c_str()).data());
+    }
+}
+
 // CTRL+S when the last Save's folder has gone (removed, or on a disk taken away): the Pictures
 // folder, in the last Save's type.
 TEST_F(SaveCommand, AQuickSaveIntoAFolderThatHasGoneSavesInPictures) {
