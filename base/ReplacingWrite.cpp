@@ -77,6 +77,15 @@ bool IsDevice(const std::string& path) {
     return type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN;
 }
 
+// A file marked read-only. Windows' rename refuses to replace it, but Wine's replaces it (a
+// rename on the Unix side needs no right to the old file), and the mark is lost with it.
+bool IsReadOnlyFile(const std::string& path) {
+    const WideText wide = WidePathForOpen(path);
+    const DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.data());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool MoveOver(const std::string& from, const std::string& to) {
     const WideText source = WidePathForOpen(from), target = WidePathForOpen(to);
     return !source.empty() && !target.empty() && MoveFileExW(source.data(), target.data(), MOVEFILE_REPLACE_EXISTING);
@@ -109,6 +118,15 @@ bool ReplacingWrite::Begin() {
     Abandon();
     if (m_target.empty()) return false;
     m_direct = IsDevice(m_target);
+#ifdef _WIN32
+    // Here a device is a name such as NUL or COM1 (NUL.png too, under Wine and older systems),
+    // never a picture file: the picture would go nowhere and count as saved. Refused as a
+    // folder that takes no file is; so is a read-only target, on every system alike.
+    if (m_direct || IsReadOnlyFile(m_target)) {
+        m_direct = false;
+        return false;
+    }
+#endif
     if (m_direct) {
         m_temp = m_target;
         return true;
