@@ -846,6 +846,29 @@ TEST_F(SaveCommand, ADeviceNameOrAReadOnlyFileIsRefusedAndThePictureStaysUnsaved
     }
 }
 
+// The save of a path given in full (the command line's) answers false when it failed, also
+// when an old file of that name is still there (here one in use, which cannot be replaced).
+TEST_F(SaveCommand, ASaveOfAGivenPathThatFailsOverAnOldFileSaysSo) {
+    for (int type : {SAVE_BMP, SAVE_PNG, SAVE_JPEG, SAVE_GIF}) {
+        if (type == SAVE_JPEG && g_bPaletteDevice) continue;  // a palette display refuses JPEG
+        SCOPED_TRACE(type);
+        ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_24);
+        const std::string path = m_folder + u8"занят" + SaveExtension(type);
+        ASSERT_NO_FATAL_FAILURE(WriteWide(path, kOldBytes));
+        HANDLE file = CreateFileW(WidenUtf8(path.c_str()).data(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        s_boxes.clear();
+        g_bUnsaved = true;
+        EXPECT_FALSE(SaveCurrentImageAs(m_hwnd, path, type));
+        CloseHandle(file);
+        EXPECT_EQ(1u, s_boxes.size());
+        EXPECT_EQ(kOldBytes, ReadWide(path));
+        EXPECT_TRUE(g_bUnsaved);
+        EXPECT_TRUE(SaveCurrentImageAs(m_hwnd, path, type)) << "and true once it is written";
+        DeleteFileW(WidenUtf8(path.c_str()).data());
+    }
+}
+
 // CTRL+S when the last Save's folder has gone (removed, or on a disk taken away): the Pictures
 // folder, in the last Save's type.
 TEST_F(SaveCommand, AQuickSaveIntoAFolderThatHasGoneSavesInPictures) {
