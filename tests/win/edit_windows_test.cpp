@@ -1128,15 +1128,18 @@ TEST_F(EditUndo, ALongMixOfDrawingsAndWholeChangesGoesBackAndForthToEveryPicture
         {"a thick highlighter across the right edge at 4 bits",
          [&] { tool(IDM_DRAW_THICK); tool(IDM_DRAW_HIGHLIGHTER); stroke({{10, 50}, {slot.m_cx + 60, 20}, {slot.m_cx - 20, 5}}); }},
         {"a stretch", [&] { Resize(hwnd, "430", "300"); }},
-        {"a long pen stroke that leaves the picture and comes back across it",
+        {"a long pen stroke that leaves the picture and comes back across it, after one given up",
          [&] {
              tool(IDM_DRAW_PEN);
-             SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 150));
-             for (int i = 1; i <= 60; ++i)  // a spiral out past every edge
-                 SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON,
-                              MAKELPARAM(200 + (i % 4 < 2 ? 1 : -1) * i * 5, 150 + (i % 4 == 1 || i % 4 == 2 ? 1 : -1) * i * 3));
-             SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
-             PumpMessages();
+             for (bool escape : {true, false}) {
+                 SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 150));
+                 for (int i = 1; i <= 60; ++i)  // a spiral out past every edge
+                     SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON,
+                                  MAKELPARAM(200 + (i % 4 < 2 ? 1 : -1) * i * 5, 150 + (i % 4 == 1 || i % 4 == 2 ? 1 : -1) * i * 3));
+                 if (escape) SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);  // the picture stays as it was
+                 SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+                 PumpMessages();
+             }
          }},
         {"a text with a character beyond the first plane taken back",
          [&] {
