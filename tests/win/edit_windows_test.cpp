@@ -1212,6 +1212,58 @@ TEST_F(EditUndo, ALongMixOfDrawingsAndWholeChangesGoesBackAndForthToEveryPicture
     DeleteFileA(s_openPath.c_str());
 }
 
+// Texts whose glyphs reach beyond the text's extent (Thai's marks, which the platform's
+// shaping draws past the measured width), pile marks above and below a letter, begin with a
+// mark or are very wide: undo gives back the picture before each exactly, not with pieces of
+// the glyphs left where the kept rectangle ended.
+TEST_F(EditUndo, TextsOfAnyScriptAreUndoneWithoutLeavingPiecesOfTheirGlyphs) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    g_iCurEdit = 0;
+    EditSlot& slot = m_slots[0];
+    Resize(hwnd, "600", "400");  // room beyond the kept rectangle on every side
+    ASSERT_EQ(600, slot.m_cx);
+    Command(hwnd, IDM_DRAW_TEXT);
+    std::wstring above = L"a", below = L"g";
+    for (int i = 0; i < 40; ++i) {
+        above += i % 2 ? L'\u0301' : L'\u0308';
+        below += L'\u0323';
+    }
+    const struct {
+        const char* name;
+        std::wstring text;
+    } texts[] = {
+        {"Thai with tone marks", L"\u0E1B\u0E35\u0E49\u0E4A\u0E4B"},
+        {"marks piled above", above},
+        {"marks piled below", below},
+        {"marks before any letter", L"\u0301\u0301\u0301x"},
+        {"a very wide ligature", std::wstring(8, L'\uFDFD')},
+        {"capitals with rings and accents, descenders", L"\u00C5\u00C9\u00CE\u01FA gjpqy"},
+        {"Tibetan stacks", L"\u0F40\u0FB5\u0FB2\u0F80\u0F71"},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.name);
+        const SlotPicture before = PictureOf(slot);
+        SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 180));
+        SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(100, 180));
+        for (wchar_t c : t.text) SendMessageW(hwnd, WM_CHAR, c, 0);
+        SendMessageW(hwnd, WM_CHAR, '\r', 0);
+        PumpMessages();
+        const SlotPicture after = PictureOf(slot);
+        ASSERT_FALSE(Same(before, after)) << "the text was drawn";
+        const EditStep* step = slot.m_history.NextUndo();
+        EXPECT_FALSE(step->whole);
+        EXPECT_LE(step->area.bottom - step->area.top, 150) << "the text's rows are kept, not the picture";
+        Command(hwnd, IDM_EDIT_UNDO);
+        EXPECT_TRUE(Same(before, PictureOf(slot))) << "undo";
+        Command(hwnd, IDM_EDIT_REDO);
+        EXPECT_TRUE(Same(after, PictureOf(slot))) << "redo";
+        Command(hwnd, IDM_EDIT_UNDO);
+    }
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
 // ---- The real main window ----
 
 HWND s_main = nullptr;
