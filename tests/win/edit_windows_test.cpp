@@ -1264,6 +1264,49 @@ TEST_F(EditUndo, TextsOfAnyScriptAreUndoneWithoutLeavingPiecesOfTheirGlyphs) {
     PumpMessages();
 }
 
+// Undo chosen while a text is being typed: the text is placed first and is what the undo
+// takes back (the drawing before it stays), and Redo brings it back; Ctrl+Z while typing
+// belongs to the text and changes nothing.
+TEST_F(EditUndo, UndoChosenWhileTypingTakesBackTheTextAndRedoBringsItBack) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    g_iCurEdit = 0;
+    EditSlot& slot = m_slots[0];
+    Command(hwnd, IDM_DRAW_RECTANGLE);
+    Drag(hwnd, {10, 10}, {60, 50});
+    const SlotPicture drawn = PictureOf(slot);
+    Command(hwnd, IDM_DRAW_TEXT);
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 30));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 30));
+    for (wchar_t c : std::wstring(L"\u0416\U0001F600z")) SendMessageW(hwnd, WM_CHAR, c, 0);
+    PumpMessages();
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    BYTE ctrlDown[256];
+    std::copy(std::begin(keys), std::end(keys), std::begin(ctrlDown));
+    ctrlDown[VK_CONTROL] = 0x80;
+    SetKeyboardState(ctrlDown);
+    SendMessageW(hwnd, WM_KEYDOWN, 'Z', 0);
+    SendMessageW(hwnd, WM_CHAR, 0x1A, 0);  // what the keyboard makes of Ctrl+Z
+    SetKeyboardState(keys);
+    PumpMessages();
+    EXPECT_TRUE(Same(drawn, PictureOf(slot))) << "Ctrl+Z while typing: the rectangle stays, the text is not yet placed";
+    ASSERT_EQ(1u, slot.m_history.UndoCount());
+    Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_TRUE(Same(drawn, PictureOf(slot))) << "the undo took back the text, not the rectangle";
+    EXPECT_EQ(1u, slot.m_history.UndoCount());
+    ASSERT_TRUE(slot.m_history.CanRedo());
+    Command(hwnd, IDM_EDIT_REDO);
+    ViewCopy want(slot);
+    Command(hwnd, IDM_EDIT_UNDO);
+    ViewCopy none(slot);
+    EXPECT_FALSE(want.Bytes() == none.Bytes()) << "redo brought the text back";
+    Text(none.dc, {20, 30}, L"\u0416\U0001F600z", RGB(255, 0, 0));
+    EXPECT_TRUE(want.Bytes() == none.Bytes()) << "the text as typed, its characters beyond the first plane whole";
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
 // ---- The real main window ----
 
 HWND s_main = nullptr;
