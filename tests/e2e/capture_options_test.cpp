@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -258,8 +259,9 @@ TEST_F(CaptureOptionsE2e, DelayedScreenCaptureComesAfterTheCountWithoutTheCountI
 // shows that program's window where the count stood, none of the count.
 TEST_F(CaptureOptionsE2e, APictureAfterTheCountWaitsForWhatTheCountCoveredToBeRepainted) {
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-    LateRepaintingWindow late(RECT{cx - 300, cy - 200, cx, cy}, RGB(200, 0, 200));
-    ASSERT_TRUE(WaitFor([&] { return late.Shown(); }, 5000)) << "the window behind the corner is up";
+    auto late = std::make_unique<LateRepaintingWindow>(RECT{cx - 300, cy - 200, cx, cy}, RGB(200, 0, 200));
+    const COLORREF lateColour = late->Colour();
+    ASSERT_TRUE(WaitFor([&] { return late->Shown(); }, 5000)) << "the window behind the corner is up";
     ASSERT_NO_FATAL_FAILURE(StartWithPattern());
     ASSERT_NO_FATAL_FAILURE(ChooseDelay('3'));
     ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_SCREEN));
@@ -267,8 +269,10 @@ TEST_F(CaptureOptionsE2e, APictureAfterTheCountWaitsForWhatTheCountCoveredToBeRe
     ASSERT_TRUE(WaitFor([&] { return (count = CountWindow()) != nullptr; }, 3000)) << "the count is shown";
     RECT countRect{};
     GetWindowRect(count, &countRect);
-    late.BusyAfterTheCount(1000);
+    late->BusyAfterTheCount(1000);
     ASSERT_TRUE(WaitFor([] { return CountWindow() == nullptr; }, 10000)) << "the count goes";
+    ASSERT_TRUE(app_.Restored()) << "the picture is taken";
+    late.reset();  // the rest is the quick save's, as in the other tests
 
     Picture picture;
     ASSERT_NO_FATAL_FAILURE(QuickSavedPicture(&picture));
@@ -276,7 +280,7 @@ TEST_F(CaptureOptionsE2e, APictureAfterTheCountWaitsForWhatTheCountCoveredToBeRe
     int notTheWindow = 0;
     for (int y = countRect.top; y < countRect.bottom; ++y)
         for (int x = countRect.left; x < countRect.right; ++x)
-            if (picture.At(x, y) != late.Colour()) ++notTheWindow;
+            if (picture.At(x, y) != lateColour) ++notTheWindow;
     EXPECT_EQ(0, notTheWindow) << "pixels where the count stood that are not the window behind it";
 }
 
