@@ -370,7 +370,8 @@ FunctionEnd
 ;   user's, which a command interpreter could read as more than a name (& ^ % and the like).
 ;
 ; "Uninstall.exe /S /CLEANUP _?=FOLDER" is the sign-in clean-up: it removes the copies of
-; Keytrap.dll set aside, and itself with the folder when Tessary is no longer installed there.
+; Keytrap.dll set aside, and itself with the folder when Tessary is no longer installed there
+; (no Tessary.exe, and no entry that names the folder: a removal that left a file keeps both).
 
 !define CREATE_NO_WINDOW 0x08000000
 
@@ -519,21 +520,28 @@ Section "Uninstall"
     !insertmacro UN_DELETE "$INSTDIR\ReadMe.txt"
     !insertmacro FOR_EACH_LICENCE UN_DELETE_LICENCE
     RMDir "$INSTDIR\Licences"
-    ; The uninstaller stays for the sign-in clean-up while a copy of Keytrap.dll set aside does.
-    ; Run in place, it goes once it has ended (un.RemoveOwnFile); run from a copy, now.
+    ; Nothing left to start.
+    Delete "$SMPROGRAMS\Tessary.lnk"
+    DeleteRegValue HKCU "${RUN_KEY}" "Tessary"
+  ${EndIf}
+  ; The uninstaller stays while the entry that names it does (a file stayed: the removal is run
+  ; again), and for the sign-in clean-up while a copy of Keytrap.dll set aside does. Run in
+  ; place, it goes once it has ended (un.RemoveOwnFile); run from a copy, now.
+  ${If} $Failed == ""
     Call un.AsideKeytraps
     Pop $1
     ${If} $1 = 0
     ${AndIf} $EXEDIR != $INSTDIR
       !insertmacro UN_DELETE "$INSTDIR\Uninstall.exe"
     ${EndIf}
-    ; Nothing left to start.
-    Delete "$SMPROGRAMS\Tessary.lnk"
-    DeleteRegValue HKCU "${RUN_KEY}" "Tessary"
   ${EndIf}
   ${If} $Failed != ""
     SetErrorLevel ${EXIT_FAILED}
     MessageBox MB_OK|MB_ICONEXCLAMATION "These files could not be removed:$\n$Failed$\n$\nClose the programs that use them and run the removal again." /SD IDOK
+    ; A copy in the temporary folder goes all the same; the one in place stays with the entry.
+    ${If} $EXEDIR != $INSTDIR
+      Call un.RemoveOwnFile
+    ${EndIf}
     Return
   ${EndIf}
   DeleteRegKey HKCU "${UNINST_KEY}"
@@ -556,8 +564,11 @@ Function un.onInit
     Call un.RemoveAsideKeytraps
     Pop $0
     Call un.KeepSignInCleanup
+    ; A removal that left a file keeps its entry, and the entry its uninstaller.
+    ReadRegStr $1 HKCU "${UNINST_KEY}" "InstallLocation"
     ${If} $0 = 0
     ${AndIfNot} ${FileExists} "$INSTDIR\Tessary.exe"
+    ${AndIf} $1 != $INSTDIR
       SetOutPath "$TEMP"
       Call un.RemoveOwnFile
       RMDir "$INSTDIR"

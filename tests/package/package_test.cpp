@@ -705,6 +705,65 @@ TEST_F(PackageTest, AFileTheUninstallerCannotRemoveKeepsTheEntryAndEndsWithCode2
     }
 }
 
+// The same from NSIS's copy in the temporary folder ("Uninstall.exe /S"; the entry's own
+// UninstallString runs it so): the uninstaller that the kept entry names stays, and the copy goes
+// all the same.
+TEST_F(PackageTest, ARemovalFromTheTemporaryCopyThatLeavesAFileKeepsTheUninstallerAndTheCopyGoes) {
+    for (const char* held : {"\\ReadMe.txt", "\\Licences\\zlib.txt", "\\Tessary.exe"}) {
+        SCOPED_TRACE(held);
+        ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+        const std::string dir = InstallFolder();
+        HANDLE file = CreateFileA((dir + held).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        // Returns at once; the copy has done its work when it has gone.
+        EXPECT_EQ(0, RunAndWait("\"" + dir + "\\Uninstall.exe\" /S"));
+        EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 60000))
+            << "the copy goes: " << ::testing::PrintToString(TemporaryLeftovers());
+        CloseHandle(file);
+        EXPECT_TRUE(Exists(dir + held));
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey)) << "the entry stays";
+        EXPECT_TRUE(Exists(dir + "\\Uninstall.exe")) << "and the uninstaller it names";
+        EXPECT_EQ(0, QuietUninstall()) << "the removal run again finishes";
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+        EXPECT_TRUE(WaitFor([&] { return !Exists(dir); }, 30000));
+    }
+}
+
+// A removal that left a file while Keytrap.dll was still mapped: the sign-in clean-up removes
+// the copy set aside, but the uninstaller stays with the entry that names it, to be run again.
+TEST_F(PackageTest, TheSignInCleanUpKeepsTheUninstallerOfARemovalThatLeftAFile) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    HMODULE keytrap = LoadLibraryA((dir + "\\Keytrap.dll").c_str());
+    ASSERT_NE(nullptr, keytrap);
+    HANDLE file = CreateFileA((dir + "\\ReadMe.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(2, QuietUninstall());
+    CloseHandle(file);
+    FreeLibrary(keytrap);
+    EXPECT_EQ(1, OldKeytraps(dir)) << "set aside";
+    const std::string cleanup = Value(HKEY_CURRENT_USER, kRunOnceKey, "TessaryCleanup");
+    ASSERT_NE("<none>", cleanup);
+
+    // The next sign-in runs it (the system takes the value away first).
+    HKEY runOnce = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kRunOnceKey, 0, KEY_SET_VALUE, &runOnce));
+    RegDeleteValueA(runOnce, "TessaryCleanup");
+    RegCloseKey(runOnce);
+    EXPECT_EQ(0, RunAndWait(cleanup));
+    EXPECT_EQ(0, OldKeytraps(dir));
+    EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 30000))
+        << ::testing::PrintToString(TemporaryLeftovers());
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey)) << "the entry stays";
+    EXPECT_TRUE(Exists(dir + "\\Uninstall.exe")) << "and the uninstaller it names";
+    EXPECT_TRUE(Exists(dir + "\\ReadMe.txt"));
+
+    EXPECT_EQ(0, QuietUninstall());
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_TRUE(WaitFor([&] { return !Exists(dir); }, 30000)) << "the folder goes";
+    EXPECT_EQ("<none>", Value(HKEY_CURRENT_USER, kRunOnceKey, "TessaryCleanup"));
+}
+
 // A Keytrap.dll that another program still maps is renamed aside and counts as removed; the
 // sign-in clean-up that removes it and the rest is a window program (no console comes up at
 // sign-in), and leaves nothing behind.
