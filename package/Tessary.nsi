@@ -76,6 +76,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+; Cancel on a page of the removal: its copy in the temporary folder goes (un.LeaveNoCopy).
+!define MUI_CUSTOMFUNCTION_UNABORT un.LeaveNoCopy
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -133,11 +135,11 @@ Function ${un}CloseTessary
     ${EndIf}
     ${If} ${Silent}
       SetErrorLevel ${EXIT_RUNNING}
-      Quit
+      Call ${un}StopUntouched
     ${EndIf}
     MessageBox MB_OKCANCEL|MB_ICONINFORMATION "Tessary is running. It must close before ${who} can go on.$\n$\nOK asks Tessary to close (a capture that was not saved asks whether to save it first); Cancel leaves Tessary running and stops ${who}." IDOK close
     SetErrorLevel 1
-    Quit
+    Call ${un}StopUntouched
     close:
     StrCpy $2 1
     Banner::show /set 76 "Waiting for Tessary to close" "If Tessary asks whether to save its capture, or shows a message or a dialog, answer it there first."
@@ -190,6 +192,10 @@ Function ${un}CloseTessary
   Pop $0
 FunctionEnd
 !macroend
+; Ends Setup before it has changed anything.
+Function StopUntouched
+  Quit
+FunctionEnd
 !insertmacro RUNNING_TESSARY "" "Setup"
 !insertmacro RUNNING_TESSARY "un." "the removal"
 
@@ -501,6 +507,19 @@ Function un.RemoveOwnFile
   Pop $2
   Pop $1
   Pop $0
+FunctionEnd
+
+; A removal that stops or is cancelled before it has removed anything: its copy in the temporary
+; folder goes; the uninstaller in place stays.
+Function un.LeaveNoCopy
+  ${If} $EXEDIR != $INSTDIR
+    Call un.RemoveOwnFile
+  ${EndIf}
+FunctionEnd
+
+Function un.StopUntouched
+  Call un.LeaveNoCopy
+  Quit
 FunctionEnd
 
 Section "Uninstall"

@@ -803,5 +803,60 @@ TEST_F(PackageTest, UninstallExeSilentLeavesNoCopyInTheTemporaryFolder) {
         << ::testing::PrintToString(TemporaryLeftovers());
 }
 
+// A removal started from the entry's UninstallString or as "Uninstall.exe /S" runs from NSIS's
+// copy in the temporary folder. Stopped before it removed anything (Tessary runs: silent, or
+// Cancel in its question; Cancel on the first page), it leaves the install as it was, and the
+// copy goes all the same.
+TEST_F(PackageTest, ARemovalStoppedBeforeItBeganLeavesNoCopyInTheTemporaryFolder) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    const std::string caption = "Tessary " TESSARY_VERSION " Uninstall";
+    // The visible window of the removal's copy (another process than the one started) whose
+    // caption begins so and whose texts include text.
+    const auto removalWindow = [&](const std::string& text) {
+        HWND found = nullptr;
+        WaitFor([&] {
+            HWND hwnd = nullptr;
+            while (!found && (hwnd = FindWindowExA(nullptr, hwnd, kDialogClassName, nullptr)) != nullptr) {
+                char got[256] = "";
+                GetWindowTextA(hwnd, got, sizeof got);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                if (IsWindowVisible(hwnd) && std::string(got).rfind(caption, 0) == 0 && WindowOfProcessWithText(pid, text) == hwnd)
+                    found = hwnd;
+            }
+            return found != nullptr;
+        }, 30000);
+        return found;
+    };
+    enum class Stop { SilentWhileTessaryRuns, CancelWhileTessaryRuns, CancelOnTheFirstPage };
+    for (const Stop stop : {Stop::SilentWhileTessaryRuns, Stop::CancelWhileTessaryRuns, Stop::CancelOnTheFirstPage}) {
+        const char* const kNames[] = {"silent while Tessary runs", "Cancel while Tessary runs", "Cancel on the first page"};
+        SCOPED_TRACE(kNames[static_cast<int>(stop)]);
+        TessaryProcess app(dir + "\\Tessary.exe");
+        if (stop != Stop::CancelOnTheFirstPage) ASSERT_TRUE(app.Start());
+        const std::string line = "\"" + dir + "\\Uninstall.exe\"" + (stop == Stop::SilentWhileTessaryRuns ? " /S" : "");
+        EXPECT_EQ(0, RunAndWait(line)) << "the first process returns at once";
+        if (stop == Stop::CancelWhileTessaryRuns) {
+            HWND question = removalWindow("Tessary is running");
+            EXPECT_NE(nullptr, question);
+            if (question) Press(question, IDCANCEL);
+        } else if (stop == Stop::CancelOnTheFirstPage) {
+            HWND page = removalWindow("Uninstall");
+            EXPECT_NE(nullptr, page);
+            if (page) Press(page, IDCANCEL);
+        }
+        EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 60000))
+            << "the copy goes: " << ::testing::PrintToString(TemporaryLeftovers());
+        EXPECT_TRUE(Exists(dir + "\\Tessary.exe"));
+        EXPECT_TRUE(Exists(dir + "\\Uninstall.exe"));
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+        if (stop != Stop::CancelOnTheFirstPage) {
+            EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(app.Process(), 0)) << "Tessary was not ended";
+            app.Stop();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessary_e2e
