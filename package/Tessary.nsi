@@ -462,8 +462,14 @@ Function un.RemoveWhenFree
   Pop $1
 FunctionEnd
 
+Var OwnFileGoes  ; 1 once un.RemoveOwnFile has seen to it
+
 ; The running uninstaller's own file, and with it the folder it stands in.
 Function un.RemoveOwnFile
+  ${If} $OwnFileGoes = 1
+    Return
+  ${EndIf}
+  StrCpy $OwnFileGoes 1
   Push $0
   Push $1
   Push $2
@@ -561,7 +567,8 @@ Section "Uninstall"
     ${If} $EXEDIR != $INSTDIR
       Call un.RemoveOwnFile
     ${EndIf}
-    Return
+    ; Not "completed": the last page says that the removal did not finish.
+    Abort "Some files could not be removed."
   ${EndIf}
   DeleteRegKey HKCU "${UNINST_KEY}"
   DeleteRegKey HKCU "${SETTINGS_KEY}"

@@ -237,6 +237,26 @@ HWND WaitWindowWithText(const char* caption, const char* text, DWORD timeoutMs =
     return found;
 }
 
+// The visible window of the uninstaller (of any process: the one that works is NSIS's copy, not
+// the one started) whose texts include text.
+HWND RemovalWindow(const std::string& text) {
+    const std::string caption = "Tessary " TESSARY_VERSION " Uninstall";
+    HWND found = nullptr;
+    WaitFor([&] {
+        HWND hwnd = nullptr;
+        while (!found && (hwnd = FindWindowExA(nullptr, hwnd, kDialogClassName, nullptr)) != nullptr) {
+            char got[256] = "";
+            GetWindowTextA(hwnd, got, sizeof got);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            if (IsWindowVisible(hwnd) && std::string(got).rfind(caption, 0) == 0 && WindowOfProcessWithText(pid, text) == hwnd)
+                found = hwnd;
+        }
+        return found != nullptr;
+    }, 30000);
+    return found;
+}
+
 bool Installed() { return Exists(InstallFolder() + "\\Tessary.exe") && KeyExists(HKEY_CURRENT_USER, kUninstallKey); }
 
 class PackageTest : public ::testing::Test {
@@ -810,25 +830,6 @@ TEST_F(PackageTest, UninstallExeSilentLeavesNoCopyInTheTemporaryFolder) {
 TEST_F(PackageTest, ARemovalStoppedBeforeItBeganLeavesNoCopyInTheTemporaryFolder) {
     ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
     const std::string dir = InstallFolder();
-    const std::string caption = "Tessary " TESSARY_VERSION " Uninstall";
-    // The visible window of the removal's copy (another process than the one started) whose
-    // caption begins so and whose texts include text.
-    const auto removalWindow = [&](const std::string& text) {
-        HWND found = nullptr;
-        WaitFor([&] {
-            HWND hwnd = nullptr;
-            while (!found && (hwnd = FindWindowExA(nullptr, hwnd, kDialogClassName, nullptr)) != nullptr) {
-                char got[256] = "";
-                GetWindowTextA(hwnd, got, sizeof got);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(hwnd, &pid);
-                if (IsWindowVisible(hwnd) && std::string(got).rfind(caption, 0) == 0 && WindowOfProcessWithText(pid, text) == hwnd)
-                    found = hwnd;
-            }
-            return found != nullptr;
-        }, 30000);
-        return found;
-    };
     enum class Stop { SilentWhileTessaryRuns, CancelWhileTessaryRuns, CancelOnTheFirstPage };
     for (const Stop stop : {Stop::SilentWhileTessaryRuns, Stop::CancelWhileTessaryRuns, Stop::CancelOnTheFirstPage}) {
         const char* const kNames[] = {"silent while Tessary runs", "Cancel while Tessary runs", "Cancel on the first page"};
@@ -838,11 +839,11 @@ TEST_F(PackageTest, ARemovalStoppedBeforeItBeganLeavesNoCopyInTheTemporaryFolder
         const std::string line = "\"" + dir + "\\Uninstall.exe\"" + (stop == Stop::SilentWhileTessaryRuns ? " /S" : "");
         EXPECT_EQ(0, RunAndWait(line)) << "the first process returns at once";
         if (stop == Stop::CancelWhileTessaryRuns) {
-            HWND question = removalWindow("Tessary is running");
+            HWND question = RemovalWindow("Tessary is running");
             EXPECT_NE(nullptr, question);
             if (question) Press(question, IDCANCEL);
         } else if (stop == Stop::CancelOnTheFirstPage) {
-            HWND page = removalWindow("Uninstall");
+            HWND page = RemovalWindow("Uninstall");
             EXPECT_NE(nullptr, page);
             if (page) Press(page, IDCANCEL);
         }
@@ -856,6 +857,37 @@ TEST_F(PackageTest, ARemovalStoppedBeforeItBeganLeavesNoCopyInTheTemporaryFolder
             app.Stop();
         }
     }
+}
+
+// Interactively, a removal that leaves a file names it and ends on a page that says it did not
+// finish, not "completed successfully".
+TEST_F(PackageTest, AnInteractiveRemovalThatLeavesAFileSaysItDidNotFinish) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    HANDLE file = CreateFileA((dir + "\\ReadMe.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(0, RunAndWait("\"" + dir + "\\Uninstall.exe\""));
+    HWND page = RemovalWindow("Uninstall");
+    ASSERT_NE(nullptr, page);
+    Press(page, IDOK);  // the first page's Uninstall
+    HWND box = RemovalWindow("could not be removed");
+    EXPECT_NE(nullptr, box);
+    if (box) {
+        EXPECT_NE(std::string::npos, BoxText(box).find(dir + "\\ReadMe.txt")) << BoxText(box);
+        Press(box, IDOK);
+    }
+    DWORD pid = 0;
+    GetWindowThreadProcessId(page, &pid);
+    EXPECT_TRUE(WaitFor([&] { return WindowOfProcessWithText(pid, "not completed") == page; }, 30000)) << "the last page says so";
+    EXPECT_EQ(nullptr, WindowOfProcessWithText(pid, "was completed successfully"));
+    Press(page, IDCANCEL);  // the one button a page that did not finish leaves
+    EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 60000))
+        << ::testing::PrintToString(TemporaryLeftovers());
+    CloseHandle(file);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_TRUE(Exists(dir + "\\Uninstall.exe"));
+    EXPECT_EQ(0, QuietUninstall());
+    EXPECT_TRUE(WaitFor([&] { return !Exists(dir); }, 30000));
 }
 
 }  // namespace
