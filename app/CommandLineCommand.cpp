@@ -86,9 +86,9 @@ bool CMainDialog::OnCopyData(WPARAM wParam, LPARAM lParam) {
     if (!ReadHandedOverRequest(wParam, lParam, &asker, &request)) return false;
     // One thing at a time: a capture, a count, a print, or a dialog or box of the program under
     // way would be cut short or would cut the request short (a Save dialog would write the
-    // request's picture).
+    // request's picture, a user's capture waiting on its timer would be taken as the request's).
     if (m_job.bActive || m_bCommandLineOnly || m_bPrinting || DialogOfOursUp(m_hWnd) || m_driver.CapturePending() ||
-        m_driver.DelayPending())
+        m_driver.PictureDue() || m_driver.DelayPending())
         return false;
     m_job = CommandLineJob();
     m_job.bActive = true;
