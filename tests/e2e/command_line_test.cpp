@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,85 @@ TEST_F(CommandLineE2e, ARequestLeavesTheRunningCopysWindowsAsTheyWere) {
     const RECT at = pattern_.Rect();
     ASSERT_TRUE(shot.w >= at.right && shot.h >= at.bottom);
     for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), shot.At(at.left + p.x, at.top + p.y));
+}
+
+// The running copy's user-interface thread held still while what a user or script does meanwhile
+// is queued: on release it meets everything queued in one go, ahead of its capture's timer
+// (a timer's tick comes only when nothing else waits).
+class HeldStill {
+public:
+    explicit HeldStill(HWND window) {
+        const DWORD id = GetWindowThreadProcessId(window, nullptr);
+        m_thread = id ? OpenThread(THREAD_SUSPEND_RESUME, FALSE, id) : nullptr;
+        m_held = m_thread && SuspendThread(m_thread) != static_cast<DWORD>(-1);
+    }
+    ~HeldStill() { Release(); }
+    bool Held() const { return m_held; }
+    void Release() {
+        if (m_held) ResumeThread(m_thread);
+        m_held = false;
+        if (m_thread) CloseHandle(m_thread);
+        m_thread = nullptr;
+    }
+
+private:
+    HANDLE m_thread = nullptr;
+    bool m_held = false;
+};
+
+// A request's answer window (a hand-over on its way) is there.
+bool RequestOnItsWay() { return FindWindowExW(HWND_MESSAGE, nullptr, L"TessaryHandOverAnswer", nullptr) != nullptr; }
+
+// Escape while a request's capture waits on its short timer calls the request off, and its
+// capture is not taken afterwards as the user's: the preview keeps the user's capture.
+TEST_F(CommandLineE2e, EscapeBeforeARequestsPictureIsTakenLeavesTheUsersPicture) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    ScriptRun run(folder_, "", "/capture screen /save escaped.png");
+    ASSERT_TRUE(run.Started());
+    // The job has hidden the window and set its capture's timer: Escape comes before its tick.
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(app_.Hwnd()); }, 30000)) << "the request's capture started";
+    {
+        HeldStill held(app_.Hwnd());
+        ASSERT_TRUE(held.Held());
+        Tap(VK_ESCAPE);
+    }
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(1, run.Code());
+    EXPECT_EQ("Tessary: the capture was called off", run.Err());
+    EXPECT_FALSE(Exists(folder_ + "escaped.png"));
+    EXPECT_TRUE(app_.Restored());
+    EXPECT_FALSE(WaitFor([&] { return !PreviewShows(kPatternW, kPatternH, PatternAt); }, 3000))
+        << "the preview still shows the user's capture, not the called-off screen";
+}
+
+// A request that comes while the user's Capture Screen waits on its short timer is refused: taken,
+// its own picture would be that capture, the user's capture would be lost and the window, hidden
+// for it, would stay hidden. The user's capture is taken, and their Save writes it.
+TEST_F(CommandLineE2e, ARequestDuringTheUsersCaptureScreenLeavesThatCaptureTheUsers) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    const int deskW = GetSystemMetrics(SM_CXVIRTUALSCREEN), deskH = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    std::unique_ptr<ScriptRun> request;
+    {
+        HeldStill held(app_.Hwnd());
+        ASSERT_TRUE(held.Held());
+        // The user's click first, then the script's request, both waiting for the copy.
+        ASSERT_TRUE(SendNotifyMessageA(app_.Hwnd(), WM_COMMAND, MAKEWPARAM(IDC_CAPTURE_SCREEN, BN_CLICKED),
+                                       reinterpret_cast<LPARAM>(GetDlgItem(app_.Hwnd(), IDC_CAPTURE_SCREEN))));
+        request = std::make_unique<ScriptRun>(folder_, "", "/capture screen /save during.png");
+        ASSERT_TRUE(request->Started());
+        ASSERT_TRUE(WaitFor(RequestOnItsWay, 30000));
+    }
+    ASSERT_TRUE(request->Ended());
+    if (request->Code() != 0) EXPECT_EQ(kBusyLine, request->Err());
+    EXPECT_TRUE(app_.Restored()) << "the window hidden for the user's capture is back";
+    ASSERT_TRUE(ClickButton(app_, IDC_SAVE_FILE));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(WaitFileDialog(), 1, 4, folder_ + "users"));
+    Picture saved;
+    ASSERT_TRUE(Decode(WaitFile(folder_ + "users.bmp"), &saved));
+    EXPECT_EQ(deskW, saved.w) << "the user's Save wrote the user's Capture Screen";
+    EXPECT_EQ(deskH, saved.h);
 }
 
 // A request that comes from any other program is refused, even one whose window bears the name
