@@ -135,6 +135,9 @@ void CMainDialog::OnOK() {
 
 void CMainDialog::OnCancel() {
     PlayClickSound();
+    // A request handed over is called off first: its script hears why, and the question below
+    // is the user's to answer, not one its boxes take.
+    if (m_job.bActive && !m_bCommandLineOnly) CancelCommandLineJob();
     // A GIF still being written is completed first: should it fail, the picture is unsaved again
     // and the question below is asked.
     FinishGifJob();

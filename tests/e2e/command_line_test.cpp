@@ -466,6 +466,22 @@ TEST_F(CommandLineE2e, ARequestDuringTheUsersCaptureScreenLeavesThatCaptureTheUs
     EXPECT_EQ(deskH, saved.h);
 }
 
+// Quit chosen while a request waits for its area's clicks: the request is called off, and the
+// question about the user's unsaved capture is the user's to answer (not taken as the request's).
+TEST_F(CommandLineE2e, QuitDuringARequestCallsItOffAndAsksTheUser) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    ScriptRun run(folder_, "", "/capture area /save quit.png");
+    ASSERT_TRUE(run.Prompted());
+    PostMessageA(app_.Hwnd(), WM_COMMAND, IDM_TRAY_QUIT, 0);  // as the tray menu's Quit
+    EXPECT_EQ("Save Capture Before Exiting?", AnswerBox(app_, "Save?", IDCANCEL)) << "the user is asked";
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(1, run.Code());
+    EXPECT_EQ("Tessary: the capture was called off", run.Err());
+    EXPECT_TRUE(app_.Exited(15000));
+    EXPECT_FALSE(Exists(folder_ + "quit.png"));
+}
+
 // A request that comes from any other program is refused, even one whose window bears the name
 // of the hand-over's answer window; the copy then takes a real request as before.
 TEST_F(CommandLineE2e, ARequestFromAnotherProgramIsRefused) {
