@@ -433,7 +433,10 @@ TEST_F(CommandLineE2e, EscapeBeforeARequestsPictureIsTakenLeavesTheUsersPicture)
     EXPECT_EQ("Tessary: the capture was called off", run.Err());
     EXPECT_FALSE(Exists(folder_ + "escaped.png"));
     EXPECT_TRUE(app_.Restored());
-    EXPECT_FALSE(WaitFor([&] { return !PreviewShows(kPatternW, kPatternH, PatternAt); }, 3000))
+    // Once the window has painted again, its preview keeps the user's capture past the time the
+    // called-off capture's timer would have taken the screen.
+    ASSERT_TRUE(WaitFor([&] { return PreviewShows(kPatternW, kPatternH, PatternAt); }, 15000));
+    EXPECT_FALSE(WaitFor([&] { return !PreviewShows(kPatternW, kPatternH, PatternAt); }, 2000))
         << "the preview still shows the user's capture, not the called-off screen";
 }
 
@@ -480,6 +483,21 @@ TEST_F(CommandLineE2e, QuitDuringARequestCallsItOffAndAsksTheUser) {
     EXPECT_EQ("Tessary: the capture was called off", run.Err());
     EXPECT_TRUE(app_.Exited(15000));
     EXPECT_FALSE(Exists(folder_ + "quit.png"));
+}
+
+// A box of the user's own while a request waits for its area's clicks is the user's: it is shown,
+// and it is not the request's failure (the request's file is written, and it says so).
+TEST_F(CommandLineE2e, AUsersBoxDuringARequestIsShownAndIsNotTheRequestsFailure) {
+    ASSERT_TRUE(app_.Start());
+    ScriptRun run(folder_, "", "/capture area /save area.png");
+    ASSERT_TRUE(run.Prompted());
+    PostMessageA(app_.Hwnd(), WM_COMMAND, IDC_SAVE_FILE, 0);  // Save, with nothing captured
+    EXPECT_EQ("Nothing To Save!! Capture A Screen First!!", AnswerBox(app_, "Error", IDOK)) << "the user's box is shown";
+    ASSERT_NO_FATAL_FAILURE(ClickTheArea(run));
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(0, run.Code()) << run.Err();
+    EXPECT_EQ("", run.Err());
+    EXPECT_NO_FATAL_FAILURE(ExpectTheArea(folder_ + "area.png"));
 }
 
 // A request that comes from any other program is refused, even one whose window bears the name
