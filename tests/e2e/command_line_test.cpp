@@ -500,6 +500,64 @@ TEST_F(CommandLineE2e, AUsersBoxDuringARequestIsShownAndIsNotTheRequestsFailure)
     EXPECT_NO_FATAL_FAILURE(ExpectTheArea(folder_ + "area.png"));
 }
 
+// The files of a folder whose names end in ".tmp" (what a write beside its target leaves when
+// it is not cleaned up).
+int TempFilesIn(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*.tmp").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do ++count;
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    return count;
+}
+
+// A request's save goes through the same writers as Save: written beside its target and moved
+// over it once whole. A target that cannot be replaced (a folder of that name) ends the request
+// with code 1 and the writer's own line, leaves the folder as it was and no temporary file; a
+// file that is there is replaced by the whole picture.
+TEST_F(CommandLineE2e, ARequestsSaveIsWrittenWholeOrFailsWithTheSavesLine) {
+    ASSERT_TRUE(app_.Start());
+    const struct {
+        const char* name;
+        const char* line;  // after "Tessary: ", with PATH for the target
+    } cases[] = {
+        {"shot.bmp", "Unable to create PATH."},
+        {"shot.png", "Unable to create PATH."},
+        {"shot.gif", "Unable to create PATH."},
+        {"shot.jpg", "Can't Open File!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = folder_ + c.name;
+        ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+        WriteBytes(target + "\\inside.txt", std::vector<unsigned char>{'x'});
+        ScriptRun refused(folder_, "", std::string("/capture screen /save ") + c.name);
+        ASSERT_TRUE(refused.Ended());
+        EXPECT_EQ(1, refused.Code());
+        std::string line = c.line;
+        if (line.find("PATH") != std::string::npos) line.replace(line.find("PATH"), 4, target);
+        EXPECT_EQ("Tessary: " + line, refused.Err());
+        EXPECT_TRUE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << "the folder is as it was";
+        EXPECT_TRUE(Exists(target + "\\inside.txt"));
+        EXPECT_EQ(0, TempFilesIn(folder_)) << "no temporary file is left";
+
+        // A file of the name: replaced by the whole picture.
+        DeleteFileA((target + "\\inside.txt").c_str());
+        ASSERT_TRUE(RemoveDirectoryA(target.c_str()));
+        WriteBytes(target, std::vector<unsigned char>{'o', 'l', 'd'});
+        ScriptRun replaced(folder_, "", std::string("/capture screen /save ") + c.name);
+        ASSERT_TRUE(replaced.Ended());
+        EXPECT_EQ(0, replaced.Code()) << replaced.Err();
+        Picture picture;
+        EXPECT_TRUE(Decode(ReadBytes(target), &picture)) << "the old file was replaced by the picture";
+        EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), picture.w);
+        EXPECT_EQ(0, TempFilesIn(folder_));
+    }
+    EXPECT_FALSE(app_.Exited(0)) << "the running copy goes on";
+}
+
 // A request that comes from any other program is refused, even one whose window bears the name
 // of the hand-over's answer window; the copy then takes a real request as before.
 TEST_F(CommandLineE2e, ARequestFromAnotherProgramIsRefused) {
