@@ -558,6 +558,23 @@ TEST_F(CommandLineE2e, ARequestsSaveIsWrittenWholeOrFailsWithTheSavesLine) {
     EXPECT_FALSE(app_.Exited(0)) << "the running copy goes on";
 }
 
+// A save name that the system takes for a device (nul.png is the device NUL) is a bad argument,
+// with or without a copy running: never the running copy's "busy", which it is not.
+TEST_F(CommandLineE2e, ASaveNameThatIsADeviceIsABadArgumentNotABusyCopy) {
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running ? "a copy running" : "no copy running");
+        if (running) ASSERT_TRUE(app_.Start());
+        for (const char* name : {"nul.png", "con.jpg"}) {
+            SCOPED_TRACE(name);
+            ScriptRun run(folder_, "", std::string("/capture screen /save ") + name);
+            ASSERT_TRUE(run.Ended());
+            EXPECT_EQ(2, run.Code());
+            EXPECT_EQ(0u, run.Err().rfind("Tessary: /save needs a name ending in .bmp, .jpg, .gif or .png: ", 0)) << run.Err();
+        }
+        if (running) EXPECT_FALSE(app_.Exited(0)) << "the running copy goes on";
+    }
+}
+
 // A request that comes from any other program is refused, even one whose window bears the name
 // of the hand-over's answer window; the copy then takes a real request as before.
 TEST_F(CommandLineE2e, ARequestFromAnotherProgramIsRefused) {
