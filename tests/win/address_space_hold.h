@@ -16,8 +16,8 @@ namespace wintest {
 class AddressSpaceHold {
 public:
     AddressSpaceHold(SIZE_T largestPiece, SIZE_T smallestPiece, int holes) {
-        const SIZE_T grain = 64 * 1024;
-        const SIZE_T hole = (largestPiece + 2 * grain - 1) / grain * grain;
+        const SIZE_T grain = kGrain;
+        const SIZE_T hole = HoleBytes(largestPiece);
         while (void* p = VirtualAlloc(nullptr, hole, MEM_RESERVE, PAGE_NOACCESS)) m_holes.push_back(p);
         const SIZE_T filler = std::max(grain, smallestPiece / 2 / grain * grain);
         while (void* p = VirtualAlloc(nullptr, filler, MEM_RESERVE, PAGE_NOACCESS)) m_fillers.push_back(p);
@@ -33,10 +33,13 @@ public:
     }
     AddressSpaceHold(const AddressSpaceHold&) = delete;
     AddressSpaceHold& operator=(const AddressSpaceHold&) = delete;
+    // The size of each hole given back: pieces of less than half of it fit more than one to it.
+    static SIZE_T HoleBytes(SIZE_T largestPiece) { return (largestPiece + 2 * kGrain - 1) / kGrain * kGrain; }
     // Whether the process had room for that many pieces at all.
     bool Enough() const { return m_enough; }
 
 private:
+    static constexpr SIZE_T kGrain = 64 * 1024;
     std::vector<void*> m_holes, m_fillers;
     bool m_enough = false;
 };

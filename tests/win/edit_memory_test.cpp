@@ -231,7 +231,7 @@ TEST_F(EditMemory, TheDestroyOfARefusedWindowClosesNoEditWindow) {
 // A save from an edit window hands its picture over as the current image: the capture bitmap,
 // the packed image at the save's depth and at 24 bits, both image DCs' pictures and a copy to
 // read it through, six pieces. With room for fewer, the user is told, the save does not
-// happen and the current image stays whole; with room for all six it is handed over.
+// happen and the current image stays whole; with room for all of them it is handed over.
 TEST_F(EditMemory, AHandOverWhosePicturesCannotBeMadeIsToldAndTheCurrentImageStays) {
     HWND hwnd = Open();
     ASSERT_NE(nullptr, hwnd);
@@ -240,7 +240,15 @@ TEST_F(EditMemory, AHandOverWhosePicturesCannotBeMadeIsToldAndTheCurrentImageSta
     // it (the window took the part of it that this test's desk shows).
     m_slots[slot].m_cx = kCx;
     m_slots[slot].m_cy = kCy;
-    for (int holes = 0; holes <= 6; ++holes) {
+    // The holes the six pieces take: one each, unless pieces of a kind fit several to a hole (on
+    // a palette display a bitmap is a third of a 24-bit block).
+    const SIZE_T largest = std::max(m_bitmapBytes, m_blockBytes), smallest = std::min(m_bitmapBytes, m_blockBytes);
+    const auto holesFor = [&largest](SIZE_T piece, int count) {
+        const int perHole = std::max(1, static_cast<int>(AddressSpaceHold::HoleBytes(largest) / piece));
+        return (count + perHole - 1) / perHole;
+    };
+    const int needed = holesFor(m_blockBytes, 2) + holesFor(m_bitmapBytes, 4);
+    for (int holes = 0; holes <= needed; ++holes) {
         SCOPED_TRACE("room for " + std::to_string(holes) + " pieces");
         s_boxes.clear();
         m_host.fatal = m_host.handOvers = 0;
@@ -254,12 +262,12 @@ TEST_F(EditMemory, AHandOverWhosePicturesCannotBeMadeIsToldAndTheCurrentImageSta
         const LONG previousWidth = g_lpDib->bmiHeader.biWidth;
         BOOL handed = FALSE;
         {
-            AddressSpaceHold hold(std::max(m_bitmapBytes, m_blockBytes), std::min(m_bitmapBytes, m_blockBytes), holes);
+            AddressSpaceHold hold(largest, smallest, holes);
             ASSERT_TRUE(hold.Enough()) << "this process never had room for the pictures";
             handed = HandOverEditImage(m_slots[slot].m_rcSel, m_slots[slot].m_hdcView, slot);
         }
         EXPECT_EQ(0, m_host.fatal) << "the program goes on";
-        if (holes == 6) {
+        if (holes == needed) {
             EXPECT_TRUE(handed);
             EXPECT_TRUE(s_boxes.empty());
             EXPECT_EQ(1, m_host.handOvers);
