@@ -54,14 +54,17 @@ void CMainDialog::OnSaveFromEdit(bool bQuick) {
     EditSlot* slot = CurrentEditSlot();
     if (!slot) return;
     g_bSaveFromEdit = true;
+    const int previousDepth = g_iColorDepth;
     g_iColorDepth = slot->m_iDepth;
     {
         // The asking window's slot stays current until the save is done: a GIF save reads it
         // again after the dialog, to put that window at 8 bits.
         CEditWindowsDisabled editWindows;
         if (!HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit)) {
-            // The program is ending: the main window has been destroyed, there is nothing to save.
+            // Its memory could not be had (the user has been told, the current image stays) or
+            // the program is ending: there is nothing to save.
             g_bSaveFromEdit = false;
+            g_iColorDepth = previousDepth;
             return;
         }
         if (bQuick) OnQuickSave();

@@ -70,11 +70,12 @@ bool StartGifJob(HWND hwndMain) {
     // What the job did to the main window's state on its own thread is done here, before it.
     g_iLastDepth = g_iColorDepth;
     SetDepthCheckMarks(hwndMain, IDM_DEPTH_8);
-    PrepareEditSlotForGif();  // a save from an edit window: its picture at 8 bits
+    // A save from an edit window: its picture at 8 bits.
+    const bool prepared = PrepareEditSlotForGif();
 
     auto job = std::make_unique<JobStart>();
     job->hwndNotify = hwndMain;
-    if (!g_lpDib || !TakeGifJobData(&g_lpDib->bmiHeader, g_strSaveName, &job->data)) {
+    if (!prepared || !g_lpDib || !TakeGifJobData(&g_lpDib->bmiHeader, g_strSaveName, &job->data)) {
         g_bGifIdle = true;
         g_bGifBusy = false;
         return false;

@@ -3,6 +3,7 @@
 #include "edit/EditWindow.h"
 
 #include "base/DeskRules.h"
+#include "base/Messages.h"
 #include "base/Screen.h"
 #include "base/WindowNames.h"
 #include "capture/CaptureState.h"
@@ -14,12 +15,18 @@
 #include "image/Globals.h"
 #include "image/GlobalsWin.h"
 
+#include <string>
+#include <utility>
+
 namespace {
 
 // A wide class: the keyboard's and the input method's characters come in UTF-16, whatever the
 // system's code page.
 const wchar_t kEditClassName[] = L"Edit";
 const int kEditIconId = 128;
+// The slot word of a window whose creation was refused: the system still sends it WM_DESTROY,
+// which must not count it as a window that closes.
+const WORD kNoSlot = 0xFFFF;
 
 CMainWindowHost* s_host = nullptr;
 
@@ -52,8 +59,19 @@ void ResetSlots() {
     }
 }
 
-// The slot takes a copy of the main window's current image.
-void TakeCurrentImage(EditSlot& slot, HWND hwnd, int n) {
+// The slot takes a copy of the main window's current image. Both of its pictures are made
+// before the slot changes: false, with the user told, when the memory left cannot hold them
+// (the window is then not made, and the slot stays as it was).
+bool TakeCurrentImage(EditSlot& slot, HWND hwnd, int n) {
+    const int w = Width(g_rcCapture), h = Height(g_rcCapture);
+    CBitmapOwner full = CompatibleBitmap(g_hdcScreen, w, h);
+    CBitmapOwner view = CompatibleBitmap(g_hdcScreen, w, h);
+    if (!full || !view) {
+        const std::string text = "Not enough memory to edit " + std::to_string(w) + " x " + std::to_string(h) + " pixels.";
+        ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+
     g_iCurEdit = n;
     slot.m_hdcView.Create(g_hdcScreen);
     SetRectEmpty(&slot.m_rcSel);
@@ -65,13 +83,12 @@ void TakeCurrentImage(EditSlot& slot, HWND hwnd, int n) {
     slot.m_hwndEdit = hwnd;
     g_hwndEdit[n] = hwnd;
 
-    const int w = Width(g_rcCapture), h = Height(g_rcCapture);
-    slot.m_hdcFull.Put(CompatibleBitmap(g_hdcScreen, w, h));
+    slot.m_hdcFull.Put(std::move(full));
     BitBlt(slot.m_hdcFull, 0, 0, w, h, g_hdcImage2, 0, 0, SRCCOPY);
     slot.m_iDepth = g_iColorDepth;
     g_abEditSlotUsed[n] = true;
     // At 8 bits the preview's picture is what the user chose; otherwise the capture itself.
-    slot.m_hdcView.Put(CompatibleBitmap(g_hdcScreen, w, h));
+    slot.m_hdcView.Put(std::move(view));
     BitBlt(slot.m_hdcView, 0, 0, w, h, g_iColorDepth == 8 ? g_hdcImage.Get() : g_hdcCapture.Get(), 0, 0, SRCCOPY);
 
     slot.m_rcSel = g_rcCapture;
@@ -80,6 +97,7 @@ void TakeCurrentImage(EditSlot& slot, HWND hwnd, int n) {
     slot.m_cy = Height(slot.m_rcSel);
     slot.m_bCropPending = false;
     PostMessageA(hwnd, WM_PAINT, 0, 0);
+    return true;
 }
 
 // Centred on the main window's monitor, on top, sized to the image plus the frame.
@@ -107,13 +125,14 @@ void PlaceWindow(HWND hwnd, const EditSlot& slot) {
 
 LRESULT OnCreate(HWND hwnd) {
     PostMessageA(hwnd, WM_PAINT, 0, 0);
+    SetWindowWord(hwnd, 0, kNoSlot);  // until it has its slot
     if (!g_pEditSlots) return -1;
     if (g_nEditWindows == 0) ResetSlots();
     int n = 0;
     while (n < kEditWindows - 1 && g_hwndEdit[n] && IsWindow(g_hwndEdit[n])) ++n;
-    SetWindowWord(hwnd, 0, static_cast<WORD>(n));
     EditSlot& slot = g_pEditSlots[n];
-    if (!g_abEditSlotUsed[n]) TakeCurrentImage(slot, hwnd, n);
+    if (!g_abEditSlotUsed[n] && !TakeCurrentImage(slot, hwnd, n)) return -1;
+    SetWindowWord(hwnd, 0, static_cast<WORD>(n));
     ResetDrawTools(n);
     g_iCurEdit = n;
     PlaceWindow(hwnd, slot);
@@ -124,6 +143,7 @@ LRESULT OnCreate(HWND hwnd) {
 }
 
 void OnDestroy(HWND hwnd) {
+    if (GetWindowWord(hwnd, 0) == kNoSlot) return;  // never an edit window: nothing to end
     const int n = EditSlotIndex(hwnd);
     g_iCurEdit = n;
     g_abEditSlotUsed[n] = false;

@@ -1,5 +1,6 @@
 #include "edit/HandOver.h"
 
+#include "base/Messages.h"
 #include "base/Screen.h"
 #include "capture/CaptureDriver.h"
 #include "capture/CaptureRules.h"
@@ -14,6 +15,7 @@
 #include "image/ScreenConvert.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -56,44 +58,53 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     const int rememberedDepth = g_iColorDepth;
     ClipRectToDesk(rcSel, HandOverBounds(DesktopRect()));
 
+    const bool resized = s.m_bResized && !g_bFromCaptureCommand;
+    int bw = s.m_cx, bh = s.m_cy;
+    if (resized && s.m_bCropped) {
+        bw = rcSel.right - rcSel.left;
+        bh = rcSel.bottom - rcSel.top;
+    } else if (resized) {
+        bw = s.m_cxNew;
+        bh = s.m_cyNew;
+    }
+    int depth = g_iColorDepth;
+    if (depth == 16 || depth > 24) depth = 24;
+    if (s.m_bPalette || g_bGifBusy) depth = 8;
+
+    // Every picture of the hand-over is made while the current image is still whole: when the
+    // memory left cannot hold them all, the user is told and the current image stays.
+    CBitmapOwner capture = CompatibleBitmap(g_hdcScreen, bw, bh);
+    BITMAP bm = {};
+    const bool measured = capture && GetObjectA(capture.Get(), sizeof bm, &bm);
+    const int w = measured ? bm.bmWidth : bw, h = measured ? bm.bmHeight : bh;
+    BITMAPINFOHEADER header, full;
+    CDibBlock image = measured ? MakeImageBlock(w, h, static_cast<WORD>(depth), &header) : CDibBlock();
+    CDibBlock fullBlock = image ? MakeImageBlock(w, h, 24, &full) : CDibBlock();
+    CBitmapOwner forImage = CompatibleBitmap(g_hdcScreen, w, h);
+    CBitmapOwner forImage2 = CompatibleBitmap(g_hdcScreen, s.m_cx, s.m_cy);
+    CBitmapOwner copy = CompatibleBitmap(g_hdcScreen, w, h);
+    if (!fullBlock || !forImage || !forImage2 || !copy) {
+        const std::string text = "Not enough memory to save " + std::to_string(bw) + " x " + std::to_string(bh) + " pixels.";
+        ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+
+    if (resized) {
+        g_cxResized = s.m_bCropped ? s.m_cx : bw;
+        g_cyResized = s.m_bCropped ? s.m_cy : bh;
+    }
+    g_bResizedImage = resized;
+
     CDcOwner display = CDcOwner::Display();
     CPaletteOwner systemCopy = BeginCaptureImage(display);
     CPaletteGuard displayPalette(display, systemCopy, FALSE);
     displayPalette.Realize();
     if (CMainWindowHost* host = GetEditHost()) host->StopWindowTracking();
 
-    int bw = s.m_cx, bh = s.m_cy;
-    if (s.m_bResized && !g_bFromCaptureCommand) {
-        if (s.m_bCropped) {
-            bw = rcSel.right - rcSel.left;
-            bh = rcSel.bottom - rcSel.top;
-            g_cxResized = s.m_cx;
-            g_cyResized = s.m_cy;
-        } else {
-            bw = s.m_cxNew;
-            bh = s.m_cyNew;
-            g_cxResized = bw;
-            g_cyResized = bh;
-        }
-        g_bResizedImage = true;
-    } else {
-        g_bResizedImage = false;
-    }
-    g_hdcCapture.Put(CompatibleBitmap(display, bw, bh));
-    const HBITMAP capture = g_hdcCapture.Bitmap();
-    if (!capture) return FailFatally(false);
-    BITMAP bm = {};
-    if (!GetObjectA(capture, sizeof bm, &bm)) return FailFatally(true);
-    const int w = bm.bmWidth, h = bm.bmHeight;
-
-    int depth = g_iColorDepth;
-    if (depth == 16 || depth > 24) depth = 24;
-    if (s.m_bPalette || g_bGifBusy) depth = 8;
-
-    BITMAPINFOHEADER header;
-    CDibBlock image = MakeImageBlock(w, h, static_cast<WORD>(depth), &header);
+    const HBITMAP captureBitmap = capture.Get();
+    g_hdcCapture.Put(std::move(capture));
     BitBlt(g_hdcCapture, 0, 0, s.m_cx, s.m_cy, hdcView, 0, 0, SRCCOPY);
-    g_hdcImage2.Put(CompatibleBitmap(g_hdcScreen, s.m_cx, s.m_cy));
+    g_hdcImage2.Put(std::move(forImage2));
     BitBlt(g_hdcImage2, 0, 0, s.m_cx, s.m_cy, s.m_hdcFull, 0, 0, SRCCOPY);
     // The rectangle keeps the selection's place but takes the picture's size: after a rotation
     // or an Open the selection still has the size of the picture before, and the next edit
@@ -102,26 +113,22 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     taken.right = taken.left + s.m_cx;
     taken.bottom = taken.top + s.m_cy;
     SetCaptureRect(taken);
-    if (!image) return FailFatally(true);
     auto* info = static_cast<BITMAPINFO*>(DibLock(image.Get()));
-    if (!GetDIBits(display, capture, 0, static_cast<UINT>(h), DibBits(&info->bmiHeader), info, DIB_RGB_COLORS))
+    if (!GetDIBits(display, captureBitmap, 0, static_cast<UINT>(h), DibBits(&info->bmiHeader), info, DIB_RGB_COLORS))
         return FailFatally(true);
     SetCurrentFileHeader(&info->bmiHeader, DibTotalSize(&info->bmiHeader));
 
     // The same picture at 24 bits becomes the block the image DCs are painted from; the current
     // image's header stays the one above, at the depth of the save.
-    BITMAPINFOHEADER full;
-    CDibBlock fullBlock = MakeImageBlock(w, h, 24, &full);
-    if (!fullBlock) return FailFatally(true);
     auto* fullInfo = static_cast<BITMAPINFO*>(DibLock(fullBlock.Get()));
     {
-        CBitmapOwner copy = CompatibleBitmap(g_hdcScreen, w, h);
         {
             CDcOwner work = CDcOwner::CompatibleWith(g_hdcScreen);
             CSelectGuard selected(work, copy);
             BitBlt(work, 0, 0, w, h, hdcView, 0, 0, SRCCOPY);
         }
         GetDIBits(g_hdcScreen, copy, 0, static_cast<UINT>(h), DibBits(&fullInfo->bmiHeader), fullInfo, DIB_RGB_COLORS);
+        copy.Reset();
     }
     SetHandedOverImage(std::move(image), info, std::move(fullBlock), fullInfo);
 
@@ -142,22 +149,23 @@ BOOL HandOverEditImage(RECT rcSel, HDC hdcView, int) {
     if (CMainWindowHost* host = GetEditHost()) host->OnImageHandedOver();
     for (HWND hwnd : g_hwndEdit)
         if (hwnd && IsWindow(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-    PaintImageDcs(false);
+    PaintCaptureInto(g_hdcImage, std::move(forImage), g_hDib, 0, 0, w, h);
     g_iColorDepth = rememberedDepth;
     g_bFromCaptureCommand = false;
     return TRUE;
 }
 
-void PrepareEditSlotForGif() {
+bool PrepareEditSlotForGif() {
     EditSlot* slot = CurrentEditSlot();
-    if (!slot || !g_bSaveFromEdit || !slot->m_hwndEdit || !IsWindow(slot->m_hwndEdit)) return;
+    if (!slot || !g_bSaveFromEdit || !slot->m_hwndEdit || !IsWindow(slot->m_hwndEdit)) return true;
     if (slot->m_iDepth == 24) {
-        HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit);  // at 8 bits: a GIF save is busy
+        // At 8 bits: a GIF save is busy.
+        if (!HandOverEditImage(slot->m_rcSel, slot->m_hdcView, g_iCurEdit)) return false;
         if (CMainWindowHost* host = GetEditHost()) host->EnterEightBitMode();
         g_iColorDepth = 8;
         if (g_lpDib && !PrepareSaveDepth(g_hdcImage, g_lpDib->bmiHeader.biWidth, g_lpDib->bmiHeader.biHeight)) {
             FailFatally(false);
-            return;
+            return false;
         }
     }
     slot->m_iShownDepth = slot->m_iDepth;
@@ -165,4 +173,5 @@ void PrepareEditSlotForGif() {
     slot->m_iDepth = 8;
     slot->m_bPalette = true;
     g_bSaveFromEdit = false;
+    return true;
 }

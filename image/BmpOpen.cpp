@@ -9,7 +9,13 @@ const char kNoImageText[] = "oDIB->m_lpBI==NULL!";
 
 CDibBlock OpenBmpFile(const std::string& path) {
     std::unique_ptr<CDib> dib(new CDib);
-    if (!dib->ReadAndValidate(path)) return CDibBlock();  // it has told the user why
+    if (!dib->ReadAndValidate(path)) {
+        // It has told the user why, except when a compressed picture, which only its full read
+        // can give, passed the header's checks and the memory left could not hold it.
+        if (dib->m_hDIB && dib->Refusal() == DibRefusal::TooLarge)
+            ShowMessage(MessageOwner::App, kPictureTooLargeText, "", MB_OK);
+        return CDibBlock();
+    }
 
     // The validation's full read is the block (read again only when it gave none), so that a
     // large picture is never held twice. The block must hold every byte its header describes,

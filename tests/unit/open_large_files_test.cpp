@@ -47,6 +47,22 @@ Bytes BmpHead(uint32_t width, uint32_t height, int bits) {
     return head;
 }
 
+// A whole RLE8 file of width x height: its table of 256 colours and data that ends the picture
+// at once (the block it makes still holds every row).
+Bytes Rle8Bmp(uint32_t width, uint32_t height) {
+    Bytes file = BmpHead(width, height, 8);
+    auto set32 = [&file](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    set32(2, 54 + 1024 + 2);  // the file's size
+    set32(10, 54 + 1024);     // the pixels after the table
+    set32(30, 1);             // RLE8
+    set32(34, 2);             // the size of the compressed data
+    file.resize(file.size() + 1024, 0);
+    file.insert(file.end(), {0, 1});  // end of the picture
+    return file;
+}
+
 // A file of size bytes that holds head at its start and each of the pieces at its offset;
 // the rest is a hole that reads as zeros (so that a 300 MB file costs no disk).
 struct Piece {
@@ -207,6 +223,7 @@ TEST(OpenLargeFiles, APictureBeyondWhatCanBeHeldIsToldTooLargeNotInvalid) {
         // Within the cap, but the heap has less left.
         {"BMP beyond the memory left", BmpHead(8000, 6000, 24), 64u << 20, kPictureTooLargeText},
         {"PNG beyond the memory left", RgbPngHead(8000, 6000), 64u << 20, kPictureTooLargeText},
+        {"compressed BMP beyond the memory left", Rle8Bmp(8000, 6000), 16u << 20, kPictureTooLargeText},
         // Sizes that make no sense are what they were.
         {"BMP rows beyond 32 bits", BmpHead(65536, 65536, 24), 0, kDibNotValidText},
     };

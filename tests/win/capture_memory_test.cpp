@@ -6,6 +6,7 @@
 #include "capture/CaptureDriver.h"
 #include "capture/CaptureState.h"
 #include "image/GlobalsWin.h"
+#include "tests/win/address_space_hold.h"
 #include "tests/win/image_fixture.h"
 #include "tests/win/test_host.h"
 
@@ -18,6 +19,7 @@
 namespace {
 
 using imagetest::ImageWorld;
+using wintest::AddressSpaceHold;
 
 std::vector<MessageRequest> s_boxes;
 int RecordBox(const MessageRequest& request) {
@@ -40,38 +42,6 @@ std::vector<COLORREF> Pixels(HDC dc, int w, int h) {
         for (int x = 0; x < w; ++x) pixels.push_back(GetPixel(dc, x, y));
     return pixels;
 }
-
-// The process's free address space taken in reservations, so that exactly `holes` pieces of up
-// to `piece` bytes each (a bitmap or a block, never two) can still be had: first reservations of
-// a little more than a piece while they can be had, then of half the smallest piece, so that no
-// free range left holds one; then `holes` of the first are given back.
-class AddressSpaceHold {
-public:
-    AddressSpaceHold(SIZE_T largestPiece, SIZE_T smallestPiece, int holes) {
-        const SIZE_T grain = 64 * 1024;
-        const SIZE_T hole = (largestPiece + 2 * grain - 1) / grain * grain;
-        while (void* p = VirtualAlloc(nullptr, hole, MEM_RESERVE, PAGE_NOACCESS)) m_holes.push_back(p);
-        const SIZE_T filler = std::max(grain, smallestPiece / 2 / grain * grain);
-        while (void* p = VirtualAlloc(nullptr, filler, MEM_RESERVE, PAGE_NOACCESS)) m_fillers.push_back(p);
-        m_enough = static_cast<int>(m_holes.size()) >= holes;
-        for (int i = 0; i < holes && !m_holes.empty(); ++i) {
-            VirtualFree(m_holes.back(), 0, MEM_RELEASE);
-            m_holes.pop_back();
-        }
-    }
-    ~AddressSpaceHold() {
-        for (void* p : m_holes) VirtualFree(p, 0, MEM_RELEASE);
-        for (void* p : m_fillers) VirtualFree(p, 0, MEM_RELEASE);
-    }
-    AddressSpaceHold(const AddressSpaceHold&) = delete;
-    AddressSpaceHold& operator=(const AddressSpaceHold&) = delete;
-    // Whether the process had room for that many pieces at all.
-    bool Enough() const { return m_enough; }
-
-private:
-    std::vector<void*> m_holes, m_fillers;
-    bool m_enough = false;
-};
 
 class CaptureMemory : public ImageWorld {
 protected:

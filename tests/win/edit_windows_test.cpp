@@ -1496,8 +1496,8 @@ TEST(EditSaveOnTheMainWindow, SaveAtFourBitsChecksFourBitInTheMainMenuAndWritesF
     DeleteFileA((s_savePath + ".bmp").c_str());
 }
 
-// A hand-over whose memory cannot be made ends the program: the main window is destroyed, and
-// nothing of the save may follow (no Save dialog for a program that is ending).
+// A hand-over whose memory cannot be made is told, with the size, before the current image
+// goes: no Save dialog follows, and the main window and its current image stay.
 int s_saveDialogs = 0;
 SaveDialogAnswer CountSaveDialog() {
     ++s_saveDialogs;
@@ -1507,6 +1507,12 @@ SaveDialogAnswer CountSaveDialog() {
 }
 
 int s_failStep = 0;
+HGLOBAL s_imageBeforeSave = nullptr;
+bool s_imageKept = false, s_mainKept = false, s_fatal = false;
+// What the user had been shown when the save was refused (closing the program after it asks
+// to save the capture, which is not this test's concern).
+std::vector<std::string> s_boxesAtRefusal;
+int s_saveDialogsAtRefusal = -1;
 void CALLBACK DriveFailedHandOver(HWND, UINT, UINT_PTR id, DWORD) {
     switch (s_failStep) {
     case 0:
@@ -1527,17 +1533,28 @@ void CALLBACK DriveFailedHandOver(HWND, UINT, UINT_PTR id, DWORD) {
         slot.m_bResized = true;
         slot.m_bCropped = false;
         slot.m_cxNew = slot.m_cyNew = 30000;
-        KillTimer(nullptr, id);
+        s_imageBeforeSave = g_hDib;
         s_failStep = 3;
         SendMessageA(edit, WM_COMMAND, IDM_EDIT_SAVE, 0);
         return;
     }
+    case 3:
+        if (s_boxes.empty() && IsWindow(s_main)) return;  // the save is asked for by a message
+        KillTimer(nullptr, id);
+        s_imageKept = g_hDib == s_imageBeforeSave && g_bHaveImage;
+        s_mainKept = IsWindow(s_main) != FALSE;
+        s_fatal = g_bSplash;
+        s_boxesAtRefusal = s_boxes;
+        s_saveDialogsAtRefusal = s_saveDialogs;
+        s_failStep = 4;
+        if (s_mainKept) PostMessageA(s_main, WM_COMMAND, IDCANCEL, 0);
+        return;
     default:
         return;
     }
 }
 
-TEST(EditSaveOnTheMainWindow, AHandOverThatCannotMakeItsBitmapEndsTheProgramWithoutASaveDialog) {
+TEST(EditSaveOnTheMainWindow, AHandOverThatCannotMakeItsBitmapIsToldAndOpensNoSaveDialog) {
     HMODULE resources = LoadLibraryExA((ProgramFolder() + "\\Tessary.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, resources);
     HINSTANCE previousInstance = AfxGetInstanceHandle();
@@ -1552,7 +1569,7 @@ TEST(EditSaveOnTheMainWindow, AHandOverThatCannotMakeItsBitmapEndsTheProgramWith
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, DriveFailedHandOver);
     {
         CMainDialog dialog;
-        dialog.DoModal();  // ends with the main window's destruction
+        dialog.DoModal();  // ended by the test once the save has been refused
     }
     KillTimer(nullptr, timer);
     PumpMessages();
@@ -1563,9 +1580,12 @@ TEST(EditSaveOnTheMainWindow, AHandOverThatCannotMakeItsBitmapEndsTheProgramWith
     FreeLibrary(resources);
     g_bSplash = false;
 
-    ASSERT_EQ(3, s_failStep) << "every step ran";
-    EXPECT_EQ(0, s_saveDialogs) << "no Save dialog after the main window has gone";
-    EXPECT_FALSE(IsWindow(s_main)) << "the program ends";
+    ASSERT_EQ(4, s_failStep) << "every step ran";
+    EXPECT_EQ(std::vector<std::string>{"Not enough memory to save 30000 x 30000 pixels."}, s_boxesAtRefusal);
+    EXPECT_EQ(0, s_saveDialogsAtRefusal) << "no Save dialog for a picture that was not handed over";
+    EXPECT_TRUE(s_mainKept) << "the program goes on";
+    EXPECT_FALSE(s_fatal);
+    EXPECT_TRUE(s_imageKept) << "the current image stays";
     EXPECT_FALSE(g_bSaveFromEdit);
 }
 
