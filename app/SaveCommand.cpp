@@ -17,6 +17,7 @@
 #include "base/Messages.h"
 #include "base/Utf8Path.h"
 #include "framework/GdiOwners.h"
+#include "image/BmpFile.h"
 #include "image/DibPalette.h"
 #include "image/Gif.h"
 #include "image/CurrentImage.h"

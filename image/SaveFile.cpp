@@ -76,6 +76,13 @@ int WriteGifJob(const GifJobData& data) {
     return replacing.Commit() ? GIF_RESULT_OK : GIF_RESULT_CREATE_FAILED;
 }
 
+SaveWriteResult ResultOfGifJob(int code) {
+    SaveWriteResult result;
+    if (code == GIF_RESULT_CREATE_FAILED) result.status = SaveWriteStatus::CreateFailed;
+    else if (code != GIF_RESULT_OK) result.status = SaveWriteStatus::WriteFailed;
+    return result;
+}
+
 SaveWriteResult WriteGifPicture(const BITMAPINFO* picture, DWORD size, const std::string& path) {
     SaveWriteResult result;
     GifJobData data;
@@ -87,9 +94,7 @@ SaveWriteResult WriteGifPicture(const BITMAPINFO* picture, DWORD size, const std
                readable < needed || !TakeGifJobData(&picture->bmiHeader, path, &data)) {
         result.status = SaveWriteStatus::Unsupported;
     } else {
-        const int written = WriteGifJob(data);
-        if (written == GIF_RESULT_CREATE_FAILED) result.status = SaveWriteStatus::CreateFailed;
-        else if (written != GIF_RESULT_OK) result.status = SaveWriteStatus::WriteFailed;
+        result = ResultOfGifJob(WriteGifJob(data));
     }
     return result;
 }

@@ -54,6 +54,9 @@ bool TakeGifJobData(const BITMAPINFOHEADER* header, const std::string& name, Gif
 // and no new one (GIF_RESULT_CREATE_FAILED also when it cannot take the old file's place).
 int WriteGifJob(const GifJobData& data);
 
+// What a GIF job's result code (WriteGifJob) means as a save's result.
+SaveWriteResult ResultOfGifJob(int code);
+
 // The GIF save format's writer: an 8-bit packed image (Unsupported for any other), written at
 // once. The encoder serves one file at a time: a background job must have finished first.
 SaveWriteResult WriteGifPicture(const BITMAPINFO* picture, DWORD size, const std::string& path);
