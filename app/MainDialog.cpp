@@ -328,7 +328,11 @@ bool CMainDialog::OnCommand(WORD nID, WORD nCode, HWND hwndControl) {
         OnScreenArea(nID == IDM_SCREEN_POINTER_MONITOR);
         return true;
     case kGifJobDoneCommand:  // posted by the GIF job when its file is written
-        if (OnGifJobDone() && !m_quickSaveGif.empty()) ShowSavedTip(m_quickSaveGif);
+        if (OnGifJobDone()) {
+            if (!m_quickSaveGif.empty()) ShowSavedTip(m_quickSaveGif);
+        } else if (!m_quickSaveGif.empty()) {
+            m_trayIcon.SetTip(kMainWindowCaption);  // as for a quick save that wrote nothing
+        }
         m_quickSaveGif.clear();
         return true;
     case kCommandLineStartCommand:
@@ -431,7 +435,11 @@ void CMainDialog::OnSaveFile() { RunSaveCommand(m_hWnd); }
 void CMainDialog::OnQuickSave() {
     bool bWrittenLater = false;
     const std::wstring path = RunQuickSave(m_hWnd, &bWrittenLater);
-    if (path.empty()) return;
+    if (path.empty()) {
+        // Nothing written: the tip no longer names an earlier save, which would read as this one.
+        m_trayIcon.SetTip(kMainWindowCaption);
+        return;
+    }
     if (bWrittenLater) {
         m_quickSaveGif = path;  // the tip waits for the job's end
         return;

@@ -27,9 +27,20 @@ unsigned ProcessNumber() {
 }
 
 // "<target>.<process>-<n>.tmp": in the target's folder, so that the last step is a rename on
-// the same disk, and named after it, so that a leftover of a crash says what it was.
-std::string TempName(const std::string& target, unsigned n) {
-    return target + "." + std::to_string(ProcessNumber()) + "-" + std::to_string(n) + ".tmp";
+// the same disk, and named after it, so that a leftover of a crash says what it was. shortName:
+// "Tessary.<process>-<n>.tmp" in that folder instead, for a target whose name is already about
+// as long as a folder takes (255 characters): the longer name would be refused.
+std::string TempName(const std::string& target, unsigned n, bool shortName) {
+    std::string base = target;
+    if (shortName) {
+#ifdef _WIN32
+        const std::size_t slash = target.find_last_of("\\/");
+#else
+        const std::size_t slash = target.find_last_of('/');
+#endif
+        base = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "Tessary";
+    }
+    return base + "." + std::to_string(ProcessNumber()) + "-" + std::to_string(n) + ".tmp";
 }
 
 // What making a new file of a name gave: the file, a name taken by another file, or a refusal.
@@ -66,6 +77,15 @@ bool IsDevice(const std::string& path) {
     return type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN;
 }
 
+// A file marked read-only. Windows' rename refuses to replace it, but Wine's replaces it (a
+// rename on the Unix side needs no right to the old file), and the mark is lost with it.
+bool IsReadOnlyFile(const std::string& path) {
+    const WideText wide = WidePathForOpen(path);
+    const DWORD attributes = wide.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.data());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool MoveOver(const std::string& from, const std::string& to) {
     const WideText source = WidePathForOpen(from), target = WidePathForOpen(to);
     return !source.empty() && !target.empty() && MoveFileExW(source.data(), target.data(), MOVEFILE_REPLACE_EXISTING);
@@ -98,16 +118,30 @@ bool ReplacingWrite::Begin() {
     Abandon();
     if (m_target.empty()) return false;
     m_direct = IsDevice(m_target);
+#ifdef _WIN32
+    // Here a device is a name such as NUL or COM1 (NUL.png too, under Wine and older systems),
+    // never a picture file: the picture would go nowhere and count as saved. Refused as a
+    // folder that takes no file is; so is a read-only target, on every system alike.
+    if (m_direct || IsReadOnlyFile(m_target)) {
+        m_direct = false;
+        return false;
+    }
+#endif
     if (m_direct) {
         m_temp = m_target;
         return true;
     }
-    for (unsigned n = 1; n <= kTempNames; ++n) {
-        const std::string name = TempName(m_target, n);
-        switch (MakeNewFile(name)) {
-        case Made::Yes: m_temp = name; return true;
-        case Made::Taken: continue;
-        case Made::Refused: return false;
+    // The name after the target first; when the folder refuses it (a name too long, or a folder
+    // that takes no file at all), the short one.
+    for (bool shortName : {false, true}) {
+        for (unsigned n = 1; n <= kTempNames; ++n) {
+            const std::string name = TempName(m_target, n, shortName);
+            const Made made = MakeNewFile(name);
+            if (made == Made::Yes) {
+                m_temp = name;
+                return true;
+            }
+            if (made == Made::Refused) break;
         }
     }
     return false;

@@ -2,8 +2,9 @@
 // name in the target's own folder, and only once every byte is there does that file take the
 // target's place (replacing a file of that name in one step). A write that fails half-way (a
 // full disk, a folder that went away) therefore leaves an existing target exactly as it was and
-// no new file that looks saved: the temporary file is removed. A target that is a device (the
-// null device, a full-disk device, a pipe) is written straight, as it cannot be replaced.
+// no new file that looks saved: the temporary file is removed. On Windows a target that is a
+// device (NUL, COM1, ...) or a read-only file is refused. Elsewhere a device (the null device,
+// a full-disk device, a pipe) is written straight, as it cannot be replaced.
 #pragma once
 
 #include <string>
@@ -18,7 +19,8 @@ public:
     ReplacingWrite& operator=(const ReplacingWrite&) = delete;
 
     // Makes the temporary file beside the target, new and empty, under a name no other file
-    // has. False when the folder takes no new file (it does not exist, it is read-only, ...).
+    // has. False when the folder takes no new file (it does not exist, it is read-only, ...),
+    // or (on Windows) the target is a device or a read-only file.
     bool Begin();
     // Where the writer puts the bytes (UTF-8): the temporary file, or a device target itself;
     // empty before Begin succeeded.

@@ -229,4 +229,42 @@ TEST_F(QuickSaveFolderE2e, AFolderThatHasGoneOrIsRelativeGivesThePicturesFolder)
     DeleteTree(besideProgram);
 }
 
+// ---- Targets the temporary file must not trip on ----
+
+class HostileTargetE2e : public PatternSession {};
+
+// Through the Save dialog: a read-only file of the name is refused and kept as it was (Wine's
+// rename would replace it), and a name as long as a folder takes is saved over its old file
+// (a temporary name after it would be too long). Nothing is left beside them. The folder is a
+// short one: Wine's file dialog takes no typed path past 260 characters.
+TEST_F(HostileTargetE2e, AReadOnlyFileIsKeptAndANameAsLongAsAFolderTakesIsSaved) {
+    const std::string folder = "C:\\tl\\";
+    DeleteTree(folder);
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string readOnly = folder + u8"только-чтение.bmp";
+    const std::string longName(255 - 4, 'n');
+    const std::string longFile = "\\\\?\\" + folder + longName + ".png";  // past the classic limit
+    ASSERT_TRUE(WriteWideFile(readOnly, kOldBytes));
+    ASSERT_TRUE(SetFileAttributesW(WideOf(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(WriteWideFile(longFile, kOldBytes));
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+
+    ASSERT_NO_FATAL_FAILURE(Save(1, folder + u8"только-чтение"));
+    EXPECT_EQ("Unable to create " + readOnly + ".", AnswerBox(app_, kMainWindowCaption, IDOK));
+    EXPECT_EQ(kOldBytes, ReadWide(readOnly)) << "the read-only file is as it was";
+    EXPECT_NE(0u, GetFileAttributesW(WideOf(readOnly).c_str()) & FILE_ATTRIBUTE_READONLY);
+
+    ASSERT_NO_FATAL_FAILURE(Save(4, folder + longName));
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(WaitFor([&] { return (bytes = ReadWide(longFile)) != kOldBytes; }, 10000)) << "the old file is replaced";
+    Picture picture;
+    ASSERT_TRUE(Decode(WaitFile(longFile), &picture)) << "by the new one, whole";
+    EXPECT_EQ(kPatternW, picture.w);
+    EXPECT_EQ((std::set<std::string>{u8"только-чтение.bmp", longName + ".png"}), NamesIn(folder)) << "nothing beside";
+    ASSERT_NO_FATAL_FAILURE(ExpectQuitAsks(app_, false));
+    SetFileAttributesW(WideOf(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteTree(folder);
+}
+
 }  // namespace

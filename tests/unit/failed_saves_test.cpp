@@ -166,6 +166,27 @@ TEST(FailedSave, ATargetThatCannotBeReplacedIsKeptAndNothingIsLeftBeside) {
     }
 }
 
+// A name as long as a folder takes (255 bytes here): the temporary name after it would be too
+// long, so the write takes a short one, and the file is saved as under any other name.
+TEST(FailedSave, ANameAsLongAsAFolderTakesIsSavedWholeOverTheOldFile) {
+    for (const Writer& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        Folder folder;
+        const std::string name = std::string(255 - 8, 'a') + writer.name;  // "shot.xxx": 8 bytes
+        const std::string path = folder / name;
+        WriteBytes(path, kOldFile);
+        dibtest::MessageLog log;
+        EXPECT_TRUE(writer.write(path));
+        EXPECT_TRUE(log.Texts().empty());
+        const Bytes bytes = ReadBytes(path);
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 3);
+        EXPECT_NE(nullptr, pixels) << "the new file, whole";
+        stbi_image_free(pixels);
+        EXPECT_EQ(std::set<std::string>{name}, folder.Names()) << "nothing beside it";
+    }
+}
+
 TEST(ReplacingWrite, ADeviceIsWrittenInPlaceNeverReplaced) {
     struct stat before {};
     ASSERT_EQ(0, stat("/dev/null", &before));

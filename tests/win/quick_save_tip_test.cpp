@@ -6,10 +6,12 @@
 #include "app/GifJob.h"
 #include "app/MainDialog.h"
 #include "app/OpenCommand.h"
+#include "app/SettingsStore.h"
 #include "app/TrayIcon.h"
 #include "app/res/resource.h"
 #include "base/Messages.h"
 #include "framework/WinApp.h"
+#include "image/SaveFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WinWait.h"
 
@@ -32,6 +34,8 @@ std::vector<std::string> s_boxes;
 std::string s_openPath;
 std::string s_goneFolder;  // removed by the GIF job's gate: the job then cannot write
 bool s_quitOnGifEnd = false;
+// Set: after the first tip a second CTRL+S follows, once this has run; the next tip quits.
+void (*s_beforeSecondSave)() = nullptr;
 
 void Quit() { PostMessageA(s_dialog, WM_COMMAND, MAKEWPARAM(IDM_TRAY_QUIT, 0), 0); }
 
@@ -42,10 +46,16 @@ BOOL WINAPI RecordTray(DWORD message, PNOTIFYICONDATAA data) {
         s_dialog = data->hWnd;
         PostMessageA(s_dialog, WM_COMMAND, MAKEWPARAM(IDC_OPEN, 0), 0);
         PostMessageA(s_dialog, WM_COMMAND, MAKEWPARAM(IDM_QUICK_SAVE, 0), 0);
-        if (!s_quitOnGifEnd) Quit();
+        if (!s_quitOnGifEnd && !s_beforeSecondSave) Quit();
     } else if (message == NIM_MODIFY) {
         s_tips.push_back(data->szTip);
         if (s_quitOnGifEnd) Quit();
+        if (s_beforeSecondSave && s_tips.size() == 1) {
+            s_beforeSecondSave();
+            PostMessageA(s_dialog, WM_COMMAND, MAKEWPARAM(IDM_QUICK_SAVE, 0), 0);
+        } else if (s_beforeSecondSave) {
+            Quit();
+        }
     }
     return TRUE;
 }
@@ -63,6 +73,7 @@ bool AnswerOpen(std::string* path) {
 }
 
 void RemoveGoneFolder() { RemoveDirectoryA(s_goneFolder.c_str()); }
+void RemoveGoneFolderAndItsFiles() { DeleteTree(s_goneFolder); }
 
 // Should the dialog never be told what it waits for, Quit comes anyway: the test fails, not hangs.
 void CALLBACK QuitLate(HWND, UINT, UINT_PTR, DWORD) { Quit(); }
@@ -89,6 +100,7 @@ protected:
         s_tips.clear();
         s_boxes.clear();
         s_quitOnGifEnd = false;
+        s_beforeSecondSave = nullptr;
         s_goneFolder.clear();
     }
     void TearDown() override {
@@ -163,6 +175,33 @@ TEST_F(QuickSaveTip, ARefusedSaveLeavesTheTipAndQuitAsks) {
     ASSERT_FALSE(s_boxes.empty());
     EXPECT_EQ(0u, s_boxes[0].find("Color depth must be")) << s_boxes[0];
     EXPECT_TRUE(Asked());
+}
+
+// A CTRL+S that writes nothing after one that wrote: the tip no longer names the earlier file,
+// which would read as this save's. A refused JPEG, and a GIF whose folder goes before its job
+// writes. (One dialog a test: the main dialog runs once in a process.)
+TEST_F(QuickSaveTip, ARefusedSaveAfterAWrittenOneTakesTheNameFromTheTip) {
+    ASSERT_NO_FATAL_FAILURE(Store(m_folder, 4, 8));  // PNG at 8 bits, then JPEG (refused)
+    s_beforeSecondSave = [] { CurrentSettings().saveType = SAVE_JPEG; };
+    Run();
+    EXPECT_EQ(1u, SavedTips().size());
+    ASSERT_FALSE(s_boxes.empty());
+    EXPECT_EQ(0u, s_boxes[0].find("Color depth must be")) << s_boxes[0];
+    ASSERT_EQ(2u, s_tips.size());
+    EXPECT_EQ("Tessary", s_tips.back());
+}
+
+TEST_F(QuickSaveTip, AGifItsJobCouldNotWriteAfterAWrittenOneTakesTheNameFromTheTip) {
+    s_goneFolder = m_folder + "\\going";
+    ASSERT_TRUE(CreateDirectoryA(s_goneFolder.c_str(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(Store(s_goneFolder, 3, 24));  // GIF, then one whose folder goes
+    s_beforeSecondSave = [] { SetGifJobGate(RemoveGoneFolderAndItsFiles); };
+    Run();
+    EXPECT_EQ(1u, SavedTips().size());
+    ASSERT_FALSE(s_boxes.empty());
+    EXPECT_EQ(0u, s_boxes[0].find("Unable to create ")) << s_boxes[0];
+    ASSERT_EQ(2u, s_tips.size());
+    EXPECT_EQ("Tessary", s_tips.back());
 }
 
 // A GIF is written by its job: the tip names it once the job has written it, and says nothing

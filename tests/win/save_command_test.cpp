@@ -777,6 +777,98 @@ TEST_F(SaveCommand, ASaveOverAFileInUseLeavesItAsItWasAndNothingBeside) {
     EXPECT_EQ(held, names) << "nothing beside the files";
 }
 
+// A name as long as a folder takes (255 characters with its extension) is saved as any other,
+// over an old file of that name: the temporary file beside it cannot be named after it.
+TEST_F(SaveCommand, ANameAsLongAsAFolderTakesIsSaved) {
+    for (int type : {SAVE_BMP, SAVE_PNG, SAVE_JPEG, SAVE_GIF}) {
+        if (type == SAVE_JPEG && g_bPaletteDevice) continue;  // a palette display refuses JPEG
+        SCOPED_TRACE(type);
+        ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_24);
+        const std::string name(255 - 4, 'n');
+        const std::string path = m_folder + name + SaveExtension(type);
+        ASSERT_NO_FATAL_FAILURE(WriteWide(path, kOldBytes));
+        s_boxes.clear();
+        g_bUnsaved = true;
+        Choose(name, type);
+        RunSaveCommand(m_hwnd);
+        FinishGifJob();
+        PumpMessages();
+        EXPECT_TRUE(s_boxes.empty()) << (s_boxes.empty() ? "" : s_boxes[0].text);
+        Picture picture;
+        ASSERT_TRUE(Decode(ReadWide(path), &picture));
+        EXPECT_EQ(kW, picture.w);
+        EXPECT_FALSE(g_bUnsaved);
+        EXPECT_EQ(1u, NamesIn(m_folder).size()) << "nothing beside it";
+        DeleteFileW(WidenUtf8(path.c_str()).data());
+    }
+}
+
+// Targets that take no picture: a device name (NUL.png is the null device under Wine and older
+// systems) and a file marked read-only. Each writer refuses before it writes, as for a folder
+// that takes no file: the user is told, the picture stays unsaved, the read-only file keeps its
+// bytes and its mark, and nothing is left beside it.
+TEST_F(SaveCommand, ADeviceNameOrAReadOnlyFileIsRefusedAndThePictureStaysUnsaved) {
+    const std::string readOnly = u8"только-чтение-読取専用";
+    for (int type : {SAVE_BMP, SAVE_PNG, SAVE_JPEG, SAVE_GIF}) {
+        if (type == SAVE_JPEG && g_bPaletteDevice) continue;  // a palette display refuses JPEG
+        for (const std::string& name : {std::string("NUL"), readOnly}) {
+            SCOPED_TRACE(testing::Message() << type << " " << name);
+            const std::string path = m_folder + name + SaveExtension(type);
+            if (name == readOnly) {
+                ASSERT_NO_FATAL_FAILURE(WriteWide(path, kOldBytes));
+                ASSERT_TRUE(SetFileAttributesW(WidenUtf8(path.c_str()).data(), FILE_ATTRIBUTE_READONLY));
+            } else {
+                HANDLE device = CreateFileW(WidenUtf8(path.c_str()).data(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                const bool isDevice = device != INVALID_HANDLE_VALUE && GetFileType(device) == FILE_TYPE_CHAR;
+                if (device != INVALID_HANDLE_VALUE) CloseHandle(device);
+                if (!isDevice) continue;  // a plain name on this system
+            }
+            ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_24);
+            s_boxes.clear();
+            g_bUnsaved = true;
+            Choose(name, type);
+            RunSaveCommand(m_hwnd);
+            FinishGifJob();
+            PumpMessages();
+            ASSERT_EQ(1u, s_boxes.size());
+            EXPECT_EQ(type == SAVE_JPEG ? std::string("Can't Open File!") : "Unable to create " + path + ".",
+                      s_boxes[0].text);
+            EXPECT_TRUE(g_bUnsaved);
+            if (name == readOnly) {
+                EXPECT_EQ(kOldBytes, ReadWide(path));
+                const DWORD attributes = GetFileAttributesW(WidenUtf8(path.c_str()).data());
+                EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY));
+                SetFileAttributesW(WidenUtf8(path.c_str()).data(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(WidenUtf8(path.c_str()).data());
+            }
+            EXPECT_TRUE(NamesIn(m_folder).empty()) << "nothing beside it";
+        }
+    }
+}
+
+// The save of a path given in full (the command line's) answers false when it failed, also
+// when an old file of that name is still there (here one in use, which cannot be replaced).
+TEST_F(SaveCommand, ASaveOfAGivenPathThatFailsOverAnOldFileSaysSo) {
+    for (int type : {SAVE_BMP, SAVE_PNG, SAVE_JPEG, SAVE_GIF}) {
+        if (type == SAVE_JPEG && g_bPaletteDevice) continue;  // a palette display refuses JPEG
+        SCOPED_TRACE(type);
+        ApplyColorDepthCommand(m_hwnd, IDM_DEPTH_24);
+        const std::string path = m_folder + u8"занят" + SaveExtension(type);
+        ASSERT_NO_FATAL_FAILURE(WriteWide(path, kOldBytes));
+        HANDLE file = CreateFileW(WidenUtf8(path.c_str()).data(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        s_boxes.clear();
+        g_bUnsaved = true;
+        EXPECT_FALSE(SaveCurrentImageAs(m_hwnd, path, type));
+        CloseHandle(file);
+        EXPECT_EQ(1u, s_boxes.size());
+        EXPECT_EQ(kOldBytes, ReadWide(path));
+        EXPECT_TRUE(g_bUnsaved);
+        EXPECT_TRUE(SaveCurrentImageAs(m_hwnd, path, type)) << "and true once it is written";
+        DeleteFileW(WidenUtf8(path.c_str()).data());
+    }
+}
+
 // CTRL+S when the last Save's folder has gone (removed, or on a disk taken away): the Pictures
 // folder, in the last Save's type.
 TEST_F(SaveCommand, AQuickSaveIntoAFolderThatHasGoneSavesInPictures) {
