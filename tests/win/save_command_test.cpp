@@ -6,6 +6,7 @@
 #include "app/ColorDepth.h"
 #include "app/GifJob.h"
 #include "app/SaveCommand.h"
+#include "image/PackedDib.h"
 #include "app/SaveState.h"
 #include "app/Settings.h"
 #include "app/SettingsStore.h"
@@ -846,7 +847,7 @@ TEST_F(SaveCommand, ADeviceNameOrAReadOnlyFileIsRefusedAndThePictureStaysUnsaved
     }
 }
 
-// The save of a path given in full (the command line's) answers false when it failed, also
+// The save of a picture to a path given in full (the command line's) answers false when it failed, also
 // when an old file of that name is still there (here one in use, which cannot be replaced).
 TEST_F(SaveCommand, ASaveOfAGivenPathThatFailsOverAnOldFileSaysSo) {
     for (int type : {SAVE_BMP, SAVE_PNG, SAVE_JPEG, SAVE_GIF}) {
@@ -859,12 +860,14 @@ TEST_F(SaveCommand, ASaveOfAGivenPathThatFailsOverAnOldFileSaysSo) {
         ASSERT_NE(INVALID_HANDLE_VALUE, file);
         s_boxes.clear();
         g_bUnsaved = true;
-        EXPECT_FALSE(SaveCurrentImageAs(m_hwnd, path, type));
+        ASSERT_NE(nullptr, g_lpDib);
+        const DWORD size = DibBlockSizeAt(g_lpDib);
+        EXPECT_FALSE(SavePictureAs(m_hwnd, g_lpDib, size, path, type));
         CloseHandle(file);
         EXPECT_EQ(1u, s_boxes.size());
         EXPECT_EQ(kOldBytes, ReadWide(path));
         EXPECT_TRUE(g_bUnsaved);
-        EXPECT_TRUE(SaveCurrentImageAs(m_hwnd, path, type)) << "and true once it is written";
+        EXPECT_TRUE(SavePictureAs(m_hwnd, g_lpDib, size, path, type)) << "and true once it is written";
         DeleteFileW(WidenUtf8(path.c_str()).data());
     }
 }
