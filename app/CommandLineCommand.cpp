@@ -40,6 +40,26 @@ int JobSink(const MessageRequest& request) {
     }
 }
 
+// While one lives, the program's boxes are the job's (JobSink). A run of its own has no user
+// and gives the job every box from its start to its end; a running copy gives it only the boxes
+// of the job's own steps (its start, its capture's timers, its save), so that a box of the
+// user's meanwhile is shown to the user and is never taken as the request's failure.
+class JobBoxes {
+public:
+    explicit JobBoxes(bool bTake) : m_bTake(bTake) {
+        if (m_bTake) m_previous = SetMessageSink(JobSink);
+    }
+    ~JobBoxes() {
+        if (m_bTake) SetMessageSink(m_previous);
+    }
+    JobBoxes(const JobBoxes&) = delete;
+    JobBoxes& operator=(const JobBoxes&) = delete;
+
+private:
+    bool m_bTake;
+    MessageSink m_previous = nullptr;
+};
+
 // A dialog or message box of this program is up: a visible dialog-class window of the process
 // other than the main window (the file, print and colour dialogs are of that class too), or a
 // window of ours that a modal one has disabled.
@@ -86,9 +106,9 @@ bool CMainDialog::OnCopyData(WPARAM wParam, LPARAM lParam) {
     if (!ReadHandedOverRequest(wParam, lParam, &asker, &request)) return false;
     // One thing at a time: a capture, a count, a print, or a dialog or box of the program under
     // way would be cut short or would cut the request short (a Save dialog would write the
-    // request's picture).
+    // request's picture, a user's capture waiting on its timer would be taken as the request's).
     if (m_job.bActive || m_bCommandLineOnly || m_bPrinting || DialogOfOursUp(m_hWnd) || m_driver.CapturePending() ||
-        m_driver.DelayPending())
+        m_driver.PictureDue() || m_driver.DelayPending())
         return false;
     m_job = CommandLineJob();
     m_job.bActive = true;
@@ -102,7 +122,8 @@ void CMainDialog::StartCommandLineJob() {
     if (!m_job.bActive) return;
     m_job.hwndMain = m_hWnd;
     s_firstFailure.clear();
-    s_previousSink = SetMessageSink(JobSink);
+    if (m_bCommandLineOnly) s_previousSink = SetMessageSink(JobSink);
+    JobBoxes boxes(HandedOverJob());
     // Best effort: with another program holding Escape, only a closed script ends the job.
     RegisterHotKey(m_hWnd, kCommandLineEscapeHotKey, 0, VK_ESCAPE);
     // The windows as the user has them, put back at the end.
@@ -132,8 +153,14 @@ void CMainDialog::OnOwnPictureTaken(CDibBlock picture) {
     PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(kCommandLineImageCommand, 0), 0);
 }
 
+void CMainDialog::OnCaptureTimer(UINT nIDEvent) {
+    JobBoxes boxes(HandedOverJob());  // during a job, the capture's steps are the job's
+    m_driver.OnTimer(nIDEvent, CaptureRequestNow());
+}
+
 void CMainDialog::OnCommandLineImage() {
     if (!m_job.bActive) return;
+    JobBoxes boxes(HandedOverJob());
     const auto* picture = m_jobPicture ? static_cast<const BITMAPINFO*>(DibLock(m_jobPicture.Get())) : nullptr;
     const DWORD size = picture ? DibTotalSize(&picture->bmiHeader) : 0;
     bool ok = picture != nullptr;
@@ -186,7 +213,7 @@ void CMainDialog::FinishCommandLineJob(int code, const std::string& line) {
     const CommandLineJob job = m_job;
     m_job = CommandLineJob();
     UnregisterHotKey(job.hwndMain, kCommandLineEscapeHotKey);
-    SetMessageSink(s_previousSink);
+    if (m_bCommandLineOnly) SetMessageSink(s_previousSink);
     s_previousSink = nullptr;
     m_jobPicture.Reset();  // the job's picture is dropped: it was never the user's
     m_driver.EndOwnPicture();

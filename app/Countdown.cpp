@@ -3,6 +3,7 @@
 #include "app/CountdownRules.h"
 
 #include <string>
+#include <vector>
 
 const char kCountdownClassName[] = "TessaryCountdown";
 
@@ -68,6 +69,34 @@ HFONT CreateCountFont(int dpi) {
     return CreateFontIndirectA(&font);
 }
 
+// The screen's pixels in rc (32 bits each, top row first), as a capture reads them.
+bool ReadScreen(const RECT& rc, std::vector<uint32_t>* pixels) {
+    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    if (cx <= 0 || cy <= 0) return false;
+    CWindowDcOwner screen(nullptr, CWindowDcOwner::Client);
+    if (!screen.Get()) return false;
+    CDcOwner memory = CDcOwner::CompatibleWith(screen);
+    CGdiOwner<HBITMAP> bitmap(CreateCompatibleBitmap(screen, cx, cy));
+    if (!memory || !bitmap) return false;
+    {
+        CSelectGuard select(memory, bitmap.Get());
+        if (!BitBlt(memory, 0, 0, cx, cy, screen, rc.left, rc.top, SRCCOPY)) return false;
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = cx;
+    info.bmiHeader.biHeight = -cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    pixels->assign(static_cast<size_t>(cx) * static_cast<size_t>(cy), 0);
+    return GetDIBits(memory, bitmap.Get(), 0, cy, pixels->data(), &info, DIB_RGB_COLORS) == cy;
+}
+
+// How long a capture waits at most for what the count covered to be repainted: a program behind
+// it that is busy must not hold the picture up for long.
+const DWORD kRepaintWaitMs = 2000;
+
 }  // namespace
 
 LRESULT CALLBACK CCountdownWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -123,9 +152,25 @@ void CCountdownWindow::Show(int nSecondsLeft) {
 
 void CCountdownWindow::Hide() {
     if (!m_hWnd) return;
+    RECT rc{};
+    GetWindowRect(m_hWnd, &rc);
+    std::vector<uint32_t> shown, now;
+    const bool read = ReadScreen(rc, &shown);
     DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
     m_font.Reset();
-    // What the window covered is painted again before any picture is taken.
-    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // What the window covered is repainted by its owners, each in its own thread. No update is
+    // forced from here (RDW_UPDATENOW): that erases the desktop of another process from this one,
+    // which under load used up the desktop's repaint and left the count on the screen.
+    RedrawWindow(nullptr, &rc, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    // No picture is taken before the count has left the screen (or the wait's bound has passed):
+    // on a slow machine the owners repaint late.
+    if (!read) return;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kRepaintWaitMs) {
+        if (!ReadScreen(rc, &now) ||
+            CountLeftTheScreen(shown.data(), now.data(), rc.right - rc.left, rc.bottom - rc.top))
+            return;
+        Sleep(10);
+    }
 }

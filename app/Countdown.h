@@ -16,7 +16,7 @@ public:
 
     // Shows the seconds left (made on the first call).
     void Show(int nSecondsLeft);
-    // Destroys the window; the screen below is repainted at once.
+    // Destroys the window and returns once the screen no longer shows it (within a bound).
     void Hide();
 
 private:

@@ -135,6 +135,9 @@ void CMainDialog::OnOK() {
 
 void CMainDialog::OnCancel() {
     PlayClickSound();
+    // A request handed over is called off first: its script hears why, and the question below
+    // is the user's to answer, not one its boxes take.
+    if (HandedOverJob()) CancelCommandLineJob();
     // A GIF still being written is completed first: should it fail, the picture is unsaved again
     // and the question below is asked.
     FinishGifJob();
@@ -223,7 +226,7 @@ LRESULT CMainDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnCommand(ID_HELP, 0, nullptr);
         return TRUE;
     case WM_TIMER:
-        m_driver.OnTimer(static_cast<UINT>(wParam), CaptureRequestNow());
+        OnCaptureTimer(static_cast<UINT>(wParam));
         break;
     case WM_HOTKEY:
         if (static_cast<int>(wParam) == kCommandLineEscapeHotKey) CancelCommandLineJob();

@@ -95,6 +95,10 @@ private:
     void StartCommandLineJob();
     // Its picture was taken: saved and/or copied, and the job answered.
     void OnCommandLineImage();
+    // WM_TIMER: the capture's steps (a job's too, whose boxes are then the job's).
+    void OnCaptureTimer(UINT nIDEvent);
+    // A job handed over by another copy is under way in this running copy.
+    bool HandedOverJob() const { return m_job.bActive && !m_bCommandLineOnly; }
     // Escape during the job: everything it started is called off.
     void CancelCommandLineJob();
     // The job ends with this exit code and line (empty when done): told to the script, the

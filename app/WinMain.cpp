@@ -38,6 +38,13 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     }
     if (flags.capture != CommandLineCapture::None) {
         MakeSavePathAbsolute(&flags);
+        // A name the system takes for a device (nul.png is the device NUL) is no picture's name
+        // once made whole: a bad argument, here as for the running copy, which would refuse it.
+        const CommandLineFlags whole = ParseCommandLine(CommandLineOfRequest(flags));
+        if (!whole.error.empty()) {
+            WriteStdLinesOrShow(StdStream::Error, "Tessary: " + whole.error);
+            return kExitBadArguments;
+        }
         // The copy that runs already takes the capture, so that its hot keys and tray stay.
         if (HWND running = FindTessaryMainWindow()) return HandOverCommandLine(running, flags);
     }

@@ -52,6 +52,14 @@ void CCaptureDriver::BeginOwnPicture() {
 
 void CCaptureDriver::EndOwnPicture() {
     if (!m_bOwnPicture) return;
+    if (m_pHost) {
+        CancelPending();
+        KillTimer(Wnd(), kTimerScreen);
+        KillTimer(Wnd(), kTimerCapture);
+    }
+    m_bScreenReady = true;
+    m_bCaptureDue = false;
+    g_bFullScreen = false;
     m_bOwnPicture = false;
     g_rcCapture = m_rcUserCapture;
     g_cxCaptureLimit = m_cxUserLimit;
@@ -75,6 +83,7 @@ void CCaptureDriver::CancelPending() {
     if (GetCapture() == Wnd()) ReleaseCapture();
     // Everything but the screen capture's own delay belongs to the window or area capture.
     for (UINT id = kTimerCapture; id <= kLastCaptureTimer; ++id) KillTimer(Wnd(), id);
+    m_bCaptureDue = false;
     ReleaseScreenCopy();
     m_hpenHighlight.Reset();
     m_bWindowReady = true;
@@ -234,6 +243,7 @@ bool CCaptureDriver::RepeatCapture() {
     if (RectIsEmpty(g_rcCapture)) return false;
     g_bSplash = false;
     SetTimer(Wnd(), kTimerCapture, 200, nullptr);
+    m_bCaptureDue = true;
     return true;
 }
 
@@ -246,6 +256,7 @@ void CCaptureDriver::OnTimer(UINT nIDEvent, const CaptureRequest& request) {
         for (UINT id = kFirstCaptureTimer; id <= kLastCaptureTimer; ++id) KillTimer(Wnd(), id);
         m_bScreenReady = true;
         m_bWindowReady = true;
+        m_bCaptureDue = false;
     }
     switch (nIDEvent) {
     case kTimerDelay:
@@ -263,6 +274,7 @@ void CCaptureDriver::OnTimer(UINT nIDEvent, const CaptureRequest& request) {
         m_pHost->ShowMainWindow(SW_RESTORE);
         if (!g_bAreaMode) KillTimer(Wnd(), kTimerTrack);
         KillTimer(Wnd(), kTimerCapture);
+        m_bCaptureDue = false;
         break;
     case kTimerTrack:
         TrackWindow(display);
@@ -401,4 +413,5 @@ void CCaptureDriver::FinishAreaSelection() {
     InvalidateScreen();
     m_bAreaStarted = false;
     SetTimer(Wnd(), kTimerCapture, 300, nullptr);
+    m_bCaptureDue = true;
 }

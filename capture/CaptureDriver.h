@@ -87,6 +87,10 @@ public:
     // mouse hook off, mouse capture released, its timers stopped, highlight or band erased.
     void CancelPending();
     bool CapturePending() const;
+    // A capture command's picture waits on its timer only (Capture Screen's short wait, the
+    // repeat of the last rectangle, the window in front): a picture taken meanwhile as an own
+    // picture would take its place.
+    bool PictureDue() const { return !m_bScreenReady || m_bCaptureDue; }
     // Presses counted during an area selection, at most 2.
     int Clicks() const { return m_nClicks; }
 
@@ -106,6 +110,8 @@ public:
     // the request names, and the current image, the image DCs, the palette and the windows
     // stay as they were. EndOwnPicture gives the user's captures their last rectangle back.
     void BeginOwnPicture();
+    // A capture of the own picture's that has not been taken yet (the job was called off during
+    // its wait) ends with it: taken later, it would become the user's current image.
     void EndOwnPicture();
 
     void SetScreenArea(ScreenArea area) { m_screenArea = area; }
@@ -142,6 +148,7 @@ private:
     bool m_bRunningDelayed = false;  // the command runs at the end of its countdown
 
     bool m_bScreenReady = true;
+    bool m_bCaptureDue = false;  // the capture timer (after a click, an area, a repeat) is set
     bool m_bWindowReady = true;
     bool m_bAreaStarted = false;
     int m_nTicks = 0;

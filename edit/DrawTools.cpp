@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -299,6 +301,49 @@ void DrawMark(HDC dc, const Mark& m) {
     }
 }
 
+// The pixels a text's glyphs cover, found by drawing it in black on a white copy of the
+// picture's size: its extent does not bound them (a shaped script's marks, the wider glyphs of
+// a font linked in for missing characters), and undo must keep every one. Empty when nothing
+// is drawn; the whole picture when the copy cannot be made.
+RECT TextInk(HDC dc, const Mark& m) {
+    BITMAP bm = {};
+    const HGDIOBJ picture = GetCurrentObject(dc, OBJ_BITMAP);
+    if (!picture || !GetObjectA(picture, sizeof bm, &bm)) return RECT{};
+    const int w = bm.bmWidth, h = bm.bmHeight;
+    const RECT whole = {0, 0, w, h};
+    CBitmapOwner mono(CreateBitmap(w, h, 1, 1, nullptr));
+    CDcOwner work = CDcOwner::CompatibleWith(dc);
+    const size_t stride = static_cast<size_t>((w + 15) / 16) * 2;  // a row's bytes, WORD aligned
+    std::vector<BYTE> bits;
+    if (!mono || !work) return whole;
+    try {
+        bits.resize(stride * static_cast<size_t>(h));
+    } catch (const std::bad_alloc&) {
+        return whole;
+    }
+    {
+        CSelectGuard selected(work, mono);
+        PatBlt(work, 0, 0, w, h, WHITENESS);
+        DrawTypedText(work, m.a, m.text, m.length, RGB(0, 0, 0));
+    }
+    if (GetBitmapBits(mono, static_cast<LONG>(bits.size()), bits.data()) == 0) return whole;
+    RECT ink = {w, h, 0, 0};
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = &bits[static_cast<size_t>(y) * stride];
+        for (int x = 0; x < w; x += 8) {
+            if (row[x / 8] == 0xFF) continue;  // eight white pixels (a row's last byte: and its padding)
+            for (int i = x; i < std::min(w, x + 8); ++i)
+                if (!(row[i / 8] & (0x80 >> (i % 8)))) {
+                    ink.left = std::min<LONG>(ink.left, i);
+                    ink.right = std::max<LONG>(ink.right, i + 1);
+                    ink.top = std::min<LONG>(ink.top, y);
+                    ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+                }
+        }
+    }
+    return ink.left < ink.right ? ink : RECT{};
+}
+
 // Every pixel the mark may change (the pens' ends and joins, a text's overhangs and the fonts
 // that stand in for missing characters included), for the history to keep.
 RECT MarkArea(HDC dc, const Mark& m) {
@@ -325,7 +370,10 @@ RECT MarkArea(HDC dc, const Mark& m) {
         SIZE size = {};
         GetTextExtentPoint32W(dc, m.text, m.length, &size);
         area = RECT{m.a.x, m.a.y, m.a.x + size.cx, m.a.y + size.cy};
-        margin = kTextHeight;
+        InflateRect(&area, kTextHeight, kTextHeight);
+        const RECT ink = TextInk(dc, m);
+        if (!IsRectEmpty(&ink)) UnionRect(&area, &area, &ink);
+        margin = 1;
         break;
     }
     case kStep: {

@@ -9,10 +9,6 @@
 
 namespace {
 
-// How far the kept pixels of a stroke run ahead of it: a stroke across the picture widens them
-// a few times, not at every move of the mouse.
-const int kStrokeLead = 128;
-
 EditSlot* SlotOf(HWND hwnd) { return g_pEditSlots && IsWindow(hwnd) ? &g_pEditSlots[EditSlotIndex(hwnd)] : nullptr; }
 
 // What a paint still has to do (a crop, a stretch, a new depth) is done first, so that the
@@ -272,12 +268,7 @@ void CEditChange::Cover(const RECT& area) {
     if (!none && wanted.left >= kept.left && wanted.top >= kept.top && wanted.right <= kept.right &&
         wanted.bottom <= kept.bottom)
         return;
-    RECT wider = none ? wanted : kept;
-    if (none || wanted.left < kept.left) wider.left = wanted.left - kStrokeLead;
-    if (none || wanted.top < kept.top) wider.top = wanted.top - kStrokeLead;
-    if (none || wanted.right > kept.right) wider.right = wanted.right + kStrokeLead;
-    if (none || wanted.bottom > kept.bottom) wider.bottom = wanted.bottom + kStrokeLead;
-    IntersectRect(&wider, &wider, &picture);
+    const RECT wider = WidenStrokeArea(kept, wanted, picture);
     // The present pixels of the wider place, with the kept ones over them where the stroke has
     // drawn already (it has drawn nowhere else).
     EditStep step;

@@ -1,5 +1,6 @@
 #include "image/EditHistory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -19,6 +20,24 @@ CDibBlock NewStepBlock(int w, int h, WORD bitCount) {
     std::memcpy(p, &header, sizeof header);
     DibUnlock(block.Get());
     return block;
+}
+
+RECT WidenStrokeArea(const RECT& kept, const RECT& wanted, const RECT& picture) {
+    const bool none = kept.left >= kept.right || kept.top >= kept.bottom;
+    RECT wider = none ? wanted : kept;
+    // The lead doubles what is kept along a side each time the stroke passes it: the pixels
+    // read again stay a small multiple of what the stroke covers, however far it goes.
+    const LONG leadX = none ? kStrokeLead : std::max<LONG>(kStrokeLead, kept.right - kept.left);
+    const LONG leadY = none ? kStrokeLead : std::max<LONG>(kStrokeLead, kept.bottom - kept.top);
+    if (none || wanted.left < kept.left) wider.left = wanted.left - leadX;
+    if (none || wanted.top < kept.top) wider.top = wanted.top - leadY;
+    if (none || wanted.right > kept.right) wider.right = wanted.right + leadX;
+    if (none || wanted.bottom > kept.bottom) wider.bottom = wanted.bottom + leadY;
+    wider.left = std::max(wider.left, picture.left);
+    wider.top = std::max(wider.top, picture.top);
+    wider.right = std::min(wider.right, picture.right);
+    wider.bottom = std::min(wider.bottom, picture.bottom);
+    return wider;
 }
 
 void CEditHistory::Record(EditStep before) {

@@ -47,6 +47,15 @@ constexpr size_t kEditHistoryBytes = 64u * 1024u * 1024u;
 // empty when the size overflows or the memory is not there.
 CDibBlock NewStepBlock(int w, int h, WORD bitCount);
 
+// A stroke keeps the pixels of the places it is about to draw as it goes. When it reaches
+// wanted, outside the kept rectangle (empty before its first piece), the rectangle to keep
+// instead: kept and wanted, and on each side where wanted lies beyond kept a lead of at least
+// kStrokeLead pixels, or of kept's own extent along that side when that is more, so that a
+// stroke across a picture of several monitors reads its kept pixels again only a few times.
+// Clipped to picture.
+constexpr int kStrokeLead = 128;
+RECT WidenStrokeArea(const RECT& kept, const RECT& wanted, const RECT& picture);
+
 class CEditHistory {
 public:
     explicit CEditHistory(size_t boundBytes = kEditHistoryBytes) : m_bound(boundBytes) {}

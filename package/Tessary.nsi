@@ -76,6 +76,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+; Cancel on a page of the removal: its copy in the temporary folder goes (un.LeaveNoCopy).
+!define MUI_CUSTOMFUNCTION_UNABORT un.LeaveNoCopy
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -133,11 +135,11 @@ Function ${un}CloseTessary
     ${EndIf}
     ${If} ${Silent}
       SetErrorLevel ${EXIT_RUNNING}
-      Quit
+      Call ${un}StopUntouched
     ${EndIf}
     MessageBox MB_OKCANCEL|MB_ICONINFORMATION "Tessary is running. It must close before ${who} can go on.$\n$\nOK asks Tessary to close (a capture that was not saved asks whether to save it first); Cancel leaves Tessary running and stops ${who}." IDOK close
     SetErrorLevel 1
-    Quit
+    Call ${un}StopUntouched
     close:
     StrCpy $2 1
     Banner::show /set 76 "Waiting for Tessary to close" "If Tessary asks whether to save its capture, or shows a message or a dialog, answer it there first."
@@ -190,6 +192,10 @@ Function ${un}CloseTessary
   Pop $0
 FunctionEnd
 !macroend
+; Ends Setup before it has changed anything.
+Function StopUntouched
+  Quit
+FunctionEnd
 !insertmacro RUNNING_TESSARY "" "Setup"
 !insertmacro RUNNING_TESSARY "un." "the removal"
 
@@ -370,7 +376,8 @@ FunctionEnd
 ;   user's, which a command interpreter could read as more than a name (& ^ % and the like).
 ;
 ; "Uninstall.exe /S /CLEANUP _?=FOLDER" is the sign-in clean-up: it removes the copies of
-; Keytrap.dll set aside, and itself with the folder when Tessary is no longer installed there.
+; Keytrap.dll set aside, and itself with the folder when Tessary is no longer installed there
+; (no Tessary.exe, and no entry that names the folder: a removal that left a file keeps both).
 
 !define CREATE_NO_WINDOW 0x08000000
 
@@ -455,8 +462,14 @@ Function un.RemoveWhenFree
   Pop $1
 FunctionEnd
 
+Var OwnFileGoes  ; 1 once un.RemoveOwnFile has seen to it
+
 ; The running uninstaller's own file, and with it the folder it stands in.
 Function un.RemoveOwnFile
+  ${If} $OwnFileGoes = 1
+    Return
+  ${EndIf}
+  StrCpy $OwnFileGoes 1
   Push $0
   Push $1
   Push $2
@@ -502,6 +515,19 @@ Function un.RemoveOwnFile
   Pop $0
 FunctionEnd
 
+; A removal that stops or is cancelled before it has removed anything: its copy in the temporary
+; folder goes; the uninstaller in place stays.
+Function un.LeaveNoCopy
+  ${If} $EXEDIR != $INSTDIR
+    Call un.RemoveOwnFile
+  ${EndIf}
+FunctionEnd
+
+Function un.StopUntouched
+  Call un.LeaveNoCopy
+  Quit
+FunctionEnd
+
 Section "Uninstall"
   SetShellVarContext current
   Call un.CloseTessary
@@ -519,22 +545,30 @@ Section "Uninstall"
     !insertmacro UN_DELETE "$INSTDIR\ReadMe.txt"
     !insertmacro FOR_EACH_LICENCE UN_DELETE_LICENCE
     RMDir "$INSTDIR\Licences"
-    ; The uninstaller stays for the sign-in clean-up while a copy of Keytrap.dll set aside does.
-    ; Run in place, it goes once it has ended (un.RemoveOwnFile); run from a copy, now.
+    ; Nothing left to start.
+    Delete "$SMPROGRAMS\Tessary.lnk"
+    DeleteRegValue HKCU "${RUN_KEY}" "Tessary"
+  ${EndIf}
+  ; The uninstaller stays while the entry that names it does (a file stayed: the removal is run
+  ; again), and for the sign-in clean-up while a copy of Keytrap.dll set aside does. Run in
+  ; place, it goes once it has ended (un.RemoveOwnFile); run from a copy, now.
+  ${If} $Failed == ""
     Call un.AsideKeytraps
     Pop $1
     ${If} $1 = 0
     ${AndIf} $EXEDIR != $INSTDIR
       !insertmacro UN_DELETE "$INSTDIR\Uninstall.exe"
     ${EndIf}
-    ; Nothing left to start.
-    Delete "$SMPROGRAMS\Tessary.lnk"
-    DeleteRegValue HKCU "${RUN_KEY}" "Tessary"
   ${EndIf}
   ${If} $Failed != ""
     SetErrorLevel ${EXIT_FAILED}
     MessageBox MB_OK|MB_ICONEXCLAMATION "These files could not be removed:$\n$Failed$\n$\nClose the programs that use them and run the removal again." /SD IDOK
-    Return
+    ; A copy in the temporary folder goes all the same; the one in place stays with the entry.
+    ${If} $EXEDIR != $INSTDIR
+      Call un.RemoveOwnFile
+    ${EndIf}
+    ; Not "completed": the last page says that the removal did not finish.
+    Abort "Some files could not be removed."
   ${EndIf}
   DeleteRegKey HKCU "${UNINST_KEY}"
   DeleteRegKey HKCU "${SETTINGS_KEY}"
@@ -556,8 +590,11 @@ Function un.onInit
     Call un.RemoveAsideKeytraps
     Pop $0
     Call un.KeepSignInCleanup
+    ; A removal that left a file keeps its entry, and the entry its uninstaller.
+    ReadRegStr $1 HKCU "${UNINST_KEY}" "InstallLocation"
     ${If} $0 = 0
     ${AndIfNot} ${FileExists} "$INSTDIR\Tessary.exe"
+    ${AndIf} $1 != $INSTDIR
       SetOutPath "$TEMP"
       Call un.RemoveOwnFile
       RMDir "$INSTDIR"

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,89 @@ private:
     bool m_set = false;
 };
 
+// A window of a program that is slow to repaint, in a thread of its own: painted in one colour,
+// it stops taking its messages once asked to while the count covers it, and takes them again
+// only a while after the count has gone. Until then the screen keeps what the count left there.
+class LateRepaintingWindow {
+public:
+    LateRepaintingWindow(const RECT& rc, COLORREF colour) : m_rc(rc), m_colour(colour) {
+        m_thread = CreateThread(nullptr, 0, ThreadStart, this, 0, nullptr);
+        while (m_thread && !m_made) Sleep(1);
+    }
+    ~LateRepaintingWindow() {
+        m_quit = true;
+        if (!m_thread) return;
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+    }
+    LateRepaintingWindow(const LateRepaintingWindow&) = delete;
+    LateRepaintingWindow& operator=(const LateRepaintingWindow&) = delete;
+
+    bool Shown() const {
+        return m_hwnd && ScreenPixel(m_rc.left + 4, m_rc.top + 4) == m_colour &&
+               ScreenPixel(m_rc.right - 5, m_rc.bottom - 5) == m_colour;
+    }
+    // From the count's end the window's program is busy for ms.
+    void BusyAfterTheCount(DWORD ms) {
+        m_busyMs = ms;
+        m_hold = true;
+    }
+    COLORREF Colour() const { return m_colour; }
+
+private:
+    static constexpr char kClass[] = "TessaryTestLateWindow";
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_PAINT) {
+            PAINTSTRUCT ps;
+            HDC hdc = BeginPaint(hwnd, &ps);
+            const auto colour = static_cast<COLORREF>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+            HBRUSH brush = CreateSolidBrush(colour);
+            FillRect(hdc, &ps.rcPaint, brush);
+            DeleteObject(brush);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        if (msg == WM_ERASEBKGND) return 1;
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    static DWORD WINAPI ThreadStart(void* self) {
+        static_cast<LateRepaintingWindow*>(self)->Run();
+        return 0;
+    }
+    void Run() {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kClass;
+        RegisterClassA(&wc);
+        m_hwnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, "Late", WS_POPUP, m_rc.left, m_rc.top,
+                                 m_rc.right - m_rc.left, m_rc.bottom - m_rc.top, nullptr, nullptr, wc.hInstance,
+                                 nullptr);
+        SetWindowLongPtrA(m_hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(m_colour));
+        ShowWindow(m_hwnd, SW_SHOWNOACTIVATE);
+        UpdateWindow(m_hwnd);
+        m_made = true;
+        while (!m_quit) {
+            if (m_hold.exchange(false)) {
+                // Busy: no message, no repaint; the end of the count is read without them.
+                while (!m_quit && FindWindowA("TessaryCountdown", nullptr)) Sleep(5);
+                Sleep(m_busyMs);
+            }
+            PumpMessages();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        DestroyWindow(m_hwnd);
+        UnregisterClassA(kClass, wc.hInstance);
+    }
+
+    const RECT m_rc;
+    const COLORREF m_colour;
+    HWND m_hwnd = nullptr;
+    HANDLE m_thread = nullptr;
+    std::atomic<bool> m_made{false}, m_hold{false}, m_quit{false};
+    std::atomic<DWORD> m_busyMs{0};
+};
+
 // The bottom of the work area of the monitor that holds pt, as this program sees it now.
 LONG WorkAreaBottomAt(POINT pt) {
     MONITORINFO info = {};
@@ -167,6 +252,36 @@ TEST_F(CaptureOptionsE2e, DelayedScreenCaptureComesAfterTheCountWithoutTheCountI
             if (picture.At(x, y) == RGB(255, 255, 255)) ++white;
     EXPECT_LT(white, (countRect.right - countRect.left) * (countRect.bottom - countRect.top) / 2)
         << "the count window is not in the picture";
+}
+
+// Behind the count, a program that repaints a second after the count has gone (well before a
+// slow machine's limit, well after the picture would be taken if nothing waited): the picture
+// shows that program's window where the count stood, none of the count.
+TEST_F(CaptureOptionsE2e, APictureAfterTheCountWaitsForWhatTheCountCoveredToBeRepainted) {
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    auto late = std::make_unique<LateRepaintingWindow>(RECT{cx - 300, cy - 200, cx, cy}, RGB(200, 0, 200));
+    const COLORREF lateColour = late->Colour();
+    ASSERT_TRUE(WaitFor([&] { return late->Shown(); }, 5000)) << "the window behind the corner is up";
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(ChooseDelay('3'));
+    ASSERT_TRUE(ClickButton(app_, IDC_CAPTURE_SCREEN));
+    HWND count = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (count = CountWindow()) != nullptr; }, 3000)) << "the count is shown";
+    RECT countRect{};
+    GetWindowRect(count, &countRect);
+    late->BusyAfterTheCount(1000);
+    ASSERT_TRUE(WaitFor([] { return CountWindow() == nullptr; }, 10000)) << "the count goes";
+    ASSERT_TRUE(app_.Restored()) << "the picture is taken";
+    late.reset();  // the rest is the quick save's, as in the other tests
+
+    Picture picture;
+    ASSERT_NO_FATAL_FAILURE(QuickSavedPicture(&picture));
+    ASSERT_EQ(cx, picture.w);
+    int notTheWindow = 0;
+    for (int y = countRect.top; y < countRect.bottom; ++y)
+        for (int x = countRect.left; x < countRect.right; ++x)
+            if (picture.At(x, y) != lateColour) ++notTheWindow;
+    EXPECT_EQ(0, notTheWindow) << "pixels where the count stood that are not the window behind it";
 }
 
 TEST_F(CaptureOptionsE2e, EscapeCallsTheCountOffAndNoPictureIsTaken) {

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,194 @@ TEST_F(CommandLineE2e, ARequestLeavesTheRunningCopysWindowsAsTheyWere) {
     const RECT at = pattern_.Rect();
     ASSERT_TRUE(shot.w >= at.right && shot.h >= at.bottom);
     for (POINT p : kSamples) EXPECT_EQ(PatternAt(p.x, p.y), shot.At(at.left + p.x, at.top + p.y));
+}
+
+// The running copy's user-interface thread held still while what a user or script does meanwhile
+// is queued: on release it meets everything queued in one go, ahead of its capture's timer
+// (a timer's tick comes only when nothing else waits).
+class HeldStill {
+public:
+    explicit HeldStill(HWND window) {
+        const DWORD id = GetWindowThreadProcessId(window, nullptr);
+        m_thread = id ? OpenThread(THREAD_SUSPEND_RESUME, FALSE, id) : nullptr;
+        m_held = m_thread && SuspendThread(m_thread) != static_cast<DWORD>(-1);
+    }
+    ~HeldStill() { Release(); }
+    bool Held() const { return m_held; }
+    void Release() {
+        if (m_held) ResumeThread(m_thread);
+        m_held = false;
+        if (m_thread) CloseHandle(m_thread);
+        m_thread = nullptr;
+    }
+
+private:
+    HANDLE m_thread = nullptr;
+    bool m_held = false;
+};
+
+// A request's answer window (a hand-over on its way) is there.
+bool RequestOnItsWay() { return FindWindowExW(HWND_MESSAGE, nullptr, L"TessaryHandOverAnswer", nullptr) != nullptr; }
+
+// Escape while a request's capture waits on its short timer calls the request off, and its
+// capture is not taken afterwards as the user's: the preview keeps the user's capture.
+TEST_F(CommandLineE2e, EscapeBeforeARequestsPictureIsTakenLeavesTheUsersPicture) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    ScriptRun run(folder_, "", "/capture screen /save escaped.png");
+    ASSERT_TRUE(run.Started());
+    // The job has hidden the window and set its capture's timer: Escape comes before its tick.
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(app_.Hwnd()); }, 30000)) << "the request's capture started";
+    {
+        HeldStill held(app_.Hwnd());
+        ASSERT_TRUE(held.Held());
+        Tap(VK_ESCAPE);
+    }
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(1, run.Code());
+    EXPECT_EQ("Tessary: the capture was called off", run.Err());
+    EXPECT_FALSE(Exists(folder_ + "escaped.png"));
+    EXPECT_TRUE(app_.Restored());
+    // Once the window has painted again, its preview keeps the user's capture past the time the
+    // called-off capture's timer would have taken the screen.
+    ASSERT_TRUE(WaitFor([&] { return PreviewShows(kPatternW, kPatternH, PatternAt); }, 15000));
+    EXPECT_FALSE(WaitFor([&] { return !PreviewShows(kPatternW, kPatternH, PatternAt); }, 2000))
+        << "the preview still shows the user's capture, not the called-off screen";
+}
+
+// A request that comes while the user's Capture Screen waits on its short timer is refused: taken,
+// its own picture would be that capture, the user's capture would be lost and the window, hidden
+// for it, would stay hidden. The user's capture is taken, and their Save writes it.
+TEST_F(CommandLineE2e, ARequestDuringTheUsersCaptureScreenLeavesThatCaptureTheUsers) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    const int deskW = GetSystemMetrics(SM_CXVIRTUALSCREEN), deskH = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    std::unique_ptr<ScriptRun> request;
+    {
+        HeldStill held(app_.Hwnd());
+        ASSERT_TRUE(held.Held());
+        // The user's click first, then the script's request, both waiting for the copy.
+        ASSERT_TRUE(SendNotifyMessageA(app_.Hwnd(), WM_COMMAND, MAKEWPARAM(IDC_CAPTURE_SCREEN, BN_CLICKED),
+                                       reinterpret_cast<LPARAM>(GetDlgItem(app_.Hwnd(), IDC_CAPTURE_SCREEN))));
+        request = std::make_unique<ScriptRun>(folder_, "", "/capture screen /save during.png");
+        ASSERT_TRUE(request->Started());
+        ASSERT_TRUE(WaitFor(RequestOnItsWay, 30000));
+    }
+    ASSERT_TRUE(request->Ended());
+    if (request->Code() != 0) EXPECT_EQ(kBusyLine, request->Err());
+    EXPECT_TRUE(app_.Restored()) << "the window hidden for the user's capture is back";
+    ASSERT_TRUE(ClickButton(app_, IDC_SAVE_FILE));
+    ASSERT_NO_FATAL_FAILURE(AnswerFileDialog(WaitFileDialog(), 1, 4, folder_ + "users"));
+    Picture saved;
+    ASSERT_TRUE(Decode(WaitFile(folder_ + "users.bmp"), &saved));
+    EXPECT_EQ(deskW, saved.w) << "the user's Save wrote the user's Capture Screen";
+    EXPECT_EQ(deskH, saved.h);
+}
+
+// Quit chosen while a request waits for its area's clicks: the request is called off, and the
+// question about the user's unsaved capture is the user's to answer (not taken as the request's).
+TEST_F(CommandLineE2e, QuitDuringARequestCallsItOffAndAsksTheUser) {
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern());
+    ASSERT_NO_FATAL_FAILURE(CapturePattern());
+    ScriptRun run(folder_, "", "/capture area /save quit.png");
+    ASSERT_TRUE(run.Prompted());
+    PostMessageA(app_.Hwnd(), WM_COMMAND, IDM_TRAY_QUIT, 0);  // as the tray menu's Quit
+    EXPECT_EQ("Save Capture Before Exiting?", AnswerBox(app_, "Save?", IDCANCEL)) << "the user is asked";
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(1, run.Code());
+    EXPECT_EQ("Tessary: the capture was called off", run.Err());
+    EXPECT_TRUE(app_.Exited(15000));
+    EXPECT_FALSE(Exists(folder_ + "quit.png"));
+}
+
+// A box of the user's own while a request waits for its area's clicks is the user's: it is shown,
+// and it is not the request's failure (the request's file is written, and it says so).
+TEST_F(CommandLineE2e, AUsersBoxDuringARequestIsShownAndIsNotTheRequestsFailure) {
+    ASSERT_TRUE(app_.Start());
+    ScriptRun run(folder_, "", "/capture area /save area.png");
+    ASSERT_TRUE(run.Prompted());
+    PostMessageA(app_.Hwnd(), WM_COMMAND, IDC_SAVE_FILE, 0);  // Save, with nothing captured
+    EXPECT_EQ("Nothing To Save!! Capture A Screen First!!", AnswerBox(app_, "Error", IDOK)) << "the user's box is shown";
+    ASSERT_NO_FATAL_FAILURE(ClickTheArea(run));
+    ASSERT_TRUE(run.Ended());
+    EXPECT_EQ(0, run.Code()) << run.Err();
+    EXPECT_EQ("", run.Err());
+    EXPECT_NO_FATAL_FAILURE(ExpectTheArea(folder_ + "area.png"));
+}
+
+// The files of a folder whose names end in ".tmp" (what a write beside its target leaves when
+// it is not cleaned up).
+int TempFilesIn(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*.tmp").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do ++count;
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    return count;
+}
+
+// A request's save goes through the same writers as Save: written beside its target and moved
+// over it once whole. A target that cannot be replaced (a folder of that name) ends the request
+// with code 1 and the writer's own line, leaves the folder as it was and no temporary file; a
+// file that is there is replaced by the whole picture.
+TEST_F(CommandLineE2e, ARequestsSaveIsWrittenWholeOrFailsWithTheSavesLine) {
+    ASSERT_TRUE(app_.Start());
+    const struct {
+        const char* name;
+        const char* line;  // after "Tessary: ", with PATH for the target
+    } cases[] = {
+        {"shot.bmp", "Unable to create PATH."},
+        {"shot.png", "Unable to create PATH."},
+        {"shot.gif", "Unable to create PATH."},
+        {"shot.jpg", "Can't Open File!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = folder_ + c.name;
+        ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+        WriteBytes(target + "\\inside.txt", std::vector<unsigned char>{'x'});
+        ScriptRun refused(folder_, "", std::string("/capture screen /save ") + c.name);
+        ASSERT_TRUE(refused.Ended());
+        EXPECT_EQ(1, refused.Code());
+        std::string line = c.line;
+        if (line.find("PATH") != std::string::npos) line.replace(line.find("PATH"), 4, target);
+        EXPECT_EQ("Tessary: " + line, refused.Err());
+        EXPECT_TRUE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << "the folder is as it was";
+        EXPECT_TRUE(Exists(target + "\\inside.txt"));
+        EXPECT_EQ(0, TempFilesIn(folder_)) << "no temporary file is left";
+
+        // A file of the name: replaced by the whole picture.
+        DeleteFileA((target + "\\inside.txt").c_str());
+        ASSERT_TRUE(RemoveDirectoryA(target.c_str()));
+        WriteBytes(target, std::vector<unsigned char>{'o', 'l', 'd'});
+        ScriptRun replaced(folder_, "", std::string("/capture screen /save ") + c.name);
+        ASSERT_TRUE(replaced.Ended());
+        EXPECT_EQ(0, replaced.Code()) << replaced.Err();
+        Picture picture;
+        EXPECT_TRUE(Decode(ReadBytes(target), &picture)) << "the old file was replaced by the picture";
+        EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), picture.w);
+        EXPECT_EQ(0, TempFilesIn(folder_));
+    }
+    EXPECT_FALSE(app_.Exited(0)) << "the running copy goes on";
+}
+
+// A save name that the system takes for a device (nul.png is the device NUL) is a bad argument,
+// with or without a copy running: never the running copy's "busy", which it is not.
+TEST_F(CommandLineE2e, ASaveNameThatIsADeviceIsABadArgumentNotABusyCopy) {
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running ? "a copy running" : "no copy running");
+        if (running) ASSERT_TRUE(app_.Start());
+        for (const char* name : {"nul.png", "con.jpg"}) {
+            SCOPED_TRACE(name);
+            ScriptRun run(folder_, "", std::string("/capture screen /save ") + name);
+            ASSERT_TRUE(run.Ended());
+            EXPECT_EQ(2, run.Code());
+            EXPECT_EQ(0u, run.Err().rfind("Tessary: /save needs a name ending in .bmp, .jpg, .gif or .png: ", 0)) << run.Err();
+        }
+        if (running) EXPECT_FALSE(app_.Exited(0)) << "the running copy goes on";
+    }
 }
 
 // A request that comes from any other program is refused, even one whose window bears the name

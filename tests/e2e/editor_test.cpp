@@ -718,4 +718,40 @@ TEST_F(EditorE2e, TextTypedInPlaceAndNumberedStepMarkersSaveWhatThePlatformDraws
     EXPECT_TRUE(SamePicture(want, Save(hwnd, "text_and_steps")));
 }
 
+// Characters beyond the first plane come from the keyboard as the two units of a surrogate
+// pair; Backspace takes back the whole character, never half of it, and the text saved is
+// what the platform draws of the characters kept.
+TEST_F(EditorE2e, ACharacterBeyondTheFirstPlaneIsTypedAndTakenBackWhole) {
+    HWND hwnd = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenNoise(&hwnd));
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, PixelatedNoise(RECT{0, 0, 0, 0})));
+    const RECT client = ClientOnScreen(hwnd);
+    const POINT textAt = {30, 20};
+
+    robot_.Settle();
+    ASSERT_TRUE(app_.Foreground(hwnd));
+    Tap('T');
+    robot_.Settle();
+    ASSERT_TRUE(PointerClick(client.left + textAt.x, client.top + textAt.y));
+    robot_.Settle();
+    TypeText("Z\xf0\x9f\x98\x80\xf0\x9d\x90\x80q");  // Z, U+1F600, U+1D400, q (UTF-8)
+    Tap(VK_BACK);  // the q
+    Tap(VK_BACK);  // both halves of U+1D400
+    Tap(VK_RETURN);
+    robot_.Settle();
+
+    const Picture want = DrawnOnNoise([&](HDC dc) {
+        SetBkMode(dc, TRANSPARENT);
+        HFONT font = DrawFont(20);
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        SetTextColor(dc, RGB(255, 0, 0));
+        const std::wstring kept = L"Z\U0001F600";
+        TextOutW(dc, textAt.x, textAt.y, kept.c_str(), static_cast<int>(kept.size()));
+        SelectObject(dc, oldFont);
+        DeleteObject(font);
+    });
+    ASSERT_NO_FATAL_FAILURE(WaitShows(hwnd, want));
+    EXPECT_TRUE(SamePicture(want, Save(hwnd, "beyond_the_first_plane")));
+}
+
 }  // namespace

@@ -237,6 +237,26 @@ HWND WaitWindowWithText(const char* caption, const char* text, DWORD timeoutMs =
     return found;
 }
 
+// The visible window of the uninstaller (of any process: the one that works is NSIS's copy, not
+// the one started) whose texts include text.
+HWND RemovalWindow(const std::string& text) {
+    const std::string caption = "Tessary " TESSARY_VERSION " Uninstall";
+    HWND found = nullptr;
+    WaitFor([&] {
+        HWND hwnd = nullptr;
+        while (!found && (hwnd = FindWindowExA(nullptr, hwnd, kDialogClassName, nullptr)) != nullptr) {
+            char got[256] = "";
+            GetWindowTextA(hwnd, got, sizeof got);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            if (IsWindowVisible(hwnd) && std::string(got).rfind(caption, 0) == 0 && WindowOfProcessWithText(pid, text) == hwnd)
+                found = hwnd;
+        }
+        return found != nullptr;
+    }, 30000);
+    return found;
+}
+
 bool Installed() { return Exists(InstallFolder() + "\\Tessary.exe") && KeyExists(HKEY_CURRENT_USER, kUninstallKey); }
 
 class PackageTest : public ::testing::Test {
@@ -705,6 +725,65 @@ TEST_F(PackageTest, AFileTheUninstallerCannotRemoveKeepsTheEntryAndEndsWithCode2
     }
 }
 
+// The same from NSIS's copy in the temporary folder ("Uninstall.exe /S"; the entry's own
+// UninstallString runs it so): the uninstaller that the kept entry names stays, and the copy goes
+// all the same.
+TEST_F(PackageTest, ARemovalFromTheTemporaryCopyThatLeavesAFileKeepsTheUninstallerAndTheCopyGoes) {
+    for (const char* held : {"\\ReadMe.txt", "\\Licences\\zlib.txt", "\\Tessary.exe"}) {
+        SCOPED_TRACE(held);
+        ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+        const std::string dir = InstallFolder();
+        HANDLE file = CreateFileA((dir + held).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        // Returns at once; the copy has done its work when it has gone.
+        EXPECT_EQ(0, RunAndWait("\"" + dir + "\\Uninstall.exe\" /S"));
+        EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 60000))
+            << "the copy goes: " << ::testing::PrintToString(TemporaryLeftovers());
+        CloseHandle(file);
+        EXPECT_TRUE(Exists(dir + held));
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey)) << "the entry stays";
+        EXPECT_TRUE(Exists(dir + "\\Uninstall.exe")) << "and the uninstaller it names";
+        EXPECT_EQ(0, QuietUninstall()) << "the removal run again finishes";
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+        EXPECT_TRUE(WaitFor([&] { return !Exists(dir); }, 30000));
+    }
+}
+
+// A removal that left a file while Keytrap.dll was still mapped: the sign-in clean-up removes
+// the copy set aside, but the uninstaller stays with the entry that names it, to be run again.
+TEST_F(PackageTest, TheSignInCleanUpKeepsTheUninstallerOfARemovalThatLeftAFile) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    HMODULE keytrap = LoadLibraryA((dir + "\\Keytrap.dll").c_str());
+    ASSERT_NE(nullptr, keytrap);
+    HANDLE file = CreateFileA((dir + "\\ReadMe.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(2, QuietUninstall());
+    CloseHandle(file);
+    FreeLibrary(keytrap);
+    EXPECT_EQ(1, OldKeytraps(dir)) << "set aside";
+    const std::string cleanup = Value(HKEY_CURRENT_USER, kRunOnceKey, "TessaryCleanup");
+    ASSERT_NE("<none>", cleanup);
+
+    // The next sign-in runs it (the system takes the value away first).
+    HKEY runOnce = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kRunOnceKey, 0, KEY_SET_VALUE, &runOnce));
+    RegDeleteValueA(runOnce, "TessaryCleanup");
+    RegCloseKey(runOnce);
+    EXPECT_EQ(0, RunAndWait(cleanup));
+    EXPECT_EQ(0, OldKeytraps(dir));
+    EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 30000))
+        << ::testing::PrintToString(TemporaryLeftovers());
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey)) << "the entry stays";
+    EXPECT_TRUE(Exists(dir + "\\Uninstall.exe")) << "and the uninstaller it names";
+    EXPECT_TRUE(Exists(dir + "\\ReadMe.txt"));
+
+    EXPECT_EQ(0, QuietUninstall());
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_TRUE(WaitFor([&] { return !Exists(dir); }, 30000)) << "the folder goes";
+    EXPECT_EQ("<none>", Value(HKEY_CURRENT_USER, kRunOnceKey, "TessaryCleanup"));
+}
+
 // A Keytrap.dll that another program still maps is renamed aside and counts as removed; the
 // sign-in clean-up that removes it and the rest is a window program (no console comes up at
 // sign-in), and leaves nothing behind.
@@ -742,6 +821,73 @@ TEST_F(PackageTest, UninstallExeSilentLeavesNoCopyInTheTemporaryFolder) {
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
     EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 30000))
         << ::testing::PrintToString(TemporaryLeftovers());
+}
+
+// A removal started from the entry's UninstallString or as "Uninstall.exe /S" runs from NSIS's
+// copy in the temporary folder. Stopped before it removed anything (Tessary runs: silent, or
+// Cancel in its question; Cancel on the first page), it leaves the install as it was, and the
+// copy goes all the same.
+TEST_F(PackageTest, ARemovalStoppedBeforeItBeganLeavesNoCopyInTheTemporaryFolder) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    enum class Stop { SilentWhileTessaryRuns, CancelWhileTessaryRuns, CancelOnTheFirstPage };
+    for (const Stop stop : {Stop::SilentWhileTessaryRuns, Stop::CancelWhileTessaryRuns, Stop::CancelOnTheFirstPage}) {
+        const char* const kNames[] = {"silent while Tessary runs", "Cancel while Tessary runs", "Cancel on the first page"};
+        SCOPED_TRACE(kNames[static_cast<int>(stop)]);
+        TessaryProcess app(dir + "\\Tessary.exe");
+        if (stop != Stop::CancelOnTheFirstPage) ASSERT_TRUE(app.Start());
+        const std::string line = "\"" + dir + "\\Uninstall.exe\"" + (stop == Stop::SilentWhileTessaryRuns ? " /S" : "");
+        EXPECT_EQ(0, RunAndWait(line)) << "the first process returns at once";
+        if (stop == Stop::CancelWhileTessaryRuns) {
+            HWND question = RemovalWindow("Tessary is running");
+            EXPECT_NE(nullptr, question);
+            if (question) Press(question, IDCANCEL);
+        } else if (stop == Stop::CancelOnTheFirstPage) {
+            HWND page = RemovalWindow("Uninstall");
+            EXPECT_NE(nullptr, page);
+            if (page) Press(page, IDCANCEL);
+        }
+        EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 60000))
+            << "the copy goes: " << ::testing::PrintToString(TemporaryLeftovers());
+        EXPECT_TRUE(Exists(dir + "\\Tessary.exe"));
+        EXPECT_TRUE(Exists(dir + "\\Uninstall.exe"));
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+        if (stop != Stop::CancelOnTheFirstPage) {
+            EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(app.Process(), 0)) << "Tessary was not ended";
+            app.Stop();
+        }
+    }
+}
+
+// Interactively, a removal that leaves a file names it and ends on a page that says it did not
+// finish, not "completed successfully".
+TEST_F(PackageTest, AnInteractiveRemovalThatLeavesAFileSaysItDidNotFinish) {
+    ASSERT_NO_FATAL_FAILURE(EnsureInstalled());
+    const std::string dir = InstallFolder();
+    HANDLE file = CreateFileA((dir + "\\ReadMe.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_EQ(0, RunAndWait("\"" + dir + "\\Uninstall.exe\""));
+    HWND page = RemovalWindow("Uninstall");
+    ASSERT_NE(nullptr, page);
+    Press(page, IDOK);  // the first page's Uninstall
+    HWND box = RemovalWindow("could not be removed");
+    EXPECT_NE(nullptr, box);
+    if (box) {
+        EXPECT_NE(std::string::npos, BoxText(box).find(dir + "\\ReadMe.txt")) << BoxText(box);
+        Press(box, IDOK);
+    }
+    DWORD pid = 0;
+    GetWindowThreadProcessId(page, &pid);
+    EXPECT_TRUE(WaitFor([&] { return WindowOfProcessWithText(pid, "not completed") == page; }, 30000)) << "the last page says so";
+    EXPECT_EQ(nullptr, WindowOfProcessWithText(pid, "was completed successfully"));
+    Press(page, IDCANCEL);  // the one button a page that did not finish leaves
+    EXPECT_TRUE(WaitFor([&] { return TemporaryLeftovers().empty(); }, 60000))
+        << ::testing::PrintToString(TemporaryLeftovers());
+    CloseHandle(file);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_TRUE(Exists(dir + "\\Uninstall.exe"));
+    EXPECT_EQ(0, QuietUninstall());
+    EXPECT_TRUE(WaitFor([&] { return !Exists(dir); }, 30000));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -256,3 +258,91 @@ TEST(EditHistory, ClearFreesEveryBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stroke's pieces one after another, as the edit window covers them: how often the kept
+// rectangle had to be read again, and that it always held what the stroke drew.
+struct StrokeReads {
+    int widenings = 0;
+    RECT kept{};
+};
+StrokeReads Covered(const RECT& picture, const std::vector<POINT>& points, int halfWidth) {
+    StrokeReads reads;
+    for (const POINT& p : points) {
+        RECT wanted = {p.x - halfWidth, p.y - halfWidth, p.x + halfWidth + 1, p.y + halfWidth + 1};
+        wanted.left = std::max(wanted.left, picture.left);
+        wanted.top = std::max(wanted.top, picture.top);
+        wanted.right = std::min(wanted.right, picture.right);
+        wanted.bottom = std::min(wanted.bottom, picture.bottom);
+        if (wanted.left >= wanted.right || wanted.top >= wanted.bottom) continue;
+        const RECT& k = reads.kept;
+        const bool inside = k.left < k.right && wanted.left >= k.left && wanted.top >= k.top &&
+                            wanted.right <= k.right && wanted.bottom <= k.bottom;
+        if (inside) continue;
+        const RECT wider = WidenStrokeArea(k, wanted, picture);
+        EXPECT_TRUE(wider.left <= wanted.left && wider.top <= wanted.top && wider.right >= wanted.right &&
+                    wider.bottom >= wanted.bottom)
+            << "the piece at " << p.x << "," << p.y << " is kept";
+        if (k.left < k.right) {
+            EXPECT_TRUE(wider.left <= k.left && wider.top <= k.top && wider.right >= k.right && wider.bottom >= k.bottom)
+                << "what was kept stays kept";
+        }
+        EXPECT_TRUE(wider.left >= picture.left && wider.top >= picture.top && wider.right <= picture.right &&
+                    wider.bottom <= picture.bottom);
+        reads.kept = wider;
+        ++reads.widenings;
+    }
+    return reads;
+}
+
+}  // namespace
+
+// A stroke across a picture of one to three monitors reads its kept pixels again only a few
+// times: each read takes the whole kept rectangle, so a fixed lead read a three-monitor
+// picture some ninety times over for one diagonal stroke (seconds of a stalled mouse), while a
+// lead that grows with what is kept reads it a handful of times. A short stroke is read once.
+TEST(EditHistory, AStrokeAcrossSeveralMonitorsWidensItsKeptPixelsOnlyAFewTimes) {
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<POINT> points;
+        int most;  // widenings at most
+    };
+    auto line = [](POINT a, POINT b) {
+        std::vector<POINT> points;
+        const int n = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+        for (int i = 0; i <= n; ++i)
+            points.push_back(POINT{a.x + (b.x - a.x) * i / std::max(n, 1), a.y + (b.y - a.y) * i / std::max(n, 1)});
+        return points;
+    };
+    auto zigzag = [&](int w, int h) {
+        std::vector<POINT> points;
+        for (int k = 0; k < 6; ++k) {
+            const std::vector<POINT> part = line(POINT{k % 2 ? w - 1 : 0, k * h / 6}, POINT{k % 2 ? 0 : w - 1, (k + 1) * h / 6});
+            points.insert(points.end(), part.begin(), part.end());
+        }
+        return points;
+    };
+    const Case cases[] = {
+        {"a short stroke", 3840, 2160, line(POINT{1000, 1000}, POINT{1100, 1060}), 1},
+        {"a diagonal over 4K", 3840, 2160, line(POINT{0, 0}, POINT{3839, 2159}), 12},
+        {"a diagonal over three monitors", 11520, 2160, line(POINT{0, 0}, POINT{11519, 2159}), 14},
+        {"from the middle out to the left and right", 11520, 2160,
+         [&] {
+             std::vector<POINT> points = line(POINT{5760, 1080}, POINT{0, 1000});
+             const std::vector<POINT> back = line(POINT{0, 1000}, POINT{11519, 1200});
+             points.insert(points.end(), back.begin(), back.end());
+             return points;
+         }(),
+         10},
+        {"a zigzag over three monitors", 11520, 2160, zigzag(11520, 2160), 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT picture = {0, 0, c.w, c.h};
+        const StrokeReads reads = Covered(picture, c.points, 3);
+        EXPECT_LE(reads.widenings, c.most);
+        EXPECT_GE(reads.widenings, 1);
+    }
+}

@@ -193,3 +193,57 @@ TEST_F(CaptureDriverRequest, AnOwnPictureLeavesTheCurrentImageAndTheUsersRectang
 }
 
 }  // namespace
+
+// A capture command whose picture waits on its timer alone (Capture Screen's short wait, the
+// repeat of the last rectangle) still counts as under way until the picture is taken: a
+// request taken in that wait would have its own picture take the user's place.
+TEST_F(CaptureDriverRequest, ACaptureWaitingOnItsTimerIsDueUntilItsPictureIsTaken) {
+    EXPECT_FALSE(m_driver.PictureDue());
+    m_driver.OnCaptureScreen();
+    EXPECT_FALSE(m_driver.CapturePending()) << "nothing waits for clicks";
+    EXPECT_TRUE(m_driver.PictureDue()) << "Capture Screen's picture is due";
+    ASSERT_TRUE(WaitFor([&] { return m_host.images == 1; }, 10000));
+    EXPECT_FALSE(m_driver.PictureDue());
+
+    g_rcCapture = RECT{0, 0, 64, 48};
+    g_cxCaptureLimit = 64;
+    g_cyCaptureLimit = 48;
+    ASSERT_TRUE(m_driver.RepeatCapture());
+    EXPECT_TRUE(m_driver.PictureDue()) << "the repeat's picture is due";
+    ASSERT_TRUE(WaitFor([&] { return m_host.images == 2; }, 10000));
+    EXPECT_FALSE(m_driver.PictureDue());
+}
+
+// A job called off (Escape) while its capture waits on its timer: the capture ends with the job
+// and is never taken afterwards as the user's picture (a new current image, the windows shown).
+TEST_F(CaptureDriverRequest, AnOwnPictureEndedBeforeItsTimerLeavesNothingToBeTaken) {
+    g_rcCapture = RECT{0, 0, 64, 48};
+    g_cxCaptureLimit = 64;
+    g_cyCaptureLimit = 48;
+    ASSERT_TRUE(m_driver.TakeCapture(CaptureRequest{}));
+    ASSERT_EQ(1, m_host.images);
+    const BITMAPINFO* userImage = g_lpDib;
+    const struct {
+        const char* what;
+        void (*start)(CCaptureDriver&);
+    } starts[] = {
+        {"Capture Screen", [](CCaptureDriver& d) { d.OnCaptureScreen(); }},
+        {"the window in front's rectangle", [](CCaptureDriver& d) { ASSERT_TRUE(d.RepeatCapture()); }},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.what);
+        m_driver.BeginOwnPicture();
+        s.start(m_driver);
+        ASSERT_TRUE(m_driver.PictureDue());
+        m_driver.EndOwnPicture();
+        EXPECT_FALSE(m_driver.PictureDue());
+        m_host.lastShow = -1;
+        EXPECT_FALSE(WaitFor([&] { return m_host.images > 1 || m_host.ownPictures > 0; }, 1500))
+            << "nothing is taken after the job";
+        EXPECT_EQ(userImage, g_lpDib);
+        EXPECT_EQ(-1, m_host.lastShow) << "no window is shown for it";
+    }
+    m_driver.OnCaptureScreen();
+    EXPECT_TRUE(WaitFor([&] { return m_host.images == 2; }, 10000)) << "the user's Capture Screen works after it";
+    EXPECT_EQ(0, m_host.fatal);
+}

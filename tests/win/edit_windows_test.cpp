@@ -1085,6 +1085,228 @@ TEST_F(EditUndoLarge, SixtyDrawingsOnA4KPictureAtEightBitsAreAllKeptAndUndone) {
     PumpMessages();
 }
 
+// A long mix of drawings and changes of the whole picture (crops, a stretch, depths, an open)
+// undone and redone over and over: every step back or forward gives exactly the picture, the
+// state and the step markers' count of then. A drawing's step keeps only its rectangle, so
+// any step put back at the wrong place, in a picture of another size, or over the pixels of
+// another step shows here.
+TEST_F(EditUndo, ALongMixOfDrawingsAndWholeChangesGoesBackAndForthToEveryPictureExactly) {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    s_openPath = std::string(temp) + "tessary_undo_mix_" + std::to_string(GetCurrentProcessId()) + ".bmp";
+    tessary_e2e::WriteBytes(s_openPath, tessary_e2e::Bmp24(kOpenW, kOpenH, OpenedPictureAt));
+    m_host.openAnswer = AnswerOpen;
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    g_iCurEdit = 0;
+    EditSlot& slot = m_slots[0];
+    auto click = [&](int x, int y) {
+        SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        PumpMessages();
+    };
+    auto stroke = [&](std::initializer_list<POINT> points) {
+        const POINT* p = points.begin();
+        SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p->x, p->y));
+        for (++p; p + 1 < points.end(); ++p) SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p->x, p->y));
+        SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(p->x, p->y));
+        PumpMessages();
+    };
+    auto tool = [&](WORD id) { Command(hwnd, id); };
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    } changes[] = {
+        {"a rectangle", [&] { tool(IDM_DRAW_RECTANGLE); Drag(hwnd, {20, 10}, {70, 50}); }},
+        {"a pen stroke out of the left edge and back",
+         [&] { tool(IDM_DRAW_PEN); stroke({{15, 8}, {-40, 8}, {-40, 40}, {30, 45}}); }},
+        {"a crop", [&] { Crop(hwnd, POINT{7, 4}, POINT{100, 66}); }},
+        {"pixelate in blocks of 16 at the cropped picture's corner",
+         [&] { tool(IDM_DRAW_BLOCK_16); tool(IDM_DRAW_PIXELATE); Drag(hwnd, {60, 40}, {slot.m_cx + 30, slot.m_cy + 30}); }},
+        {"an ellipse", [&] { tool(IDM_DRAW_ELLIPSE); Drag(hwnd, {5, 5}, {50, 30}); }},
+        {"4 bits", [&] { tool(IDM_EDIT_DEPTH_4); }},
+        {"a thick highlighter across the right edge at 4 bits",
+         [&] { tool(IDM_DRAW_THICK); tool(IDM_DRAW_HIGHLIGHTER); stroke({{10, 50}, {slot.m_cx + 60, 20}, {slot.m_cx - 20, 5}}); }},
+        {"a stretch", [&] { Resize(hwnd, "430", "300"); }},
+        {"a long pen stroke that leaves the picture and comes back across it, after one given up",
+         [&] {
+             tool(IDM_DRAW_PEN);
+             for (bool escape : {true, false}) {
+                 SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 150));
+                 for (int i = 1; i <= 60; ++i)  // a spiral out past every edge
+                     SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON,
+                                  MAKELPARAM(200 + (i % 4 < 2 ? 1 : -1) * i * 5, 150 + (i % 4 == 1 || i % 4 == 2 ? 1 : -1) * i * 3));
+                 if (escape) SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);  // the picture stays as it was
+                 SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
+                 PumpMessages();
+             }
+         }},
+        {"a text with a character beyond the first plane taken back",
+         [&] {
+             tool(IDM_DRAW_RED);
+             tool(IDM_DRAW_TEXT);
+             click(8, 60);
+             for (wchar_t c : std::wstring(L"\u0416\u044b\U0001D400 \u4e2d\U0001F600")) SendMessageW(hwnd, WM_CHAR, c, 0);
+             SendMessageW(hwnd, WM_CHAR, '\b', 0);
+             SendMessageW(hwnd, WM_CHAR, '\r', 0);
+             PumpMessages();
+         }},
+        {"step marker 1", [&] { tool(IDM_DRAW_STEP); click(slot.m_cx - 3, 3); }},
+        {"mirror", [&] { tool(IDM_EDIT_MIRROR); }},
+        {"8 bits", [&] { tool(IDM_EDIT_DEPTH_8); }},
+        {"pixelate in blocks of 8 at the top left",
+         [&] { tool(IDM_DRAW_BLOCK_8); tool(IDM_DRAW_PIXELATE); Drag(hwnd, {-20, -20}, {20, 13}); }},
+        {"rotate", [&] { tool(IDM_EDIT_ROTATE); }},
+        {"step marker 2", [&] { tool(IDM_DRAW_STEP); click(30, 30); }},
+        {"open", [&] { tool(IDM_EDIT_OPEN); }},
+        {"step marker 1 of the opened picture", [&] { tool(IDM_DRAW_STEP); click(10, 10); }},
+        {"an arrow", [&] { tool(IDM_DRAW_ARROW); Drag(hwnd, {40, 28}, {3, 3}); }},
+        {"24 bits", [&] { tool(IDM_EDIT_DEPTH_24); }},
+        {"a pen stroke through the picture out of both sides",
+         [&] { tool(IDM_DRAW_PEN); stroke({{-50, 15}, {slot.m_cx + 50, 20}, {slot.m_cx + 50, 25}, {-50, 28}}); }},
+        {"pixelate in blocks of 32 over the whole picture",
+         [&] { tool(IDM_DRAW_BLOCK_32); tool(IDM_DRAW_PIXELATE); Drag(hwnd, {0, 0}, {slot.m_cx, slot.m_cy}); }},
+    };
+    std::vector<SlotPicture> pictures = {PictureOf(slot)};
+    std::vector<int> markers = {slot.m_nStepMarkers};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        pictures.push_back(PictureOf(slot));
+        markers.push_back(slot.m_nStepMarkers);
+        ASSERT_FALSE(Same(pictures[pictures.size() - 2], pictures.back())) << "the change changed the picture";
+        ASSERT_EQ(pictures.size() - 1, slot.m_history.UndoCount()) << "each change is one step";
+    }
+    ASSERT_EQ(2, markers[16]) << "the markers before the open";
+    ASSERT_EQ(1, markers[18]) << "the open's picture counts from 1";
+    const int n = static_cast<int>(std::size(changes));
+    // A walk: all the way back, all the way forward, then back and forth by runs of varying
+    // length, each position compared with the picture of then.
+    std::vector<int> walk;
+    for (int i = n - 1; i >= 0; --i) walk.push_back(i);
+    for (int i = 1; i <= n; ++i) walk.push_back(i);
+    unsigned seed = 27;
+    int at = n;
+    for (int k = 0; k < 40; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        const int run = 1 + static_cast<int>((seed >> 16) % 7);
+        const bool back = (k % 2 == 0);
+        for (int r = 0; r < run; ++r) {
+            if (back ? at == 0 : at == n) break;
+            at += back ? -1 : 1;
+            walk.push_back(at);
+        }
+    }
+    int position = n;
+    for (int next : walk) {
+        const bool back = next < position;
+        Command(hwnd, back ? IDM_EDIT_UNDO : IDM_EDIT_REDO);
+        position = next;
+        SCOPED_TRACE(std::string(back ? "undo to before " : "redo of ") + changes[back ? position : position - 1].name);
+        ASSERT_TRUE(Same(pictures[position], PictureOf(slot)));
+        ASSERT_EQ(markers[position], slot.m_nStepMarkers);
+        ASSERT_EQ(static_cast<size_t>(position), slot.m_history.UndoCount());
+    }
+    DestroyWindow(hwnd);
+    PumpMessages();
+    DeleteFileA(s_openPath.c_str());
+}
+
+// Texts whose glyphs reach beyond the text's extent (Thai's marks, which the platform's
+// shaping draws past the measured width), pile marks above and below a letter, begin with a
+// mark or are very wide: undo gives back the picture before each exactly, not with pieces of
+// the glyphs left where the kept rectangle ended.
+TEST_F(EditUndo, TextsOfAnyScriptAreUndoneWithoutLeavingPiecesOfTheirGlyphs) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    g_iCurEdit = 0;
+    EditSlot& slot = m_slots[0];
+    Resize(hwnd, "600", "400");  // room beyond the kept rectangle on every side
+    ASSERT_EQ(600, slot.m_cx);
+    Command(hwnd, IDM_DRAW_TEXT);
+    std::wstring above = L"a", below = L"g";
+    for (int i = 0; i < 40; ++i) {
+        above += i % 2 ? L'\u0301' : L'\u0308';
+        below += L'\u0323';
+    }
+    const struct {
+        const char* name;
+        std::wstring text;
+    } texts[] = {
+        {"Thai with tone marks", L"\u0E1B\u0E35\u0E49\u0E4A\u0E4B"},
+        {"marks piled above", above},
+        {"marks piled below", below},
+        {"marks before any letter", L"\u0301\u0301\u0301x"},
+        {"a very wide ligature", std::wstring(8, L'\uFDFD')},
+        {"capitals with rings and accents, descenders", L"\u00C5\u00C9\u00CE\u01FA gjpqy"},
+        {"Tibetan stacks", L"\u0F40\u0FB5\u0FB2\u0F80\u0F71"},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.name);
+        const SlotPicture before = PictureOf(slot);
+        SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 180));
+        SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(100, 180));
+        for (wchar_t c : t.text) SendMessageW(hwnd, WM_CHAR, c, 0);
+        SendMessageW(hwnd, WM_CHAR, '\r', 0);
+        PumpMessages();
+        const SlotPicture after = PictureOf(slot);
+        ASSERT_FALSE(Same(before, after)) << "the text was drawn";
+        const EditStep* step = slot.m_history.NextUndo();
+        EXPECT_FALSE(step->whole);
+        EXPECT_LE(step->area.bottom - step->area.top, 150) << "the text's rows are kept, not the picture";
+        Command(hwnd, IDM_EDIT_UNDO);
+        EXPECT_TRUE(Same(before, PictureOf(slot))) << "undo";
+        Command(hwnd, IDM_EDIT_REDO);
+        EXPECT_TRUE(Same(after, PictureOf(slot))) << "redo";
+        Command(hwnd, IDM_EDIT_UNDO);
+    }
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
+// Undo chosen while a text is being typed: the text is placed first and is what the undo
+// takes back (the drawing before it stays), and Redo brings it back; Ctrl+Z while typing
+// belongs to the text and changes nothing.
+TEST_F(EditUndo, UndoChosenWhileTypingTakesBackTheTextAndRedoBringsItBack) {
+    HWND hwnd = Open();
+    ASSERT_NE(nullptr, hwnd);
+    g_iCurEdit = 0;
+    EditSlot& slot = m_slots[0];
+    Command(hwnd, IDM_DRAW_RECTANGLE);
+    Drag(hwnd, {10, 10}, {60, 50});
+    const SlotPicture drawn = PictureOf(slot);
+    Command(hwnd, IDM_DRAW_TEXT);
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 30));
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(20, 30));
+    for (wchar_t c : std::wstring(L"\u0416\U0001F600z")) SendMessageW(hwnd, WM_CHAR, c, 0);
+    PumpMessages();
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    BYTE ctrlDown[256];
+    std::copy(std::begin(keys), std::end(keys), std::begin(ctrlDown));
+    ctrlDown[VK_CONTROL] = 0x80;
+    SetKeyboardState(ctrlDown);
+    SendMessageW(hwnd, WM_KEYDOWN, 'Z', 0);
+    SendMessageW(hwnd, WM_CHAR, 0x1A, 0);  // what the keyboard makes of Ctrl+Z
+    SetKeyboardState(keys);
+    PumpMessages();
+    EXPECT_TRUE(Same(drawn, PictureOf(slot))) << "Ctrl+Z while typing: the rectangle stays, the text is not yet placed";
+    ASSERT_EQ(1u, slot.m_history.UndoCount());
+    Command(hwnd, IDM_EDIT_UNDO);
+    EXPECT_TRUE(Same(drawn, PictureOf(slot))) << "the undo took back the text, not the rectangle";
+    EXPECT_EQ(1u, slot.m_history.UndoCount());
+    ASSERT_TRUE(slot.m_history.CanRedo());
+    Command(hwnd, IDM_EDIT_REDO);
+    ViewCopy want(slot);
+    Command(hwnd, IDM_EDIT_UNDO);
+    ViewCopy none(slot);
+    EXPECT_FALSE(want.Bytes() == none.Bytes()) << "redo brought the text back";
+    Text(none.dc, {20, 30}, L"\u0416\U0001F600z", RGB(255, 0, 0));
+    EXPECT_TRUE(want.Bytes() == none.Bytes()) << "the text as typed, its characters beyond the first plane whole";
+    DestroyWindow(hwnd);
+    PumpMessages();
+}
+
 // ---- The real main window ----
 
 HWND s_main = nullptr;
