@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "image/SaveFormats.h"
+
 #include <cstddef>
 #include <string>
 
@@ -68,19 +70,23 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
     return args;
 }
 
-const char kCommandLineUsage[] =
-    "Usage: Tessary.exe [/tray]\n"
-    "       Tessary.exe /capture screen|window|area [/delay N] [/pointer] [/save PATH] [/clipboard]\n"
-    "  /capture   takes one capture: the whole screen, the window in front, or an area chosen\n"
-    "             with two clicks; then saves it and/or copies it, and ends\n"
-    "  /delay N   waits N seconds (0 to 60) first\n"
-    "  /pointer   draws the mouse pointer into the picture\n"
-    "  /save PATH writes the picture; the type comes from the extension: .bmp, .jpg, .gif, .png\n"
-    "  /clipboard copies the picture to the clipboard\n"
-    "Esc calls the capture off. When Tessary is running already, that copy takes the capture.\n"
-    "Exit code 0 when done, 1 when the capture, the save or the copy failed or was called off,\n"
-    "2 for bad arguments. Tessary is a windows program: from cmd, start /wait Tessary.exe ...;\n"
-    "from PowerShell, Start-Process -Wait.\n";
+std::string CommandLineUsage() {
+    return std::string(
+               "Usage: Tessary.exe [/tray]\n"
+               "       Tessary.exe /capture screen|window|area [/delay N] [/pointer] [/save PATH] [/clipboard]\n"
+               "  /capture   takes one capture: the whole screen, the window in front, or an area chosen\n"
+               "             with two clicks; then saves it and/or copies it, and ends\n"
+               "  /delay N   waits N seconds (0 to 60) first\n"
+               "  /pointer   draws the mouse pointer into the picture\n"
+               "  /save PATH writes the picture; the type comes from the extension: ") +
+           SaveExtensionsText(", ") +
+           "\n"
+           "  /clipboard copies the picture to the clipboard\n"
+           "Esc calls the capture off. When Tessary is running already, that copy takes the capture.\n"
+           "Exit code 0 when done, 1 when the capture, the save or the copy failed or was called off,\n"
+           "2 for bad arguments. Tessary is a windows program: from cmd, start /wait Tessary.exe ...;\n"
+           "from PowerShell, Start-Process -Wait.\n";
+}
 
 namespace {
 
@@ -96,17 +102,10 @@ std::string UnknownArgumentText(const std::string& arg) {
     return "unknown argument \"" + arg + "\" (Tessary.exe /? shows the usage)";
 }
 
-// The type of a save path by its extension (1 BMP, 2 JPEG, 3 GIF, 4 PNG); 0 for any other.
+// The save type of a path by its extension (SaveFormats.h); 0 for any other.
 int TypeOfPath(const std::string& path) {
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of("\\/");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
-    const std::string ext = Lower(path.substr(dot + 1));
-    if (ext == "bmp") return 1;
-    if (ext == "jpg") return 2;
-    if (ext == "gif") return 3;
-    if (ext == "png") return 4;
-    return 0;
+    const SaveFormat* format = SaveFormatOfPath(path);
+    return format ? format->type : 0;
 }
 
 // The capture request's arguments, all of them; the first bad one sets the error.
@@ -146,7 +145,7 @@ void ParseCaptureRequest(const std::vector<std::string>& args, CommandLineFlags*
             }
             flags->savePath = args[++i];
             flags->saveType = TypeOfPath(flags->savePath);
-            if (!flags->saveType) fail("/save needs a name ending in .bmp, .jpg, .gif or .png: \"" + flags->savePath + "\"");
+            if (!flags->saveType) fail("/save needs a name ending in " + SaveExtensionsText(" or ") + ": \"" + flags->savePath + "\"");
         } else {
             fail(UnknownArgumentText(arg));
         }

@@ -67,4 +67,4 @@ bool ReadRequestRecord(const void* data, std::size_t size, CommandLineFlags* fla
 const std::size_t kMaxRequestRecord = 3 * 32767 + 256;
 
 // The text "/?" prints.
-extern const char kCommandLineUsage[];
+std::string CommandLineUsage();

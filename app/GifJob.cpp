@@ -11,7 +11,6 @@
 #include "app/res/resource.h"
 #include "edit/HandOver.h"
 #include "framework/CriticalSection.h"
-#include "base/Messages.h"
 #include "framework/HandleOwners.h"
 #include "image/Gif.h"
 #include "image/Globals.h"
@@ -112,10 +111,7 @@ bool ReportFinishedGifJob() {
     }
     if (finished.result == GIF_RESULT_OK) return true;
     MarkGifSaveFailed();
-    const std::string text = finished.result == GIF_RESULT_CREATE_FAILED
-                                 ? "Unable to create " + finished.name + "."
-                                 : "An error occurred while writing " + finished.name + ".";
-    ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK);
+    TellGifFailure(ResultOfGifJob(finished.result), finished.name, nullptr);
     return false;
 }
 

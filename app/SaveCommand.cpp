@@ -1,6 +1,6 @@
-// The Save command: BMP, JPEG and PNG are written at once, GIF by the background job. Each
-// format is written at the depth it needs: BMP and PNG at the chosen depth (16 taken as 24),
-// JPEG at 24, GIF at 8.
+// The Save command: each format of the formats table is written at once at the depth its row
+// asks (the chosen depth with 16 taken as 24, or 24), except the 8-bit GIF, which the
+// background job writes.
 #include "base/Screen.h"
 #include "app/SaveCommand.h"
 
@@ -22,9 +22,8 @@
 #include "image/Gif.h"
 #include "image/CurrentImage.h"
 #include "image/Globals.h"
-#include "image/Jpeg.h"
-#include "image/Png.h"
 #include "image/SaveFile.h"
+#include "image/SaveFormats.h"
 #include "image/ScreenConvert.h"
 
 #include <shlobj.h>
@@ -39,9 +38,6 @@ const char kJpegDepthText[] =
     "Color depth must be  at least 16 bit for JPG!\n\n     The image must be saved as a BMP";
 
 namespace {
-
-// The type a refused GIF save goes on with: only the "Try Again" box.
-const int kGifRefused = 10;
 
 SaveDialogRunner s_runDialog = RunSaveDialog;
 
@@ -59,34 +55,28 @@ bool PrepareCurrentImage(HWND hwndMain) {
     return true;
 }
 
-// The BMP writer tells nothing: the boxes of a BMP save are the command's. True when the
-// picture was written.
-bool WriteBmpTellingUser(const std::string& path) {
-    ExclusiveFile file;
+// Writes the current image, prepared at the depth it is saved at, as format to the name the
+// answer gives, and tells a failure once. True when the file was written.
+bool WriteCurrentImageAs(HWND hwndMain, const SaveDialogAnswer& answer, const SaveFormat& format) {
+    if (!PrepareCurrentImage(hwndMain)) return false;
+    g_strSaveName = SavePath(answer.pathName, answer.fileName, format.type);
     const CurrentImageBytes image = CurrentImageForSave();
-    const BmpWriteResult result = WriteBmpDib(file, path, *image.fileHeader, image.dib, image.size);
-    if (result == BmpWriteResult::CreateFailed) {
-        ShowMessage(MessageOwner::App, SaveCreateFailedText(path).c_str(), "", MB_OK);
-        return false;
-    }
-    if (!image.dib) ShowMessage(MessageOwner::MainWindow, kNoImageToWriteText, "", MB_OK);
-    if (result == BmpWriteResult::WriteFailed)
-        ShowMessage(MessageOwner::App, SaveWriteFailedText(path).c_str(), "", MB_OK);
-    return result == BmpWriteResult::Written;
+    const SaveWriteResult result = format.write(image.dib, image.size, g_strSaveName);
+    format.tell(result, g_strSaveName, GetActiveWindow());
+    if (result.Written()) g_bUnsaved = false;
+    return result.Written();
 }
 
-bool SaveJpeg(HWND hwndMain, HDC hdcDisplay, const SaveDialogAnswer& answer) {
+// 24 bits, refused where the display or the chosen depth has fewer than 16.
+bool SaveTrueColour(HWND hwndMain, HDC hdcDisplay, const SaveDialogAnswer& answer, const SaveFormat& format) {
     if (GetDeviceCaps(hdcDisplay, BITSPIXEL) < 16 || g_iColorDepth < 16) {
         ShowMessage(MessageOwner::MainWindow, kJpegDepthText, "Color Error", MB_OK, hwndMain);
         return false;
     }
     ApplyColorDepthCommand(hwndMain, IDM_DEPTH_24);
     if (g_iColorDepth != g_iLastDepth) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
-    if (!PrepareCurrentImage(hwndMain)) return false;
-    g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_JPEG);
-    const bool written = WriteJpegFile(g_strSaveName.c_str());
+    const bool written = WriteCurrentImageAs(hwndMain, answer, format);
     g_iLastDepth = g_iColorDepth;
-    if (written) g_bUnsaved = false;
     return written;
 }
 
@@ -118,28 +108,12 @@ bool SaveGif(HWND hwndMain, const SaveDialogAnswer& answer) {
     return started;
 }
 
-// The saves below clear the unsaved mark only when the file was written.
-bool SaveBmp(HWND hwndMain, const SaveDialogAnswer& answer) {
+// The chosen depth, 16 bits taken as 24 (4 and 8 bits keep the image's colour table). The
+// unsaved mark is cleared only when the file was written.
+bool SaveAtChosenDepth(HWND hwndMain, const SaveDialogAnswer& answer, const SaveFormat& format) {
     if (g_iColorDepth == 16) g_iColorDepth = 24;
     if (g_lpDib) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
-    if (!PrepareCurrentImage(hwndMain)) return false;
-    g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_BMP);
-    const bool written = WriteBmpTellingUser(g_strSaveName);
-    if (written) g_bUnsaved = false;
-    g_iLastDepth = g_iColorDepth;
-    return written;
-}
-
-// As BMP: the chosen depth, 4 and 8 bits as palette PNGs with the image's colour table.
-bool SavePng(HWND hwndMain, const SaveDialogAnswer& answer) {
-    if (g_iColorDepth == 16) g_iColorDepth = 24;
-    if (g_lpDib) RenderAtDepth(g_hdcImage2, g_hdcImage, g_iColorDepth);
-    if (!PrepareCurrentImage(hwndMain)) return false;
-    g_strSaveName = SavePath(answer.pathName, answer.fileName, SAVE_PNG);
-    const CurrentImageBytes image = CurrentImageForSave();
-    const BITMAPINFOHEADER* dib = image.dib ? &image.dib->bmiHeader : nullptr;
-    const bool written = WritePngDib(dib, dib ? DibBlockSizeAt(dib) : 0, g_strSaveName);
-    if (written) g_bUnsaved = false;
+    const bool written = WriteCurrentImageAs(hwndMain, answer, format);
     g_iLastDepth = g_iColorDepth;
     return written;
 }
@@ -147,8 +121,9 @@ bool SavePng(HWND hwndMain, const SaveDialogAnswer& answer) {
 }  // namespace
 
 SaveDialogAnswer RunSaveDialog() {
+    const std::string filter = SaveFilter();
     CSaveFile dialog(FALSE, nullptr, "MyFile", OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                     kSaveFilter, nullptr);
+                     filter.c_str(), nullptr);
     // Where and as what the user saved last time; with nothing stored, the platform's folder
     // and the first type.
     const Settings& settings = CurrentSettings();
@@ -180,26 +155,24 @@ bool SaveAnswered(HWND hwndMain, const SaveDialogAnswer& answer, bool remember) 
     CDcOwner display = CDcOwner::Display();
     bool saved = false;
     if (answer.result == IDOK) {
-        int type = answer.filterIndex;
-        if (type == SAVE_GIF && g_iColorDepth < 8 &&
-            ShowMessage(MessageOwner::MainWindow, kGifDepthText, "", MB_OKCANCEL, hwndMain) == IDCANCEL)
-            type = kGifRefused;
+        // An index of no row (none the dialog gives) saves as the first type.
+        const SaveFormat* format = FindSaveFormat(answer.filterIndex);
+        if (!format) format = SaveFormatsBegin();
+        const bool refused = format->depth == SaveDepthRule::Eight && g_iColorDepth < 8 &&
+                             ShowMessage(MessageOwner::MainWindow, kGifDepthText, "", MB_OKCANCEL, hwndMain) == IDCANCEL;
 
         if (!g_bGifIdle) {
             ShowMessage(MessageOwner::MainWindow, kGifBusyText, "Busy", MB_OK, hwndMain);
-        } else if (type == SAVE_JPEG) {
-            saved = SaveJpeg(hwndMain, display, answer);
-        } else if (type == SAVE_GIF) {
-            saved = SaveGif(hwndMain, answer);
-        } else if (type == SAVE_PNG) {
-            saved = SavePng(hwndMain, answer);
-        } else if (type == kGifRefused) {
+        } else if (refused) {
             ShowMessage(MessageOwner::MainWindow, kTryAgainText, "Try Again", MB_OK, hwndMain);
         } else {
-            saved = SaveBmp(hwndMain, answer);
-            type = SAVE_BMP;
+            switch (format->depth) {
+            case SaveDepthRule::TrueColour: saved = SaveTrueColour(hwndMain, display, answer, *format); break;
+            case SaveDepthRule::Eight: saved = SaveGif(hwndMain, answer); break;
+            case SaveDepthRule::Chosen: saved = SaveAtChosenDepth(hwndMain, answer, *format); break;
+            }
         }
-        if (saved && remember) RememberSave(hwndMain, answer, type);
+        if (saved && remember) RememberSave(hwndMain, answer, format->type);
     } else {
         // A cancelled dialog counts as saved: the exit prompt does not ask again. A save that
         // was refused or failed does not: the picture is on no disk.
@@ -249,9 +222,8 @@ void RunSaveCommand(HWND hwndMain) {
 namespace {
 
 // As the GIF save has it: the picture at 8 bits in the display's colours (through the system
-// palette on a palette display), written at once. The encoder serves one file at a time: a
-// GIF the user is saving in the background is finished first.
-bool WriteGifPicture(const BITMAPINFO* picture, const std::string& path) {
+// palette on a palette display); empty when it could not be made.
+CDibBlock EightBitCopy(const BITMAPINFO* picture) {
     const LONG cx = picture->bmiHeader.biWidth;
     const LONG cy = picture->bmiHeader.biHeight < 0 ? -picture->bmiHeader.biHeight : picture->bmiHeader.biHeight;
     CBitmapOwner bitmap = CompatibleBitmap(g_hdcScreen, cx, cy);
@@ -267,19 +239,7 @@ bool WriteGifPicture(const BITMAPINFO* picture, const std::string& path) {
                       SRCCOPY);
         eight = ConvertDcToBlock(work.Get(), 8);
     }
-    GifJobData data;
-    const auto* header = eight ? static_cast<const BITMAPINFOHEADER*>(DibLock(eight.Get())) : nullptr;
-    if (!header || !TakeGifJobData(header, path, &data)) {
-        ShowMessage(MessageOwner::App, SaveWriteFailedText(path).c_str(), "", MB_OK);
-        return false;
-    }
-    eight.Reset();
-    FinishGifJob();
-    const int result = WriteGifJob(data);
-    if (result == GIF_RESULT_OK) return true;
-    const std::string text = result == GIF_RESULT_CREATE_FAILED ? SaveCreateFailedText(path) : SaveWriteFailedText(path);
-    ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK);
-    return false;
+    return eight;
 }
 
 }  // namespace
@@ -298,25 +258,23 @@ bool SavePictureAs(HWND hwndMain, const BITMAPINFO* picture, DWORD size, const s
         ShowMessage(MessageOwner::App, SaveCreateFailedText(path).c_str(), "", MB_OK);
         return false;
     }
-    const std::string written = SavePath(path, title, type);
-    const BITMAPINFOHEADER* dib = &picture->bmiHeader;
-    bool ok = false;
-    switch (type) {
-    case SAVE_JPEG: ok = WriteJpegDib(dib, size, written.c_str(), hwndMain); break;
-    case SAVE_PNG: ok = WritePngDib(dib, size, written); break;
-    case SAVE_GIF: ok = WriteGifPicture(picture, written); break;
-    default: {
-        BITMAPFILEHEADER fileHeader;
-        MakeFileHeader(dib, size, &fileHeader);
-        ExclusiveFile file;
-        const BmpWriteResult result = WriteBmpDib(file, written, fileHeader, picture, size);
-        if (result == BmpWriteResult::CreateFailed) ShowMessage(MessageOwner::App, SaveCreateFailedText(written).c_str(), "", MB_OK);
-        if (result == BmpWriteResult::WriteFailed) ShowMessage(MessageOwner::App, SaveWriteFailedText(written).c_str(), "", MB_OK);
-        ok = result == BmpWriteResult::Written;
-        break;
+    const SaveFormat* format = FindSaveFormat(type);
+    if (!format) format = SaveFormatsBegin();
+    const std::string written = SavePath(path, title, format->type);
+    SaveWriteResult result;
+    if (format->depth == SaveDepthRule::Eight) {
+        CDibBlock eight = EightBitCopy(picture);
+        const auto* header = eight ? static_cast<const BITMAPINFO*>(DibLock(eight.Get())) : nullptr;
+        // The encoder serves one file at a time: a GIF the user is saving in the background is
+        // finished first.
+        FinishGifJob();
+        if (header) result = format->write(header, DibBlockSizeAt(header), written);
+        else result.status = SaveWriteStatus::Unsupported;
+    } else {
+        result = format->write(picture, size, written);
     }
-    }
-    return ok && PathTaken(WideOfUtf8(written));
+    format->tell(result, written, hwndMain);
+    return result.Written() && PathTaken(WideOfUtf8(written));
 }
 
 std::wstring RunQuickSave(HWND hwndMain, bool* pWrittenLater) {

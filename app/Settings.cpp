@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "image/SaveFormats.h"
+
 #include <initializer_list>
 #include <vector>
 
@@ -14,7 +16,8 @@ bool OneOf(int value, std::initializer_list<int> allowed) {
 bool DepthAllowed(int v) { return OneOf(v, {4, 8, 16, 24}); }
 bool DelayAllowed(int v) { return OneOf(v, {0, 3, 5, 10}); }
 bool FlagAllowed(int v) { return v == 0 || v == 1; }
-bool SaveTypeAllowed(int v) { return v >= 1 && v <= 4; }
+// A stored type means what it meant when it was stored: the number of a row of the formats table.
+bool SaveTypeAllowed(int v) { return FindSaveFormat(v) != nullptr; }
 
 // A number setting: its stored name, where it lives, and which values are sound.
 struct NumberEntry {

@@ -26,7 +26,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
     CommandLineFlags flags = ParseCommandLine(ArgumentsAfterProgramName(NarrowToUtf8(GetCommandLineW())));
     // Both are shown in a box where they would have nowhere to go.
     if (flags.bUsage) {
-        std::string usage = kCommandLineUsage;
+        std::string usage = CommandLineUsage();
         if (!usage.empty() && usage.back() == '\n') usage.pop_back();
         WriteStdLinesOrShow(StdStream::Output, usage);
         return kExitDone;

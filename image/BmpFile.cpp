@@ -1,6 +1,7 @@
 // Writing a packed image as a BMP file.
 #include "image/BmpFile.h"
 
+#include "base/Messages.h"
 #include "base/ReplacingWrite.h"
 #include "image/CurrentImage.h"
 #include "image/PackedDib.h"
@@ -54,4 +55,33 @@ BmpWriteResult WriteBmpDib(ExclusiveFile& file, const std::string& path, const B
 BmpWriteResult WriteBmpFile(ExclusiveFile& file, const std::string& path) {
     const CurrentImageBytes image = CurrentImageForSave();
     return WriteBmpDib(file, path, *image.fileHeader, image.dib, image.size);
+}
+
+SaveWriteResult WriteBmpPicture(const BITMAPINFO* picture, DWORD size, const std::string& path) {
+    SaveWriteResult result;
+    if (!picture) {
+        result.status = SaveWriteStatus::NoImage;
+        return result;
+    }
+    BITMAPFILEHEADER fileHeader;
+    MakeFileHeader(&picture->bmiHeader, size, &fileHeader);
+    ExclusiveFile file;
+    switch (WriteBmpDib(file, path, fileHeader, picture, size)) {
+    case BmpWriteResult::Written: break;
+    case BmpWriteResult::NoImage: result.status = SaveWriteStatus::NoImage; break;
+    case BmpWriteResult::CreateFailed: result.status = SaveWriteStatus::CreateFailed; break;
+    case BmpWriteResult::WriteFailed: result.status = SaveWriteStatus::WriteFailed; break;
+    }
+    return result;
+}
+
+void TellBmpFailure(const SaveWriteResult& result, const std::string& path, void*) {
+    switch (result.status) {
+    case SaveWriteStatus::Written: break;
+    case SaveWriteStatus::NoImage: ShowMessage(MessageOwner::MainWindow, kNoImageToWriteText, "", MB_OK); break;
+    case SaveWriteStatus::CreateFailed:
+        ShowMessage(MessageOwner::App, SaveCreateFailedText(path).c_str(), "", MB_OK);
+        break;
+    default: ShowMessage(MessageOwner::App, SaveWriteFailedText(path).c_str(), "", MB_OK); break;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "base/ExclusiveFile.h"
 #include "base/wintypes.h"
+#include "image/SaveWriter.h"
 
 #include <string>
 
@@ -24,6 +25,12 @@ BmpWriteResult WriteBmpDib(ExclusiveFile& file, const std::string& path, const B
 
 // The current image (CurrentImageForSave) written the same way.
 BmpWriteResult WriteBmpFile(ExclusiveFile& file, const std::string& path);
+
+// The BMP save format's writer: the picture's own file header, then its block.
+SaveWriteResult WriteBmpPicture(const BITMAPINFO* picture, DWORD size, const std::string& path);
+// "lpBI==NULL!" for no picture (owned by the main window), "Unable to create PATH." and "An
+// error occurred while writing PATH." (the application's boxes).
+void TellBmpFailure(const SaveWriteResult& result, const std::string& path, void* asker);
 
 // The texts of a save that failed, shared by every format the main window writes.
 std::string SaveCreateFailedText(const std::string& path);  // "Unable to create PATH."

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -25,19 +27,19 @@ namespace {
 
 const char kJpegErrorCaption[] = "JPEG Library Error";
 
-// The library's error manager with our exits: messages go to the user, errors come back to the
-// writer instead of ending the program.
+// The library's error manager with our exits: messages are kept for the user, errors come back
+// to the writer instead of ending the program.
 struct JpegErrorManager {
     jpeg_error_mgr pub;  // first, so that the library's pointer is ours
     jmp_buf jump;
-    void* owner;
+    std::vector<std::string>* texts;
 };
 
-void ShowJpegText(j_common_ptr cinfo, const char* text) {
+void KeepJpegText(j_common_ptr cinfo, const char* text) {
     const JpegErrorManager* err = reinterpret_cast<const JpegErrorManager*>(cinfo->err);
     // Called from inside the library: nothing may leave here as an exception.
     try {
-        ShowMessage(MessageOwner::MainWindow, text, kJpegErrorCaption, MB_OK | MB_ICONHAND, err->owner);
+        err->texts->push_back(text);
     } catch (...) {
     }
 }
@@ -45,7 +47,7 @@ void ShowJpegText(j_common_ptr cinfo, const char* text) {
 void OnJpegMessage(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
-    ShowJpegText(cinfo, text);
+    KeepJpegText(cinfo, text);
 }
 
 void OnJpegError(j_common_ptr cinfo) {
@@ -115,11 +117,14 @@ JpegOutcome RunCompressor(JpegJob* job) {
 
 }  // namespace
 
-bool WriteJpegDib(const BITMAPINFOHEADER* dib, DWORD available, const char* path, void* errorOwner) {
+SaveWriteResult WriteJpegPicture(const BITMAPINFO* picture, DWORD size, const std::string& path) {
+    SaveWriteResult result;
+    const BITMAPINFOHEADER* dib = picture ? &picture->bmiHeader : nullptr;
     if (!dib) {
-        ShowMessage(MessageOwner::MainWindow, "Nothing To Save!! Capture A Screen First!!", "Error", MB_OK);
-        return false;
+        result.status = SaveWriteStatus::NoImage;
+        return result;
     }
+    const DWORD available = SaveReadableBytes(picture, size);
     // Only the layout that the writer reads: a plain header, no colour table, 24-bit rows, and
     // (when the block's size is known) all of them inside the block.
     const DWORD headerSize = dib->biSize;
@@ -129,21 +134,21 @@ bool WriteJpegDib(const BITMAPINFOHEADER* dib, DWORD available, const char* path
     if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > 0xFFFF || dib->biBitCount != 24 ||
         dib->biCompression != BI_RGB || DibColorCount(dib) != 0 || dib->biWidth < 0 ||
         rowBytes > 0xFFFFFFFFu || (available != 0 && needed > available)) {
-        ShowMessage(MessageOwner::MainWindow, "Only complete 24-bit images can be saved as JPEG!", "", MB_OK);
-        return false;
+        result.status = SaveWriteStatus::Unsupported;
+        return result;
     }
 
     // Written beside the target and moved over it once whole: a failure leaves an existing
     // file as it was and no new one.
-    ReplacingWrite replacing(path ? path : "");
-    if (!path || !replacing.Begin()) {
-        ShowMessage(MessageOwner::MainWindow, "Can't Open File!", "", MB_OK);
-        return false;
+    ReplacingWrite replacing(path);
+    if (!replacing.Begin()) {
+        result.status = SaveWriteStatus::CreateFailed;
+        return result;
     }
 
     JpegJob job;
     std::memset(&job, 0, sizeof job);
-    job.err.owner = errorOwner;
+    job.err.texts = &result.libraryTexts;
     job.path = replacing.WritePath().c_str();
     job.bits = DibBits(dib);
     job.rowBytes = static_cast<DWORD>(rowBytes);
@@ -153,8 +158,8 @@ bool WriteJpegDib(const BITMAPINFOHEADER* dib, DWORD available, const char* path
 
     const JpegOutcome outcome = RunCompressor(&job);
     if (outcome == JPEG_OPEN_FAILED) {
-        ShowMessage(MessageOwner::MainWindow, "Can't Open File!", "", MB_OK);
-        return false;
+        result.status = SaveWriteStatus::CreateFailed;
+        return result;
     }
     // The library has flushed its buffer; only the close can still find the disk full. (An
     // error while the object was being made leaves no file.)
@@ -163,14 +168,31 @@ bool WriteJpegDib(const BITMAPINFOHEADER* dib, DWORD available, const char* path
         char text[JMSG_LENGTH_MAX];
         job.err.pub.msg_code = JERR_FILE_WRITE;
         (*job.err.pub.format_message)(reinterpret_cast<j_common_ptr>(&job.cinfo), text);
-        ShowJpegText(reinterpret_cast<j_common_ptr>(&job.cinfo), text);
+        KeepJpegText(reinterpret_cast<j_common_ptr>(&job.cinfo), text);
     }
-    if (outcome != JPEG_WRITTEN || !closed) return false;  // the temporary file goes, the target stays
-    if (!replacing.Commit()) {
-        ShowMessage(MessageOwner::MainWindow, "Can't Open File!", "", MB_OK);
-        return false;
+    if (outcome != JPEG_WRITTEN || !closed) {  // the temporary file goes, the target stays
+        result.status = SaveWriteStatus::LibraryFailed;
+        return result;
     }
-    return true;
+    if (!replacing.Commit()) result.status = SaveWriteStatus::CreateFailed;
+    return result;
+}
+
+void TellJpegFailure(const SaveWriteResult& result, const std::string& path, void* asker) {
+    // The library's texts come first, as it said them: a warning may come with a success.
+    for (const std::string& text : result.libraryTexts)
+        ShowMessage(MessageOwner::MainWindow, text.c_str(), kJpegErrorCaption, MB_OK | MB_ICONHAND, asker);
+    switch (result.status) {
+    case SaveWriteStatus::NoImage:
+        ShowMessage(MessageOwner::MainWindow, "Nothing To Save!! Capture A Screen First!!", "Error", MB_OK);
+        break;
+    case SaveWriteStatus::Unsupported:
+        ShowMessage(MessageOwner::MainWindow, "Only complete 24-bit images can be saved as JPEG!", "", MB_OK);
+        break;
+    case SaveWriteStatus::CreateFailed: ShowMessage(MessageOwner::MainWindow, "Can't Open File!", "", MB_OK); break;
+    default: break;  // written, or the library's texts said it
+    }
+    (void)path;
 }
 
 bool WriteJpegFile(const char* path) {
@@ -180,5 +202,8 @@ bool WriteJpegFile(const char* path) {
 #else
     void* owner = nullptr;
 #endif
-    return WriteJpegDib(dib, dib ? DibBlockSizeAt(dib) : 0, path, owner);
+    const std::string target = path ? path : "";
+    const SaveWriteResult result = WriteJpegPicture(g_lpDib, dib ? DibBlockSizeAt(dib) : 0, target);
+    TellJpegFailure(result, target, owner);
+    return result.Written();
 }

@@ -213,15 +213,18 @@ PngWriteResult EncodePngDib(const BITMAPINFOHEADER* dib, DWORD available, PngSin
     return RunEncoder(&job);
 }
 
-bool WritePngDib(const BITMAPINFOHEADER* dib, DWORD available, const std::string& path) {
+SaveWriteResult WritePngPicture(const BITMAPINFO* picture, DWORD size, const std::string& path) {
+    SaveWriteResult result;
+    const BITMAPINFOHEADER* dib = picture ? &picture->bmiHeader : nullptr;
+    const DWORD available = SaveReadableBytes(picture, size);
     if (!dib) {
-        ShowMessage(MessageOwner::MainWindow, "lpBI==NULL!", "", MB_OK);
-        return false;
+        result.status = SaveWriteStatus::NoImage;
+        return result;
     }
     // Refused before the file is touched: an existing file stays as it was.
     if (!PrepareJob(dib, available, nullptr)) {
-        ShowMessage(MessageOwner::MainWindow, kPngUnsupportedText, "", MB_OK);
-        return false;
+        result.status = SaveWriteStatus::Unsupported;
+        return result;
     }
     // Written beside the target and moved over it once whole: a failure leaves an existing
     // file as it was and no new one.
@@ -229,21 +232,30 @@ bool WritePngDib(const BITMAPINFOHEADER* dib, DWORD available, const std::string
     ExclusiveFile file;
     if (!replacing.Begin() || !file.OpenUtf8(replacing.WritePath(), ExclusiveFile::Mode::WriteTruncate) ||
         !file.Seek(0)) {
-        ShowMessage(MessageOwner::App, PngCreateFailedText(path).c_str(), "", MB_OK);
-        return false;
+        result.status = SaveWriteStatus::CreateFailed;
+        return result;
     }
     PngFileSink sink(file);
-    const PngWriteResult result = EncodePngDib(dib, available, sink);
+    const PngWriteResult encoded = EncodePngDib(dib, available, sink);
     const bool flushed = sink.Flush();
     file.Close();
-    if (result != PngWriteResult::Written || !flushed) {
+    if (encoded != PngWriteResult::Written || !flushed) {
         replacing.Abandon();
-        ShowMessage(MessageOwner::App, PngWriteFailedText(path).c_str(), "", MB_OK);
-        return false;
+        result.status = SaveWriteStatus::WriteFailed;
+        return result;
     }
-    if (!replacing.Commit()) {
+    if (!replacing.Commit()) result.status = SaveWriteStatus::CreateFailed;
+    return result;
+}
+
+void TellPngFailure(const SaveWriteResult& result, const std::string& path, void*) {
+    switch (result.status) {
+    case SaveWriteStatus::Written: break;
+    case SaveWriteStatus::NoImage: ShowMessage(MessageOwner::MainWindow, "lpBI==NULL!", "", MB_OK); break;
+    case SaveWriteStatus::Unsupported: ShowMessage(MessageOwner::MainWindow, kPngUnsupportedText, "", MB_OK); break;
+    case SaveWriteStatus::CreateFailed:
         ShowMessage(MessageOwner::App, PngCreateFailedText(path).c_str(), "", MB_OK);
-        return false;
+        break;
+    default: ShowMessage(MessageOwner::App, PngWriteFailedText(path).c_str(), "", MB_OK); break;
     }
-    return true;
 }

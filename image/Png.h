@@ -1,12 +1,13 @@
 // PNG writer: a packed image to a PNG file through libpng and zlib. 24-bit images become RGB
 // PNGs, 1-, 4- and 8-bit images palette PNGs with the image's own colour table, 16- and 32-bit
-// images RGB. WritePngDib tells the user of a failure as the Save command tells a BMP save's ("Unable to create
-// ..." when the file cannot be made or cannot take the old one's place, "An error occurred while
-// writing ..." when it cannot be written). The file is written beside its target and replaces it
+// images RGB. The writer tells nothing; TellPngFailure tells a failure as a BMP save's is told
+// ("Unable to create ..." when the file cannot be made or cannot take the old one's place, "An
+// error occurred while writing ..." when it cannot be written). The file is written beside its target and replaces it
 // only once whole: a failure leaves an existing file as it was and nothing that looks saved.
 #pragma once
 
 #include "base/wintypes.h"
+#include "image/SaveWriter.h"
 
 #include <cstddef>
 #include <string>
@@ -51,9 +52,10 @@ enum class PngWriteResult {
 PngWriteResult EncodePngDib(const BITMAPINFOHEADER* dib, DWORD available, PngSink& sink,
                             const PngWriteSettings& settings = kPngScreenSettings);
 
-// Writes the packed image to path, telling the user of any failure. True when the whole file
-// was written and closed.
-bool WritePngDib(const BITMAPINFOHEADER* dib, DWORD available, const std::string& path);
+// The PNG save format's writer: the packed image to path. Written when the whole file was
+// written and closed.
+SaveWriteResult WritePngPicture(const BITMAPINFO* picture, DWORD size, const std::string& path);
+void TellPngFailure(const SaveWriteResult& result, const std::string& path, void* asker);
 
 // The texts of the writer's boxes for path.
 std::string PngCreateFailedText(const std::string& path);

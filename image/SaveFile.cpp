@@ -1,12 +1,14 @@
 #include "image/SaveFile.h"
 
+#include "base/Messages.h"
 #include "base/ReplacingWrite.h"
+#include "image/BmpFile.h"
 #include "image/Gif.h"
 #include "image/PackedDib.h"
+#include "image/SaveFormats.h"
 
 #include <cstring>
 
-const char kSaveFilter[] = "Bitmap Files *.bmp|*.bmp|JPEG Files *.jpg|*.jpg|GIF File *.gif|*.gif|PNG (*.png)|*.png||";
 const char kOpenFilter[] = "Bitmap Files (*.bmp)|*.bmp|PNG (*.png)|*.png||";
 
 std::string FilterList(const char* filter) {
@@ -20,12 +22,8 @@ std::string FilterList(const char* filter) {
 }
 
 const char* SaveExtension(int type) {
-    switch (type) {
-    case SAVE_JPEG: return ".jpg";
-    case SAVE_GIF: return ".gif";
-    case SAVE_PNG: return ".png";
-    default: return ".bmp";
-    }
+    const SaveFormat* format = FindSaveFormat(type);
+    return format ? format->extension : ".bmp";
 }
 
 std::string SavePath(const std::string& fullPath, const std::string& fileTitle, int type) {
@@ -76,4 +74,34 @@ int WriteGifJob(const GifJobData& data) {
     if (result == GIF_RESULT_OK) result = end;
     if (result != GIF_RESULT_OK) return result;
     return replacing.Commit() ? GIF_RESULT_OK : GIF_RESULT_CREATE_FAILED;
+}
+
+SaveWriteResult ResultOfGifJob(int code) {
+    SaveWriteResult result;
+    if (code == GIF_RESULT_CREATE_FAILED) result.status = SaveWriteStatus::CreateFailed;
+    else if (code != GIF_RESULT_OK) result.status = SaveWriteStatus::WriteFailed;
+    return result;
+}
+
+SaveWriteResult WriteGifPicture(const BITMAPINFO* picture, DWORD size, const std::string& path) {
+    SaveWriteResult result;
+    GifJobData data;
+    DWORD needed = 0;
+    const DWORD readable = SaveReadableBytes(picture, size);
+    if (!picture) {
+        result.status = SaveWriteStatus::NoImage;
+    } else if (readable < sizeof(BITMAPINFOHEADER) || !DibTotalSizeChecked(&picture->bmiHeader, &needed) ||
+               readable < needed || !TakeGifJobData(&picture->bmiHeader, path, &data)) {
+        result.status = SaveWriteStatus::Unsupported;
+    } else {
+        result = ResultOfGifJob(WriteGifJob(data));
+    }
+    return result;
+}
+
+void TellGifFailure(const SaveWriteResult& result, const std::string& path, void*) {
+    if (result.Written()) return;
+    const std::string text =
+        result.status == SaveWriteStatus::CreateFailed ? SaveCreateFailedText(path) : SaveWriteFailedText(path);
+    ShowMessage(MessageOwner::App, text.c_str(), "", MB_OK);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "image/SaveWriter.h"
 
 #include <string>
 #include <vector>
@@ -15,16 +16,15 @@ enum SaveFileType {
     SAVE_PNG = 4,
 };
 
-// Filter of the save dialog: description and pattern pairs separated by '|'. Each type has a
-// pattern of its own: an empty pattern would end the platform's list at the first type.
-extern const char kSaveFilter[];
+// The save dialog's filter is SaveFilter() (SaveFormats.h). Each type has a pattern of its own:
+// an empty pattern would end the platform's list at the first type.
 // Filter of the open dialogs.
 extern const char kOpenFilter[];
 
 // The platform's form of a '|'-separated filter: fields ended by NUL, the list by a second NUL.
 std::string FilterList(const char* filter);
 
-// Extension a type appends: ".jpg", ".gif", ".png", and ".bmp" for every other value.
+// Extension a type appends: its row's (SaveFormats.h), and ".bmp" for a number no row has.
 const char* SaveExtension(int type);
 
 // Where a save goes: the folder of the dialog's full path, the file title the dialog returns
@@ -53,3 +53,13 @@ bool TakeGifJobData(const BITMAPINFOHEADER* header, const std::string& name, Gif
 // beside its target and replaces it only once whole: a failure leaves an existing file as it was
 // and no new one (GIF_RESULT_CREATE_FAILED also when it cannot take the old file's place).
 int WriteGifJob(const GifJobData& data);
+
+// What a GIF job's result code (WriteGifJob) means as a save's result.
+SaveWriteResult ResultOfGifJob(int code);
+
+// The GIF save format's writer: an 8-bit packed image (Unsupported for any other), written at
+// once. The encoder serves one file at a time: a background job must have finished first.
+SaveWriteResult WriteGifPicture(const BITMAPINFO* picture, DWORD size, const std::string& path);
+// "Unable to create PATH." when the file could not be made, "An error occurred while writing
+// PATH." for any other failure (the application's boxes).
+void TellGifFailure(const SaveWriteResult& result, const std::string& path, void* asker);

@@ -67,12 +67,16 @@ bool WriteBmp(const std::string& path) {
 
 bool WritePng(const std::string& path) {
     const Bytes dib = pngtest::MakeDib(kSide, kSide, 24);
-    return WritePngDib(pngtest::Header(dib), static_cast<DWORD>(dib.size()), path);
+    const SaveWriteResult result = WritePngPicture(reinterpret_cast<const BITMAPINFO*>(dib.data()), static_cast<DWORD>(dib.size()), path);
+    TellPngFailure(result, path, nullptr);
+    return result.Written();
 }
 
 bool WriteJpeg(const std::string& path) {
     const Bytes dib = pngtest::MakeDib(kSide, kSide, 24);
-    return WriteJpegDib(pngtest::Header(dib), static_cast<DWORD>(dib.size()), path.c_str());
+    const SaveWriteResult result = WriteJpegPicture(reinterpret_cast<const BITMAPINFO*>(dib.data()), static_cast<DWORD>(dib.size()), path);
+    TellJpegFailure(result, path, nullptr);
+    return result.Written();
 }
 
 bool WriteGif(const std::string& path) {

@@ -24,6 +24,14 @@
 
 namespace {
 
+// The JPEG writer as the Save command runs it: written, and any failure told, the library's
+// boxes owned by owner.
+bool WriteJpegDib(const BITMAPINFOHEADER* dib, DWORD size, const char* path, void* owner = nullptr) {
+    const SaveWriteResult result = WriteJpegPicture(reinterpret_cast<const BITMAPINFO*>(dib), size, path ? path : "");
+    TellJpegFailure(result, path ? path : "", owner);
+    return result.Written();
+}
+
 using Bytes = std::vector<uint8_t>;
 
 struct Rgb {

@@ -21,6 +21,13 @@
 
 namespace {
 
+// The PNG writer as the Save command runs it: written, and any failure told.
+bool WritePngDib(const BITMAPINFOHEADER* dib, DWORD size, const std::string& path) {
+    const SaveWriteResult result = WritePngPicture(reinterpret_cast<const BITMAPINFO*>(dib), size, path);
+    TellPngFailure(result, path, nullptr);
+    return result.Written();
+}
+
 using namespace pngtest;
 
 std::string TempPath(const std::string& name) {

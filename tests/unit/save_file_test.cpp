@@ -2,6 +2,7 @@
 
 #include "image/BmpFile.h"
 #include "image/PackedDib.h"
+#include "image/SaveFormats.h"
 #include "image/Png.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ std::vector<unsigned char> Make8Bit(int width, int height, int colors, const std
 }  // namespace
 
 TEST(SaveFilter, EveryTypeReachesTheDialogInOrder) {
-    auto pairs = PlatformPairs(FilterList(kSaveFilter));
+    auto pairs = PlatformPairs(FilterList(SaveFilter().c_str()));
     ASSERT_EQ(4u, pairs.size());
     EXPECT_EQ("Bitmap Files *.bmp", pairs[0].first);
     EXPECT_EQ("*.bmp", pairs[0].second);
