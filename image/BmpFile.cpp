@@ -63,8 +63,13 @@ SaveWriteResult WriteBmpPicture(const BITMAPINFO* picture, DWORD size, const std
         result.status = SaveWriteStatus::NoImage;
         return result;
     }
+    // The current image's file header was made as the image was prepared for the save, from its
+    // header as made: GetDIBits may have changed its biClrUsed since, while its bits still follow
+    // the full colour table. Any other picture's own header says where its bits are.
+    const CurrentImageBytes current = CurrentImageForSave();
     BITMAPFILEHEADER fileHeader;
-    MakeFileHeader(&picture->bmiHeader, size, &fileHeader);
+    if (picture == current.dib && size == current.size) fileHeader = *current.fileHeader;
+    else MakeFileHeader(&picture->bmiHeader, size, &fileHeader);
     ExclusiveFile file;
     switch (WriteBmpDib(file, path, fileHeader, picture, size)) {
     case BmpWriteResult::Written: break;

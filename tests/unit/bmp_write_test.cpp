@@ -180,6 +180,36 @@ TEST_F(BmpWrite, ASizeLargerThanTheBlockIsPaddedNotReadPastTheBlock) {
     for (size_t i = 54 + 4; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0) << i;
 }
 
+// The Save command's picture is the current image, prepared with its file header; GetDIBits may
+// lower its biClrUsed afterwards while its bits stay after the full table. A picture of its own
+// (a command line's) is written with the file header its own header gives.
+TEST_F(BmpWrite, TheFormatsWriterKeepsTheCurrentImagesPreparedFileHeader) {
+    SetCurrentImage(MakeImage(3, 2, 8, {}, [](int x, int) -> uint32_t { return static_cast<uint32_t>(x); }));
+    SetCurrentFileHeader(&g_lpDib->bmiHeader, DibTotalSize(&g_lpDib->bmiHeader));
+    ASSERT_EQ(DWORD{g_bmfHeader.bfOffBits}, 14u + 40u + 1024u);
+    ASSERT_EQ(WriteBmpFile(m_file, m_path), BmpWriteResult::Written);
+    const std::vector<BYTE> before = ReadBytes(m_path);
+    g_lpDib->bmiHeader.biClrUsed = 3;  // as GetDIBits may leave it
+
+    MessageLog log;
+    ASSERT_TRUE(WriteBmpPicture(g_lpDib, g_dwDibSize, m_path).Written());
+    const std::vector<BYTE> current = ReadBytes(m_path);
+    ASSERT_EQ(current.size(), before.size());
+    EXPECT_EQ(std::memcmp(current.data(), &g_bmfHeader, 14), 0) << "offset " << (current[10] | current[11] << 8);
+    EXPECT_EQ(std::memcmp(current.data() + 54 + 1024, before.data() + 54 + 1024, current.size() - 54 - 1024), 0);
+
+    // Another picture: its own header (3 colours) places its bits.
+    DibHandle own = MakeImage(3, 2, 8, {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}},
+                              [](int x, int) -> uint32_t { return static_cast<uint32_t>(x); });
+    auto* ownHeader = static_cast<BITMAPINFO*>(DibLock(own));
+    ASSERT_TRUE(WriteBmpPicture(ownHeader, DibTotalSize(&ownHeader->bmiHeader), m_path).Written());
+    const std::vector<BYTE> other = ReadBytes(m_path);
+    ASSERT_GE(other.size(), 14u);
+    EXPECT_EQ(other[10] | other[11] << 8, 14 + 40 + 12);
+    EXPECT_TRUE(log.Texts().empty()) << "the writer tells nothing";
+    DibFree(own);
+}
+
 // The 6 x 5 "F": red on blue, odd width, so that flips, swaps and padding errors show.
 bool InF(int x, int y) { return x == 1 || (y == 0 && x < 5) || (y == 2 && x < 4); }
 

@@ -357,6 +357,24 @@ TEST_F(SaveCommand, PngAtEveryDepthIsThePictureAsTheBmpSaveWritesIt) {
     }
 }
 
+// The file header is the one the save prepared for the image as it was made: its bits lie after
+// the full colour table, whatever GetDIBits has since put in the image's biClrUsed.
+TEST_F(SaveCommand, BmpAtEachDepthCarriesThePreparedFileHeader) {
+    for (UINT command : {IDM_DEPTH_4, IDM_DEPTH_8, IDM_DEPTH_24}) {
+        SCOPED_TRACE(command);
+        s_boxes.clear();
+        ApplyColorDepthCommand(m_hwnd, command);
+        Choose("header" + std::to_string(command), SAVE_BMP);
+        RunSaveCommand(m_hwnd);
+        EXPECT_TRUE(s_boxes.empty());
+        const std::vector<unsigned char> file = ReadBytes(m_folder + "header" + std::to_string(command) + ".bmp");
+        ASSERT_GE(file.size(), sizeof(BITMAPFILEHEADER));
+        EXPECT_EQ(0, std::memcmp(file.data(), &g_bmfHeader, sizeof(BITMAPFILEHEADER)))
+            << "offset " << (file[10] | file[11] << 8) << ", prepared " << g_bmfHeader.bfOffBits
+            << ", biClrUsed " << g_lpDib->bmiHeader.biClrUsed;
+    }
+}
+
 TEST_F(SaveCommand, PngThatCannotBeCreatedIsToldAsBmpIsAndNothingIsLeft) {
     s_dialog = SaveDialogAnswer{};
     s_dialog.result = IDOK;
