@@ -118,6 +118,7 @@ collect_layers() {
 # ---- host: the portable code's build, unit tests and fuzz checks.
 host_layer() {
   check layers python3 "$root/scripts/check_layers.py"
+  check display_wait bash "$root/scripts/check_display_wait.sh"
   rm -f "$logs/host-build.log"
   if cmake -S "$root" -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON \
        >"$logs/host-configure.log" 2>&1 &&

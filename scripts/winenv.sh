@@ -38,21 +38,22 @@ tessary_xvfb_start() {
 
 # tessary_display_answers [PID]: waits until a client can open $DISPLAY, as every helper and
 # program of the layer will, for at most 30 s; fails, saying why, if the X server (PID) ends
-# first or the display never answers.
+# first or the display never answers. Each question has its own limit: a server that takes the
+# connection and then never replies would hold xdpyinfo, and the whole run, for good.
 tessary_display_answers() {
-  local pid=${1:-} tries=0
+  local pid=${1:-} limit=${TESSARY_DISPLAY_WAIT_S:-30}
+  local deadline=$((SECONDS + limit))
   command -v xdpyinfo >/dev/null || { echo "no xdpyinfo to ask $DISPLAY (scripts/setup.sh installs x11-utils)" >&2; return 1; }
-  until xdpyinfo >/dev/null 2>&1; do
+  until timeout -k 1 5 xdpyinfo >/dev/null 2>&1; do
     if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
       echo "the X server of $DISPLAY ended before it answered" >&2
       return 1
     fi
-    if [ $tries -ge 300 ]; then
-      echo "the X server of $DISPLAY did not answer in 30 s" >&2
+    if [ $SECONDS -ge $deadline ]; then
+      echo "the X server of $DISPLAY did not answer in $limit s" >&2
       return 1
     fi
     sleep 0.1
-    tries=$((tries + 1))
   done
 }
 
