@@ -119,7 +119,22 @@ tessary_xvfb_stop() {
   fi
 }
 
+# Wine programs of this prefix that outlived its wineserver (seen: the cmd of the uninstaller's
+# self-removal, left asleep for good once the server was gone): found by the prefix in their
+# environment, and only wine's own binaries, never the shell that runs this.
+tessary_prefix_leftovers_kill() {
+  local p exe
+  [ -n "${WINEPREFIX:-}" ] || return 0
+  for p in /proc/[0-9]*; do
+    exe=$(readlink "$p/exe" 2>/dev/null) || continue
+    case $exe in */wine|*/wine-preloader|*/wine64|*/wine64-preloader|*/wineserver) ;; *) continue ;; esac
+    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && kill -9 "${p#/proc/}" 2>/dev/null
+  done
+  return 0
+}
+
 tessary_wine_stop() {
   wineserver -k >/dev/null 2>&1 || true
+  tessary_prefix_leftovers_kill
   tessary_xvfb_stop
 }
