@@ -2,6 +2,7 @@
 
 #include "base/Messages.h"
 #include "base/Utf8Path.h"
+#include "framework/HandleOwners.h"
 
 #include <tlhelp32.h>
 
@@ -33,41 +34,42 @@ HANDLE StreamHandle(StdStream stream) {
     return h;
 }
 
+// The system's record of the process pid (its program file's name, its parent); false when it
+// has none.
+bool FindProcessEntry(DWORD pid, PROCESSENTRY32W* entry) {
+    const CHandleOwner snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.Get()) return false;
+    entry->dwSize = sizeof *entry;
+    for (BOOL more = Process32FirstW(snapshot.Get(), entry); more; more = Process32NextW(snapshot.Get(), entry))
+        if (entry->th32ProcessID == pid) return true;
+    return false;
+}
+
 // The program that started this one is a console program (a command prompt or script host,
 // whose console may be one this process cannot attach to, as under Wine): its user reads the
 // exit code there. False when it cannot be told, or that program has ended.
 bool StartedFromAConsoleProgram() {
-    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (processes == INVALID_HANDLE_VALUE) return false;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof entry;
-    DWORD parent = 0;
-    for (BOOL more = Process32FirstW(processes, &entry); more; more = Process32NextW(processes, &entry))
-        if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
-    CloseHandle(processes);
-    if (!parent) return false;
-    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, parent);
-    if (modules == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W self;
+    if (!FindProcessEntry(GetCurrentProcessId(), &self) || !self.th32ParentProcessID) return false;
+    const CHandleOwner modules(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, self.th32ParentProcessID));
+    if (!modules.Get()) return false;
     MODULEENTRY32W module = {};
     module.dwSize = sizeof module;
-    const bool found = Module32FirstW(modules, &module) != FALSE;
-    CloseHandle(modules);
-    if (!found) return false;
+    if (!Module32FirstW(modules.Get(), &module)) return false;
     // The subsystem its program file names in its header.
-    HANDLE file = CreateFileW(module.szExePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const CHandleOwner file(CreateFileW(module.szExePath, GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
+    if (!file.Get()) return false;
     IMAGE_DOS_HEADER dos = {};
     IMAGE_NT_HEADERS32 nt = {};
     DWORD got = 0;
-    bool console = false;
-    if (ReadFile(file, &dos, sizeof dos, &got, nullptr) && got == sizeof dos && dos.e_magic == IMAGE_DOS_SIGNATURE &&
-        SetFilePointer(file, dos.e_lfanew, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-        ReadFile(file, &nt, sizeof nt, &got, nullptr) && got == sizeof nt && nt.Signature == IMAGE_NT_SIGNATURE)
-        // The subsystem stands at the same place in the 32- and 64-bit optional headers.
-        console = nt.OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
-    CloseHandle(file);
-    return console;
+    // The subsystem stands at the same place in the 32- and 64-bit optional headers.
+    return ReadFile(file.Get(), &dos, sizeof dos, &got, nullptr) && got == sizeof dos &&
+           dos.e_magic == IMAGE_DOS_SIGNATURE &&
+           SetFilePointer(file.Get(), dos.e_lfanew, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           ReadFile(file.Get(), &nt, sizeof nt, &got, nullptr) && got == sizeof nt &&
+           nt.Signature == IMAGE_NT_SIGNATURE && nt.OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
 }
 
 // A start that someone watches and that has nowhere else to tell them: from a shortcut or the
@@ -232,39 +234,30 @@ namespace {
 
 // The process's user, as its token names it; empty when it cannot be read.
 std::vector<BYTE> UserOfProcess(HANDLE process) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &opened)) return {};
+    const CHandleOwner token(opened);
     std::vector<BYTE> user;
     DWORD needed = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &needed);
     std::vector<BYTE> info(needed);
-    if (needed && GetTokenInformation(token, TokenUser, info.data(), needed, &needed)) {
+    if (needed && GetTokenInformation(token.Get(), TokenUser, info.data(), needed, &needed)) {
         const PSID sid = reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid;
         if (IsValidSid(sid)) {
             const BYTE* bytes = static_cast<const BYTE*>(sid);
             user.assign(bytes, bytes + GetLengthSid(sid));
         }
     }
-    CloseHandle(token);
     return user;
 }
 
 // The process runs a program file named Tessary.exe.
 bool IsTessaryProcess(DWORD pid) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return false;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof entry;
-    bool tessary = false;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-        if (entry.th32ProcessID != pid) continue;
-        const std::wstring path = entry.szExeFile;
-        const std::size_t slash = path.find_last_of(L"\\/");
-        tessary = lstrcmpiW(path.substr(slash == std::wstring::npos ? 0 : slash + 1).c_str(), L"Tessary.exe") == 0;
-        break;
-    }
-    CloseHandle(snapshot);
-    return tessary;
+    PROCESSENTRY32W entry;
+    if (!FindProcessEntry(pid, &entry)) return false;
+    const std::wstring path = entry.szExeFile;
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return lstrcmpiW(path.substr(slash == std::wstring::npos ? 0 : slash + 1).c_str(), L"Tessary.exe") == 0;
 }
 
 // The asking window is a hand-over's answer window in a Tessary.exe of this user and session:
@@ -279,10 +272,9 @@ bool IsTessaryAnswerWindow(HWND asker) {
         ourSession != theirSession)
         return false;
     if (!IsTessaryProcess(pid)) return false;
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (!process) return false;
-    const std::vector<BYTE> theirs = UserOfProcess(process);
-    CloseHandle(process);
+    const CHandleOwner process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
+    if (!process.Get()) return false;
+    const std::vector<BYTE> theirs = UserOfProcess(process.Get());
     const std::vector<BYTE> ours = UserOfProcess(GetCurrentProcess());
     return !ours.empty() && ours == theirs;
 }
